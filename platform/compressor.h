@@ -1,0 +1,18 @@
+#pragma once
+
+// The compression library, as the piece writer calls it: one synchronous call per piece file.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class Compressor {
+ public:
+  virtual ~Compressor() = default;
+  // Compresses the file at `source` into a new file at `target` and returns the target's length
+  // (1 or more), or 0 or less on failure. The source is left in place.
+  virtual std::int32_t Compress(const std::string& source, const std::string& target) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+
+// Status and Result<T>: how every module reports an ordinary failure (a missing file, a full disk, a
+// tool that did not start). Shaped after std::expected so that it can be swapped for it later.
+
+#include <cassert>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace platform {
+
+enum class StatusCode {
+  kOk,
+  kNotFound,      // a file, key or value that is not there
+  kInvalidInput,  // input that breaks a rule: a malformed table, a document too large to cut
+  kIoError,       // the system refused a read, write, create, delete or rename
+  kToolFailed,    // an outside program or library failed (compressor, install command)
+  kFailed,        // a build or run that reported its problems to the user and stopped
+};
+
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+
+  static Status Ok() { return Status(); }
+  static Status NotFound(std::string message) { return {StatusCode::kNotFound, std::move(message)}; }
+  static Status InvalidInput(std::string message) {
+    return {StatusCode::kInvalidInput, std::move(message)};
+  }
+  // "cannot write /x/DOCS.CVD: No space left on device"
+  static Status IoError(const std::string& context, const std::string& reason) {
+    return {StatusCode::kIoError, context + ": " + reason};
+  }
+  static Status ToolFailed(std::string message) {
+    return {StatusCode::kToolFailed, std::move(message)};
+  }
+  static Status Failed(std::string message) { return {StatusCode::kFailed, std::move(message)}; }
+
+  bool ok() const { return code_ == StatusCode::kOk; }
+  StatusCode code() const { return code_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  Status(StatusCode code, std::string message) : code_(code), message_(std::move(message)) {}
+
+  StatusCode code_ = StatusCode::kOk;
+  std::string message_;
+};
+
+// Holds a T or a failed Status.
+template <typename T>
+class [[nodiscard]] Result {
+ public:
+  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit, like std::expected
+  Result(Status status) : value_(std::move(status)) {  // NOLINT
+    assert(!std::get<Status>(value_).ok() && "a Result holds a value or a failure");
+  }
+
+  bool ok() const { return std::holds_alternative<T>(value_); }
+  // The failure, or Ok when a value is held.
+  Status status() const { return ok() ? Status::Ok() : std::get<Status>(value_); }
+
+  // REQUIRES: ok().
+  T& value() & { return std::get<T>(value_); }
+  const T& value() const& { return std::get<T>(value_); }
+  T&& value() && { return std::get<T>(std::move(value_)); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+
+ private:
+  std::variant<T, Status> value_;
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+// Parses a table file into its name, schema and records and checks its structure: the record count
+// equals the records present, every record carries the schema's fields with their ids and types in
+// schema order, every length fits, and the file ends right after the last record. Used by the tests
+// and by cvdtool. Layout: tables/format.h.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/status.h"
+#include "tables/coding.h"
+#include "tables/format.h"
+
+namespace tables {
+
+struct SchemaField {
+  std::uint8_t id = 0;
+  std::string name;  // the name's bytes up to the first zero
+  FieldType type = FieldType::TYPE_INT32;
+};
+
+struct FieldValue {
+  std::uint8_t id = 0;
+  FieldType type = FieldType::TYPE_INT32;
+  std::int32_t int_value = 0;  // TYPE_INT32
+  Bytes data;                  // TYPE_TEXT and TYPE_BINARY: the data without its final NUL
+  std::size_t offset = 0;      // offset of the field header in the file
+};
+
+struct Record {
+  std::size_t offset = 0;  // offset of the record's field count byte
+  std::vector<FieldValue> fields;
+};
+
+struct Table {
+  std::string name;  // the table name's bytes up to the first zero
+  std::vector<SchemaField> schema;
+  std::int32_t record_count = 0;  // as stored
+  std::vector<Record> records;
+
+  // Index of the schema field named `field_name`, or -1.
+  int FieldIndex(std::string_view field_name) const;
+};
+
+// A failure is kInvalidInput with a message that names the offset and what was expected there,
+// e.g. "offset 121: expected a record's field count 4, found 3".
+platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes);
+
+}  // namespace tables

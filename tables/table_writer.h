@@ -1,0 +1,38 @@
+#pragma once
+
+// The shared writing steps of every table file: FixedName, the table header with its schema, the
+// three field encoders and PatchRecordCount. Layout: tables/format.h.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/status.h"
+#include "tables/coding.h"
+#include "tables/format.h"
+
+namespace tables {
+
+// Fills `field` with the text's ANSI bytes, cut to the field's width, and zeros after them.
+void FixedName(std::span<std::uint8_t> field, std::string_view text,
+               const platform::CodePage& code_page);
+
+// Table name, field count, descriptors, end mark and record count.
+void PutTableHeader(Bytes& out, std::string_view table_name,
+                    std::span<const FieldDescriptor> schema, std::int32_t record_count,
+                    const platform::CodePage& code_page);
+
+void PutInt32Field(Bytes& out, std::uint8_t id, std::int32_t value);
+void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
+                  const platform::CodePage& code_page);
+void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data);
+
+// Rewrites the record count of the complete, closed table file at `path`, found through the field
+// count at offset 20.
+platform::Status PatchRecordCount(platform::FileSystem& files, const std::string& path,
+                                  std::int32_t count);
+
+}  // namespace tables
