@@ -1,0 +1,260 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace platform::posix {
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+Status Fail(const std::string& verb, const std::string& path, int error) {
+  return Status::IoError("cannot " + verb + " " + path, Reason(error));
+}
+
+// Writes all of `size` bytes at the file position, going on after short writes and signals.
+int WriteFully(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+class PosixWritableFile final : public WritableFile {
+ public:
+  PosixWritableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    buffer_.reserve(PosixFileSystem::kWriteBufferSize);
+  }
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status Write(std::span<const std::uint8_t> bytes) override {
+    if (!status_.ok()) return status_;
+    if (buffer_.size() + bytes.size() > buffer_.capacity()) {
+      Status s = Flush();
+      if (!s.ok()) return s;
+    }
+    if (bytes.size() >= buffer_.capacity()) {
+      return Keep(WriteFully(fd_, bytes.data(), bytes.size()));
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    return Status::Ok();
+  }
+
+  Status Close() override {
+    Status s = status_.ok() ? Flush() : status_;
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0 && s.ok()) s = Fail("close", path_, errno);
+    return s;
+  }
+
+ private:
+  Status Flush() {
+    const int error = WriteFully(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return Keep(error);
+  }
+  // The first write error sticks: later writes and Close() report it.
+  Status Keep(int error) {
+    if (error != 0) status_ = Fail("write", path_, error);
+    return status_;
+  }
+
+  int fd_;
+  std::string path_;
+  std::vector<std::uint8_t> buffer_;
+  Status status_;
+};
+
+class PosixRandomAccessFile final : public RandomAccessFile {
+ public:
+  PosixRandomAccessFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixRandomAccessFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n =
+          ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail("read", path_, errno);
+      }
+      if (n == 0) return Status::IoError("cannot read " + path_, "the file is too short");
+      done += static_cast<std::size_t>(n);
+    }
+    return Status::Ok();
+  }
+
+  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return Fail("write", path_, errno);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return Status::Ok();
+  }
+
+  Status Close() override {
+    const int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0) return Fail("close", path_, errno);
+    return Status::Ok();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+}  // namespace
+
+bool PosixFileSystem::IsFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PosixFileSystem::IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return Fail("get the length of", path, errno);
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+Result<Bytes> PosixFileSystem::ReadAll(const std::string& path, std::size_t trailing_zeros) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail("open", path, errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Fail("read", path, error);
+  }
+  // One allocation for the expected size and the zeros; only a file that grows meanwhile needs
+  // more.
+  std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  Bytes data(expected + trailing_zeros);
+  std::size_t filled = 0;
+  while (true) {
+    std::uint8_t spill[4096];
+    std::uint8_t* target = filled < expected ? data.data() + filled : spill;
+    const std::size_t room = filled < expected ? expected - filled : sizeof spill;
+    const ssize_t n = ::read(fd, target, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return Fail("read", path, error);
+    }
+    if (n == 0) break;
+    if (target == spill) {
+      data.insert(data.begin() + static_cast<std::ptrdiff_t>(filled), spill, spill + n);
+      expected += static_cast<std::size_t>(n);
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (filled < expected) {
+    // The file shrank while it was read: move the zeros up to the data.
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(filled), data.end(), 0);
+    data.resize(filled + trailing_zeros);
+  }
+  return data;
+}
+
+Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
+  // No old file to delete when the name or its directory is missing; open() then says why.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
+    return Fail("delete", path, errno);
+  }
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
+  if (fd < 0) return Fail("create", path, errno);
+  return std::unique_ptr<WritableFile>(std::make_unique<PosixWritableFile>(fd, path));
+}
+
+Result<std::unique_ptr<RandomAccessFile>> PosixFileSystem::OpenForUpdate(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Fail("open", path, errno);
+  return std::unique_ptr<RandomAccessFile>(std::make_unique<PosixRandomAccessFile>(fd, path));
+}
+
+Status PosixFileSystem::Delete(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Fail("delete", path, errno);
+  return Status::Ok();
+}
+
+Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return Fail("rename " + from + " to", to, errno);
+  return Status::Ok();
+}
+
+Result<std::string> PosixFileSystem::CurrentDirectory() {
+  std::string buffer(256, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) {
+      return Status::IoError("cannot get the current directory", Reason(errno));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return WithSlash(std::move(buffer));
+}
+
+Result<std::string> PosixFileSystem::TempDirectory() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && *runtime != '\0') return PrivateDirectory(runtime, "marvok");
+  const char* tmp = std::getenv("TMPDIR");
+  return PrivateDirectory(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp",
+                          "marvok-" + std::to_string(::geteuid()));
+}
+
+Result<std::string> PrivateDirectory(const std::string& base, const std::string& name) {
+  std::string path = base;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  path = WithSlash(std::move(path)) + name;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Fail("create the temporary directory", path, errno);
+  }
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return Fail("use the temporary directory", path, errno);
+  const std::string refused = "refusing the temporary directory " + path;
+  if (!S_ISDIR(st.st_mode)) return Status::IoError(refused, "it is not a directory");
+  if (st.st_uid != ::geteuid()) return Status::IoError(refused, "it belongs to another user");
+  if ((st.st_mode & 077) != 0) {
+    return Status::IoError(refused, "it is open to other users (it must have mode 0700)");
+  }
+  return WithSlash(std::move(path));
+}
+
+}  // namespace platform::posix

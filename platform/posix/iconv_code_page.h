@@ -1,0 +1,43 @@
+#pragma once
+
+// The ANSI code page through glibc's iconv. Table texts are stored in CP949 unless the environment
+// variable MARVOK_CODEPAGE names another iconv encoding.
+
+#include <iconv.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+
+namespace platform::posix {
+
+// Owns one iconv handle per direction, opened once. The handles are reset before each conversion,
+// so the object is reusable, but it is not safe to share between threads.
+class IconvCodePage final : public CodePage {
+ public:
+  // The encoding named by MARVOK_CODEPAGE when set and not empty, else CP949.
+  IconvCodePage();
+  // An encoding that iconv does not know falls back to CP949, and failing that to ASCII only (every
+  // other character becomes "?"); encoding() tells which one is in use.
+  explicit IconvCodePage(std::string encoding);
+  ~IconvCodePage() override;
+  IconvCodePage(const IconvCodePage&) = delete;
+  IconvCodePage& operator=(const IconvCodePage&) = delete;
+
+  std::string ToAnsi(std::string_view utf8) const override;
+  std::string FromAnsi(std::string_view ansi) const override;
+
+  const std::string& encoding() const { return encoding_; }
+
+ private:
+  std::string encoding_;
+  iconv_t to_ansi_;
+  iconv_t from_ansi_;
+  std::string question_ = "?";  // "?" as the code page writes it
+  // True when the code page writes the 128 ASCII characters as themselves, so pure ASCII text
+  // needs no conversion.
+  bool ascii_compatible_ = false;
+};
+
+}  // namespace platform::posix

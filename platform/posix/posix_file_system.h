@@ -1,0 +1,41 @@
+#pragma once
+
+// The file services over POSIX calls. Table and piece files are created exclusively right after
+// the old file of the same name is deleted, never through a link.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace platform::posix {
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  // Mode bits for new files (before the umask): they are the user's output.
+  static constexpr unsigned kFileMode = 0644;
+  // Writes are gathered in a buffer of this size before they reach the file.
+  static constexpr std::size_t kWriteBufferSize = 64 * 1024;
+
+  bool IsFile(const std::string& path) override;
+  bool IsDirectory(const std::string& path) override;
+  Result<std::uint64_t> Length(const std::string& path) override;
+  Result<Bytes> ReadAll(const std::string& path, std::size_t trailing_zeros = 0) override;
+  Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
+  Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) override;
+  Status Delete(const std::string& path) override;
+  Status Rename(const std::string& from, const std::string& to) override;
+  Result<std::string> CurrentDirectory() override;
+  // $XDG_RUNTIME_DIR/marvok when XDG_RUNTIME_DIR is set and not empty, else
+  // ${TMPDIR:-/tmp}/marvok-<uid>; created with mode 0700.
+  Result<std::string> TempDirectory() override;
+};
+
+// The private temporary directory under `base` named `name`: created with mode 0700 when missing;
+// refused when it is not a directory (a link included), belongs to another user or is open to
+// group or others. Gives the path with a trailing "/".
+Result<std::string> PrivateDirectory(const std::string& base, const std::string& name);
+
+}  // namespace platform::posix

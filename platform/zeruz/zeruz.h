@@ -1,0 +1,25 @@
+#pragma once
+
+// zeruz: the project's compression library, a shared library with one C entry point.
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define ZERUZ_EXPORT __declspec(dllexport)
+#else
+#define ZERUZ_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Compresses the file `source` into a new file `target` as a zlib stream (RFC 1950, deflate level
+// 6) and returns the target's length. Returns 0 on any failure (a missing or unreadable source, a
+// target that cannot be written, a result longer than INT32_MAX bytes); a partial target is
+// removed. An old file at `target` is replaced; a link there is never followed.
+ZERUZ_EXPORT int32_t Compress(const char* source, const char* target);
+
+#ifdef __cplusplus
+}
+#endif

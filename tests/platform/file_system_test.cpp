@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "tests/platform/platform_test_util.h"
+
+namespace platform::posix {
+namespace {
+
+using platform::testing::ReadTextFile;
+using platform::testing::ScopedEnv;
+using platform::testing::ScratchDir;
+using platform::testing::WriteTextFile;
+
+std::span<const std::uint8_t> AsBytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  ScratchDir dir_;
+  PosixFileSystem fs_;
+};
+
+TEST_F(PosixFileSystemTest, CreateReplacesAnOldFileAndWritesEverything) {
+  const std::string path = dir_ / "DOCS.CVD";
+  WriteTextFile(path, "an older and longer table file");
+  auto file = fs_.Create(path);
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  // Writes below, at and above the buffer size.
+  std::string expected = "head";
+  ASSERT_TRUE((*file)->Write(AsBytes("head")).ok());
+  for (std::size_t size : {std::size_t{1}, PosixFileSystem::kWriteBufferSize - 3,
+                           PosixFileSystem::kWriteBufferSize * 2 + 7}) {
+    const std::string chunk(size, static_cast<char>('a' + size % 26));
+    ASSERT_TRUE((*file)->Write(AsBytes(chunk)).ok());
+    expected += chunk;
+  }
+  ASSERT_TRUE((*file)->Close().ok());
+  EXPECT_EQ(ReadTextFile(path), expected);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0600, 0600u);
+}
+
+TEST_F(PosixFileSystemTest, CreateNeverFollowsAPlantedLink) {
+  const std::string victim = dir_ / "victim";
+  const std::string path = dir_ / "DOCPARTS.CVD";
+  WriteTextFile(victim, "precious");
+  ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+  auto file = fs_.Create(path);
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  ASSERT_TRUE((*file)->Write(AsBytes("table")).ok());
+  ASSERT_TRUE((*file)->Close().ok());
+  EXPECT_EQ(ReadTextFile(victim), "precious");
+  EXPECT_EQ(ReadTextFile(path), "table");
+  struct stat st;
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(PosixFileSystemTest, ErrorsNameThePathAndTheReason) {
+  // A directory nobody can create in, even root: its parent is a plain file.
+  const std::string plain = dir_ / "plain";
+  WriteTextFile(plain, "");
+  const std::string path = plain + "/DOCS.CVD";
+  auto file = fs_.Create(path);
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(file.status().code(), StatusCode::kIoError);
+  EXPECT_EQ(file.status().message(), "cannot create " + path + ": Not a directory");
+
+  if (::geteuid() != 0) {
+    const std::string locked = dir_ / "locked";
+    ASSERT_EQ(::mkdir(locked.c_str(), 0500), 0);
+    auto denied = fs_.Create(locked + "/DOCS.CVD");
+    ASSERT_FALSE(denied.ok());
+    EXPECT_EQ(denied.status().message(),
+              "cannot create " + locked + "/DOCS.CVD: Permission denied");
+  }
+
+  const std::string missing = dir_ / "missing.txt";
+  auto read = fs_.ReadAll(missing);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.status().message(), "cannot open " + missing + ": No such file or directory");
+  EXPECT_EQ(fs_.Length(missing).status().code(), StatusCode::kIoError);
+  EXPECT_EQ(fs_.OpenForUpdate(missing).status().code(), StatusCode::kIoError);
+  EXPECT_EQ(fs_.Rename(missing, dir_ / "other").code(), StatusCode::kIoError);
+}
+
+TEST_F(PosixFileSystemTest, AWriteThatDoesNotFitIsReportedNotShortened) {
+  // A file size limit makes the kernel refuse the write, as a full disk would.
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const std::string path = dir_ / "DOCPARTS.CVD";
+  auto file = fs_.Create(path);
+  ASSERT_TRUE(file.ok());
+  const std::string chunk(600, 'x');
+  Status first = (*file)->Write(AsBytes(chunk));
+  Status second = (*file)->Write(AsBytes(chunk));
+  Status closed = (*file)->Close();
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(first.ok());  // still in the buffer
+  EXPECT_TRUE(second.ok());
+  EXPECT_EQ(closed.code(), StatusCode::kIoError);
+  EXPECT_EQ(closed.message(), "cannot write " + path + ": File too large");
+}
+
+TEST_F(PosixFileSystemTest, ReadAllAppendsTrailingZeros) {
+  const std::string path = dir_ / "doc.txt";
+  for (const std::string& content :
+       {std::string(), std::string("abc\n"), std::string(100000, 'x')}) {
+    SCOPED_TRACE(content.size());
+    WriteTextFile(path, content);
+    for (std::size_t zeros : {std::size_t{0}, std::size_t{3}}) {
+      auto bytes = fs_.ReadAll(path, zeros);
+      ASSERT_TRUE(bytes.ok()) << bytes.status().message();
+      Bytes expected(content.begin(), content.end());
+      expected.resize(content.size() + zeros, 0);
+      EXPECT_EQ(*bytes, expected);
+      EXPECT_EQ(*fs_.Length(path), content.size());
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, OpenForUpdateReadsAndWritesInPlace) {
+  const std::string path = dir_ / "DOCPARTS.CVD";
+  WriteTextFile(path, "0123456789");
+  auto file = fs_.OpenForUpdate(path);
+  ASSERT_TRUE(file.ok()) << file.status().message();
+  ASSERT_TRUE((*file)->WriteAt(4, AsBytes("AB")).ok());
+  std::uint8_t got[3];
+  ASSERT_TRUE((*file)->ReadAt(3, got).ok());
+  EXPECT_EQ(std::string(got, got + 3), "3AB");
+  Status s = (*file)->ReadAt(8, got);
+  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  EXPECT_NE(s.message().find(path), std::string::npos);
+  ASSERT_TRUE((*file)->Close().ok());
+  EXPECT_EQ(ReadTextFile(path), "0123AB6789");
+}
+
+TEST_F(PosixFileSystemTest, LookupsRenameAndDelete) {
+  const std::string file = dir_ / "a.txt";
+  const std::string link = dir_ / "link.txt";
+  WriteTextFile(file, "a");
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(fs_.IsFile(file));
+  EXPECT_TRUE(fs_.IsFile(link));
+  EXPECT_FALSE(fs_.IsFile(dir_.path()));
+  EXPECT_TRUE(fs_.IsDirectory(dir_.path()));
+  EXPECT_FALSE(fs_.IsDirectory(file));
+  EXPECT_FALSE(fs_.IsFile(dir_ / "none"));
+
+  const std::string target = dir_ / "b.txt";
+  WriteTextFile(target, "old");
+  ASSERT_TRUE(fs_.Rename(file, target).ok());
+  EXPECT_EQ(ReadTextFile(target), "a");
+  EXPECT_FALSE(fs_.IsFile(file));
+
+  EXPECT_TRUE(fs_.Delete(target).ok());
+  EXPECT_FALSE(fs_.IsFile(target));
+  EXPECT_TRUE(fs_.Delete(target).ok());  // nothing there: still fine
+  EXPECT_FALSE(fs_.Delete(dir_.path()).ok());
+}
+
+TEST_F(PosixFileSystemTest, CurrentDirectoryEndsInSlash) {
+  auto cwd = fs_.CurrentDirectory();
+  ASSERT_TRUE(cwd.ok());
+  ASSERT_FALSE(cwd->empty());
+  EXPECT_EQ(cwd->back(), '/');
+  EXPECT_TRUE(fs_.IsDirectory(*cwd));
+}
+
+TEST_F(PosixFileSystemTest, TempDirectoryIsPrivate) {
+  {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", dir_.path().c_str());
+    auto temp = fs_.TempDirectory();
+    ASSERT_TRUE(temp.ok()) << temp.status().message();
+    EXPECT_EQ(*temp, dir_ / "marvok/");
+    struct stat st;
+    ASSERT_EQ(::lstat(temp->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs_.TempDirectory().ok());  // an existing private one is taken
+  }
+  {
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmp("TMPDIR", (dir_.path() + "/").c_str());
+    auto temp = fs_.TempDirectory();
+    ASSERT_TRUE(temp.ok()) << temp.status().message();
+    EXPECT_EQ(*temp, dir_ / ("marvok-" + std::to_string(::geteuid()) + "/"));
+  }
+}
+
+TEST_F(PosixFileSystemTest, TempDirectoryRefusals) {
+  const std::string open_dir = dir_ / "open";
+  ASSERT_EQ(::mkdir(open_dir.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(open_dir.c_str(), 0755), 0);
+  const std::string elsewhere = dir_ / "elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (dir_ / "link").c_str()), 0);
+  WriteTextFile(dir_ / "file", "");
+  ::chmod((dir_ / "file").c_str(), 0600);
+
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"open", "open to other users"},
+      {"link", "not a directory"},
+      {"file", "not a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto temp = PrivateDirectory(dir_.path(), c.name);
+    ASSERT_FALSE(temp.ok());
+    EXPECT_EQ(temp.status().code(), StatusCode::kIoError);
+    EXPECT_NE(temp.status().message().find(dir_ / c.name), std::string::npos);
+    EXPECT_NE(temp.status().message().find(c.reason), std::string::npos);
+  }
+  if (::geteuid() != 0) {
+    auto foreign = PrivateDirectory("/", "proc");  // owned by root
+    EXPECT_FALSE(foreign.ok());
+  }
+}
+
+}  // namespace
+}  // namespace platform::posix

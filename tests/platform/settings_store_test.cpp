@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <filesystem>
+#include <string>
+
+#include "platform/qt/qt_settings_store.h"
+#include "tests/platform/platform_test_util.h"
+
+namespace platform::qt {
+namespace {
+
+using platform::testing::ReadTextFile;
+using platform::testing::ScopedEnv;
+using platform::testing::ScratchDir;
+
+TEST(QtSettingsStoreTest, ReadsWithoutWritingAndWritesTheUsersIniFile) {
+  ScratchDir config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path().c_str());
+  // QSettings keeps the first configuration path it sees for the whole process.
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     QString::fromStdString(config.path()));
+  const std::string file = config / "Marvok/Marvok.ini";
+  QtSettingsStore store;
+
+  EXPECT_EQ(store.Read("Option", "Compress", "True"), "True");
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  ASSERT_TRUE(store.Write("Option", "Compress", "False").ok());
+  ASSERT_TRUE(store.Write("frmMain.lvDocList", "ColumnWidth-1", "1440").ok());
+  ASSERT_TRUE(store.Write("Option", "InitDir", "/home/사용자/문서, 메모").ok());
+  EXPECT_EQ(store.Read("Option", "Compress", "True"), "False");
+  EXPECT_EQ(store.Read("frmMain.lvDocList", "ColumnWidth-1", ""), "1440");
+  EXPECT_EQ(store.Read("Option", "InitDir", ""), "/home/사용자/문서, 메모");
+  EXPECT_EQ(store.Read("Option", "ShowSplash", "True"), "True");
+  const std::string ini = ReadTextFile(file);
+  EXPECT_NE(ini.find("[frmMain.lvDocList]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("ColumnWidth-1=1440"), std::string::npos) << ini;
+}
+
+TEST(QtSettingsStoreTest, AFailedWriteIsReported) {
+  ScratchDir dir;
+  // The file's place is taken by a directory, so the store cannot be written.
+  std::filesystem::create_directories(dir / "Marvok.ini");
+  QtSettingsStore store(dir / "Marvok.ini");
+  const Status s = store.Write("Option", "Compress", "False");
+  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  EXPECT_NE(s.message().find("Option/Compress"), std::string::npos) << s.message();
+  EXPECT_EQ(store.Read("Option", "Compress", "True"), "True");
+}
+
+}  // namespace
+}  // namespace platform::qt
