@@ -51,7 +51,9 @@ class ByteReader {
       : bytes_(bytes), position_(position) {}
 
   std::size_t position() const { return position_; }
-  std::size_t remaining() const { return position_ <= bytes_.size() ? bytes_.size() - position_ : 0; }
+  std::size_t remaining() const {
+    return position_ <= bytes_.size() ? bytes_.size() - position_ : 0;
+  }
   bool at_end() const { return remaining() == 0; }
 
   std::optional<std::uint8_t> U8() {

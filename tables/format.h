@@ -50,18 +50,18 @@ struct FieldDescriptor {
   FieldType type;
 };
 
-inline constexpr std::size_t kTableNameWidth = 20;      // bytes
-inline constexpr std::size_t kFieldCountBytes = 4;      // bytes
+inline constexpr std::size_t kTableNameWidth = 20;                                    // bytes
+inline constexpr std::size_t kFieldCountBytes = 4;                                    // bytes
 inline constexpr std::size_t kTableHeaderBytes = kTableNameWidth + kFieldCountBytes;  // 24
-inline constexpr std::size_t kFieldNameWidth = 21;      // bytes
+inline constexpr std::size_t kFieldNameWidth = 21;                                    // bytes
 inline constexpr std::size_t kDescriptorBytes = 1 + kFieldNameWidth + 1;  // 23: id, name, type
 inline constexpr std::uint8_t kEndMark = 0xFF;
 inline constexpr std::size_t kEndMarkBytes = 1;
-inline constexpr std::size_t kRecordCountBytes = 4;     // bytes
+inline constexpr std::size_t kRecordCountBytes = 4;  // bytes
 inline constexpr std::size_t kRecordFieldCountBytes = 1;
-inline constexpr std::size_t kFieldHeaderBytes = 6;     // id, type, 4-byte length
+inline constexpr std::size_t kFieldHeaderBytes = 6;  // id, type, 4-byte length
 inline constexpr std::size_t kInt32DataBytes = 4;
-inline constexpr std::size_t kTerminatorBytes = 1;      // the NUL after text and binary data
+inline constexpr std::size_t kTerminatorBytes = 1;  // the NUL after text and binary data
 
 static_assert(kTableHeaderBytes == 24);
 static_assert(kDescriptorBytes == 23);

@@ -28,9 +28,10 @@ std::int32_t& PartsIdCounter();
 platform::Status WritePartsTableHeader(platform::WritableFile& file,
                                        const platform::CodePage& code_page);
 
-// Appends one record per piece, PART_ID 0 to pieces.size() - 1, each holding the piece file's bytes.
+// Appends one record per piece, PART_ID 0 to pieces.size() - 1, each holding the piece file's
+// bytes.
 platform::Status WritePartRecords(platform::WritableFile& file,
-                                  const std::vector<std::string>& pieces,
-                                  const std::string& doc_id, platform::Services& services);
+                                  const std::vector<std::string>& pieces, const std::string& doc_id,
+                                  platform::Services& services);
 
 }  // namespace tables::modDOCPARTSCVD

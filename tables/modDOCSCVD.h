@@ -16,10 +16,10 @@ namespace tables::modDOCSCVD {
 
 inline constexpr std::string_view kTableName = "ORTM_DOCS";
 inline constexpr FieldDescriptor kSchema[] = {
-    {0, "DOC_ID", FieldType::TYPE_TEXT},     {1, "DOC_NAME", FieldType::TYPE_TEXT},
-    {2, "DOC_DESC", FieldType::TYPE_TEXT},   {3, "NUM_PARTS", FieldType::TYPE_INT32},
+    {0, "DOC_ID", FieldType::TYPE_TEXT},      {1, "DOC_NAME", FieldType::TYPE_TEXT},
+    {2, "DOC_DESC", FieldType::TYPE_TEXT},    {3, "NUM_PARTS", FieldType::TYPE_INT32},
     {4, "DOC_STATUS", FieldType::TYPE_INT32}, {5, "CUR_PARTS", FieldType::TYPE_INT32},
-    {6, "CUR_LINE", FieldType::TYPE_INT32},  {7, "DOC_SIZE", FieldType::TYPE_INT32},
+    {6, "CUR_LINE", FieldType::TYPE_INT32},   {7, "DOC_SIZE", FieldType::TYPE_INT32},
     {8, "READTIME", FieldType::TYPE_INT32},
 };
 
@@ -48,13 +48,10 @@ Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
                            const std::vector<std::int32_t>& registered_sizes, bool compress,
                            const DocumentSet& doc_set, const platform::CodePage& code_page);
 
-platform::Status WriteDocumentsTable(const std::vector<std::string>& titles,
-                                     const std::vector<std::string>& descriptions,
-                                     const std::vector<std::int32_t>& part_counts,
-                                     const std::string& path,
-                                     const std::vector<std::string>& doc_ids,
-                                     const std::vector<std::int32_t>& registered_sizes,
-                                     bool compress, const DocumentSet& doc_set,
-                                     platform::Services& services);
+platform::Status WriteDocumentsTable(
+    const std::vector<std::string>& titles, const std::vector<std::string>& descriptions,
+    const std::vector<std::int32_t>& part_counts, const std::string& path,
+    const std::vector<std::string>& doc_ids, const std::vector<std::int32_t>& registered_sizes,
+    bool compress, const DocumentSet& doc_set, platform::Services& services);
 
 }  // namespace tables::modDOCSCVD

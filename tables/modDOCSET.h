@@ -23,13 +23,12 @@ inline constexpr FieldDescriptor kSchema[] = {
 
 // REQUIRES: titles.size() == doc_ids.size().
 Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
-                             const std::vector<std::string>& doc_ids,
-                             const std::string& doc_set_id, const platform::CodePage& code_page);
+                             const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
+                             const platform::CodePage& code_page);
 
 platform::Status WriteDocumentSetTable(const std::vector<std::string>& titles,
                                        const std::string& path,
                                        const std::vector<std::string>& doc_ids,
-                                       const std::string& doc_set_id,
-                                       platform::Services& services);
+                                       const std::string& doc_set_id, platform::Services& services);
 
 }  // namespace tables::modDOCSET

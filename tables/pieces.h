@@ -15,10 +15,10 @@
 
 namespace tables {
 
-inline constexpr std::size_t kMaxPieceBytes = 10'240;     // source bytes of one piece at most
-inline constexpr std::size_t kMinCutOffset = 1'024;       // no cut at an LF below start + 1,024
+inline constexpr std::size_t kMaxPieceBytes = 10'240;  // source bytes of one piece at most
+inline constexpr std::size_t kMinCutOffset = 1'024;    // no cut at an LF below start + 1,024
 inline constexpr std::int32_t kMaxDocumentBytes = 2'147'483'646;  // L + 1 must fit 32 bits
-inline constexpr std::int32_t kMaxPieces = 32'767;        // the piece count is 16-bit signed
+inline constexpr std::int32_t kMaxPieces = 32'767;  // the piece count is 16-bit signed
 inline constexpr std::int16_t kPieceFailed = -1;
 
 // Inclusive index range [start, end] of the read buffer.
@@ -41,7 +41,9 @@ std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length);
 // Cuts, writes and (with `compress`) compresses the pieces; fills `pieces` with the piece paths
 // (prefix + "-" + index) and `registered_size` with the document's size to register. Returns the
 // piece count, or kPieceFailed (outputs untouched) when compression failed (already reported as
-// "압축 실패") or the document needs more than kMaxPieces pieces. I/O failures are errors.
+// "압축 실패") or the document needs more than kMaxPieces pieces (refused before any piece is
+// written). After a compression failure the pieces made so far stay on disk; an I/O failure is an
+// error naming the path, and the document's piece files are then removed.
 platform::Result<std::int16_t> SplitDocument(const Bytes& buffer, std::int32_t length,
                                              const std::string& prefix, bool compress,
                                              platform::Services& services,

@@ -46,8 +46,15 @@ struct Table {
   int FieldIndex(std::string_view field_name) const;
 };
 
+struct ParseOptions {
+  // When false, records are read up to the end of the file whatever the stored count says, and a
+  // count that differs from the records present is left for the caller to report (a parts table
+  // whose build stopped keeps the count 0 it was written with).
+  bool require_count_match = true;
+};
+
 // A failure is kInvalidInput with a message that names the offset and what was expected there,
 // e.g. "offset 121: expected a record's field count 4, found 3".
-platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes);
+platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options = {});
 
 }  // namespace tables

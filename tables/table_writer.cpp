@@ -1,0 +1,117 @@
+#include "tables/table_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <limits>
+#include <string>
+
+namespace tables {
+
+using platform::Status;
+
+void FixedName(std::span<std::uint8_t> field, std::string_view text,
+               const platform::CodePage& code_page) {
+  std::fill(field.begin(), field.end(), std::uint8_t{0});
+  const std::string ansi = code_page.ToAnsi(text);
+  const std::size_t n = std::min(ansi.size(), field.size());
+  std::copy_n(ansi.begin(), n, field.begin());
+}
+
+void PutTableHeader(Bytes& out, std::string_view table_name,
+                    std::span<const FieldDescriptor> schema, std::int32_t record_count,
+                    const platform::CodePage& code_page) {
+  const std::size_t start = out.size();
+  std::array<std::uint8_t, kTableNameWidth> name{};
+  FixedName(name, table_name, code_page);
+  PutBytes(out, name);
+  PutU32(out, static_cast<std::uint32_t>(schema.size()));
+  for (const FieldDescriptor& field : schema) {
+    std::array<std::uint8_t, kFieldNameWidth> field_name{};
+    FixedName(field_name, field.name, code_page);
+    PutU8(out, field.id);
+    PutBytes(out, field_name);
+    PutU8(out, static_cast<std::uint8_t>(field.type));
+  }
+  PutU8(out, kEndMark);
+  PutI32(out, record_count);
+  assert(out.size() - start == FirstRecordOffset(schema.size()));
+  (void)start;
+}
+
+void PutFieldHeader(Bytes& out, std::uint8_t id, FieldType type, std::uint32_t length) {
+  PutU8(out, id);
+  PutU8(out, static_cast<std::uint8_t>(type));
+  PutU32(out, length);
+}
+
+void PutInt32Field(Bytes& out, std::uint8_t id, std::int32_t value) {
+  PutFieldHeader(out, id, FieldType::TYPE_INT32, kInt32DataBytes);
+  PutI32(out, value);
+}
+
+void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
+                  const platform::CodePage& code_page) {
+  const std::string ansi = code_page.ToAnsi(text);
+  // L counts the ANSI bytes and the NUL; FixedName of width L gives exactly those bytes.
+  const std::size_t length = ansi.size() + kTerminatorBytes;
+  assert(length <= std::numeric_limits<std::uint32_t>::max());
+  PutFieldHeader(out, id, FieldType::TYPE_TEXT, static_cast<std::uint32_t>(length));
+  const std::size_t at = out.size();
+  out.resize(at + length);
+  FixedName(std::span(out).subspan(at, length), text, code_page);
+}
+
+void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data) {
+  const std::size_t length = data.size() + kTerminatorBytes;
+  assert(length <= std::numeric_limits<std::uint32_t>::max());
+  PutFieldHeader(out, id, FieldType::TYPE_BINARY, static_cast<std::uint32_t>(length));
+  PutBytes(out, data);
+  PutU8(out, 0);
+}
+
+Status WriteTableFile(platform::FileSystem& files, const std::string& path,
+                      std::span<const std::uint8_t> bytes) {
+  auto file = files.Create(path);
+  if (!file.ok()) return file.status();
+  Status s = (*file)->Write(bytes);
+  Status closed = (*file)->Close();
+  if (s.ok()) s = closed;
+  if (!s.ok()) (void)files.Delete(path);
+  return s;
+}
+
+Status PatchRecordCount(platform::FileSystem& files, const std::string& path, std::int32_t count) {
+  auto length = files.Length(path);
+  if (!length.ok()) return length.status();
+  auto file = files.OpenForUpdate(path);
+  if (!file.ok()) return file.status();
+
+  std::array<std::uint8_t, kFieldCountBytes> field_count_bytes{};
+  Status s = (*file)->ReadAt(kTableNameWidth, field_count_bytes);
+  if (!s.ok()) {
+    (void)(*file)->Close();
+    return s;
+  }
+  ByteReader reader(field_count_bytes);
+  const std::uint32_t field_count = *reader.U32();
+  // A file too short to hold the record count is not a table; patching it would extend it.
+  if (field_count > (*length - kRecordCountBytes) / kDescriptorBytes ||
+      RecordCountOffset(field_count) + kRecordCountBytes > *length) {
+    (void)(*file)->Close();
+    return Status::InvalidInput("cannot patch the record count of " + path + ": " +
+                                std::to_string(*length) + " bytes cannot hold a table of " +
+                                std::to_string(field_count) + " fields");
+  }
+
+  Bytes count_bytes;
+  PutI32(count_bytes, count);
+  s = (*file)->WriteAt(RecordCountOffset(field_count), count_bytes);
+  if (!s.ok()) {
+    (void)(*file)->Close();
+    return s;
+  }
+  return (*file)->Close();
+}
+
+}  // namespace tables

@@ -25,10 +25,18 @@ void PutTableHeader(Bytes& out, std::string_view table_name,
                     std::span<const FieldDescriptor> schema, std::int32_t record_count,
                     const platform::CodePage& code_page);
 
+// The 6-byte field header: id, type code, data length.
+void PutFieldHeader(Bytes& out, std::uint8_t id, FieldType type, std::uint32_t length);
+
 void PutInt32Field(Bytes& out, std::uint8_t id, std::int32_t value);
 void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
                   const platform::CodePage& code_page);
 void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data);
+
+// Writes a whole table file: creates `path` afresh and writes `bytes`. On failure the partial file
+// is deleted, so no short table is left behind.
+platform::Status WriteTableFile(platform::FileSystem& files, const std::string& path,
+                                std::span<const std::uint8_t> bytes);
 
 // Rewrites the record count of the complete, closed table file at `path`, found through the field
 // count at offset 20.

@@ -1,0 +1,132 @@
+#include "tables/table_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/posix/iconv_code_page.h"
+#include "tests/fakes/fakes.h"
+
+namespace tables {
+namespace {
+
+using fakes::BytesEqual;
+using fakes::Hex;
+using platform::StatusCode;
+
+TEST(CodingTest, PutU32IsLittleEndian) {
+  Bytes out;
+  PutU32(out, 0x04030201);
+  PutI32(out, -2);
+  EXPECT_TRUE(BytesEqual(Hex("01 02 03 04 FE FF FF FF"), out));
+}
+
+TEST(FixedNameTest, CutsOrZeroFills) {
+  const fakes::Utf8CodePage code_page;
+  struct Case {
+    const char* name;
+    std::size_t width;
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"table name", 20, "ORTM_DOCPARTS",
+       "4F 52 54 4D 5F 44 4F 43 50 41 52 54 53 00 00 00 00 00 00 00"},
+      {"field name", 21, "PART_DATA",
+       "50 41 52 54 5F 44 41 54 41 00 00 00 00 00 00 00 00 00 00 00 00"},
+      {"empty text", 4, "", "00 00 00 00"},
+      {"exactly the width, no terminator", 3, "ABC", "41 42 43"},
+      {"longer than the width", 3, "ABCDE", "41 42 43"},
+      {"blanks are kept, never added", 4, " A", "20 41 00 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes field(c.width, 0xEE);
+    FixedName(field, c.text, code_page);
+    EXPECT_TRUE(BytesEqual(Hex(c.expected), field));
+  }
+}
+
+TEST(FieldTest, EncodesEachType) {
+  platform::posix::IconvCodePage cp949("CP949");
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    const char* expected;
+  };
+  auto text = [&](std::uint8_t id, std::string_view t) {
+    Bytes out;
+    PutTextField(out, id, t, cp949);
+    return out;
+  };
+  Bytes int_field;
+  PutInt32Field(int_field, 7, 5000);
+  Bytes binary_field;
+  PutBinaryField(binary_field, 30, Hex("48 69 0D 00"));
+  const Case cases[] = {
+      {"int32", int_field, "07 01 04 00 00 00 88 13 00 00"},
+      {"empty text is one NUL", text(2, ""), "02 02 01 00 00 00 00"},
+      {"two Hangul syllables take L = 5", text(1, "제목"), "01 02 05 00 00 00 C1 A6 B8 F1 00"},
+      {"no description", text(2, "<없음>"), "02 02 07 00 00 00 3C BE F8 C0 BD 3E 00"},
+      {"binary keeps its zero and adds one", binary_field, "1E 03 05 00 00 00 48 69 0D 00 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(BytesEqual(Hex(c.expected), c.bytes));
+  }
+}
+
+// A table of `fields` INT32 fields and no records, as a writer leaves it before patching.
+Bytes EmptyTable(std::size_t fields) {
+  static constexpr FieldDescriptor kNine[] = {
+      {0, "A", FieldType::TYPE_INT32}, {1, "B", FieldType::TYPE_INT32},
+      {2, "C", FieldType::TYPE_INT32}, {3, "D", FieldType::TYPE_INT32},
+      {4, "E", FieldType::TYPE_INT32}, {5, "F", FieldType::TYPE_INT32},
+      {6, "G", FieldType::TYPE_INT32}, {7, "H", FieldType::TYPE_INT32},
+      {8, "I", FieldType::TYPE_INT32},
+  };
+  Bytes out;
+  PutTableHeader(out, "T", std::span(kNine).first(fields), 0, fakes::Utf8CodePage());
+  return out;
+}
+
+TEST(PatchRecordCountTest, WritesAfterTheSchema) {
+  for (const auto& [fields, offset] : {std::pair<std::size_t, std::size_t>{4, 117}, {9, 232}}) {
+    SCOPED_TRACE(fields);
+    fakes::MemFileSystem files;
+    Bytes table = EmptyTable(fields);
+    table.insert(table.end(), {0xAA, 0xBB});  // records stay untouched
+    files.PutFile("/t.cvd", table);
+    ASSERT_TRUE(PatchRecordCount(files, "/t.cvd", 0x01020304).ok());
+    Bytes expected = table;
+    PatchU32(expected, offset, 0x01020304);
+    EXPECT_TRUE(BytesEqual(expected, *files.GetFile("/t.cvd")));
+  }
+}
+
+TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
+  fakes::MemFileSystem files;
+  EXPECT_FALSE(PatchRecordCount(files, "/missing.cvd", 1).ok());
+
+  Bytes short_table = EmptyTable(4);
+  short_table.resize(short_table.size() - 1);
+  files.PutFile("/short.cvd", short_table);
+  const platform::Status s = PatchRecordCount(files, "/short.cvd", 1);
+  EXPECT_EQ(s.code(), StatusCode::kInvalidInput);
+  EXPECT_NE(s.message().find("/short.cvd"), std::string::npos);
+  EXPECT_TRUE(BytesEqual(short_table, *files.GetFile("/short.cvd")));  // not extended
+
+  Bytes huge = EmptyTable(4);
+  PatchU32(huge, 20, 0xFFFFFFFF);
+  files.PutFile("/huge.cvd", huge);
+  EXPECT_EQ(PatchRecordCount(files, "/huge.cvd", 1).code(), StatusCode::kInvalidInput);
+}
+
+TEST(WriteTableFileTest, FailedWriteLeavesNoFile) {
+  fakes::FailingFileSystem files(100);
+  const platform::Status s = WriteTableFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
+  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  EXPECT_FALSE(files.HasFile("/cwd/DOCS.CVD"));
+}
+
+}  // namespace
+}  // namespace tables
