@@ -1,1 +1,59 @@
-int main() { return 0; }
+// The process entry: picks the real platform services once and hands over to the start routine.
+
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/modStart.h"
+#include "build/app_state.h"
+#include "platform/posix/argument_text.h"
+#include "platform/posix/iconv_code_page.h"
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/spawn_launcher.h"
+#include "platform/posix/stderr_messages.h"
+#include "platform/posix/system_clock.h"
+#include "platform/posix/wine_registry.h"
+#include "platform/posix/zeruz_compressor.h"
+#include "platform/qt/qt_settings_store.h"
+#include "platform/services.h"
+#include "ui/RunMainWindow.h"
+
+namespace {
+
+int Run(int argc, char** argv) {
+  platform::posix::PosixFileSystem files;
+  platform::posix::IconvCodePage code_page;
+  platform::posix::ZeruzCompressor compressor;
+  platform::posix::StderrMessages messages;
+  platform::posix::NullStatusLine status;
+  platform::posix::SystemClock clock;
+  platform::posix::SpawnLauncher launcher;
+  platform::posix::WineRegistry registry;
+  platform::qt::QtSettingsStore settings;
+  platform::Services services{files, code_page, compressor, messages, status,
+                              clock, launcher,  registry,   settings};
+
+  const std::string prefix = registry.prefix();
+  auto resolve = [&prefix](const std::string& windows_path) -> std::optional<std::string> {
+    return platform::posix::ResolveWindowsPath(prefix, windows_path);
+  };
+  auto run_window = [argc, argv](build::AppState& state, platform::Services& window_services) {
+    return ui::RunMainWindow(argc, argv, state, window_services);
+  };
+
+  build::AppState state;
+  return app::modStart::StartProgram(platform::posix::ArgumentText(argc, argv), state, services,
+                                     resolve, run_window, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "Marvok: " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,47 @@
+#include "app/modStart.h"
+
+#include "app/command_line.h"
+#include "app/modListFile.h"
+
+namespace app::modStart {
+
+int ExitStatus(const platform::Status& status) {
+  if (status.ok()) return kExitOk;
+  if (status.code() == platform::StatusCode::kInvalidInput) return kExitUsage;
+  return kExitFailed;
+}
+
+std::string_view UsageText() {
+  return "usage: marvok                                  open the window\n"
+         "       marvok 'TITLE/PATH/DESCRIPTION[/TITLE/PATH/DESCRIPTION...]'\n"
+         "       marvok -f LISTFILE\n"
+         "Documents are given as '/'-separated triples of title, path and description (the\n"
+         "description may be empty), or in a list file of three-line entries. The tables are\n"
+         "written into the current directory.\n";
+}
+
+int StartProgram(const std::string& argument_text, build::AppState& state,
+                 platform::Services& services, const modModelMain::WindowsPathResolver& resolve,
+                 const WindowRunner& run_window, std::ostream& err) {
+  modModelMain::LoadOptions(state, services.settings);
+  const platform::Status found = modModelMain::CheckDeviceManagerDirectory(services, resolve);
+  if (!found.ok()) return ExitStatus(found);
+
+  state.Mode = PickRunMode(argument_text);
+  platform::Status done;
+  switch (state.Mode) {
+    case build::RunMode::Interactive:
+      return run_window(state, services);
+    case build::RunMode::ListFile:
+      done = modListFile::ReadListFile(ListFilePath(argument_text), state, services);
+      break;
+    case build::RunMode::CommandLine:
+      done = modModelMain::RunCommandLineBatch(argument_text, state, services);
+      break;
+  }
+  if (done.code() == platform::StatusCode::kInvalidInput)
+    err << done.message() << "\n" << UsageText();
+  return ExitStatus(done);
+}
+
+}  // namespace app::modStart

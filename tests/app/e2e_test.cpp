@@ -1,0 +1,248 @@
+// End-to-end runs of the real marvok program in a temporary directory: no display, a fixture Wine
+// prefix, a private settings folder. Checks the exit status, the texts on standard error and the
+// written tables (through the table reader).
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tables/reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_status = -1;
+  std::string err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/marvok-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    fs::create_directories(work_);
+    fs::create_directories(root_ / "home");
+    fs::create_directories(root_ / "runtime");
+    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    prefix_ = fs::path(MARVOK_EXAMPLES) / "wineprefix";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  // Runs marvok with `args` in the work directory, standard input from /dev/null.
+  RunResult Run(const std::vector<std::string>& args) {
+    std::vector<std::string> env = {
+        "HOME=" + (root_ / "home").string(),
+        "WINEPREFIX=" + prefix_.string(),
+        "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+    };
+    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<char*> argv{const_cast<char*>(MARVOK_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string err_path = (root_ / "stderr.txt").string();
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int in = open("/dev/null", O_RDONLY);
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (in < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(127);
+      dup2(in, 0);
+      dup2(err, 1);
+      dup2(err, 2);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    RunResult result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+      result.exit_status = WEXITSTATUS(status);
+    }
+    result.err = ReadText(err_path);
+    return result;
+  }
+
+  tables::Table Table(const std::string& name) {
+    const std::string bytes = ReadText(work_ / name);
+    EXPECT_FALSE(bytes.empty()) << name;
+    auto table = tables::ParseTable(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_TRUE(table.ok()) << name << ": " << table.status().message();
+    return table.ok() ? *table : tables::Table{};
+  }
+
+  static std::string Text(const tables::Table& t, std::size_t record, std::string_view field) {
+    const int i = t.FieldIndex(field);
+    if (i < 0 || record >= t.records.size()) return "<missing>";
+    const auto& data = t.records[record].fields[static_cast<std::size_t>(i)].data;
+    return std::string(data.begin(), data.end());
+  }
+  static std::int32_t Int(const tables::Table& t, std::size_t record, std::string_view field) {
+    const int i = t.FieldIndex(field);
+    if (i < 0 || record >= t.records.size()) return -1;
+    return t.records[record].fields[static_cast<std::size_t>(i)].int_value;
+  }
+
+  std::vector<std::string> Tables() const {
+    std::vector<std::string> names;
+    for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
+      if (fs::exists(work_ / name)) names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path root_;
+  fs::path work_;
+  fs::path prefix_;
+};
+
+std::string Inflate(const std::string& compressed) {
+  std::string out(1 << 16, '\0');
+  uLongf length = out.size();
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                 reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()) != Z_OK) {
+    return "<not a zlib stream>";
+  }
+  out.resize(length);
+  return out;
+}
+
+TEST_F(EndToEnd, CommandLineRunWritesCompressedTablesIntoTheCurrentDirectory) {
+  WriteText(work_ / "memo.txt", "Call the printer.\nBring the cable.\n");
+  WriteText(work_ / "보고서.txt", "월간 보고\n");
+  // Two words: joined with one blank into the argument text.
+  const RunResult run = Run({"Memo/memo.txt/A", "note/보고서/보고서.txt/"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"DOCPARTS.CVD", "DOCS.CVD"}));
+
+  const tables::Table docs = Table("DOCS.CVD");
+  ASSERT_EQ(docs.records.size(), 2u);
+  EXPECT_EQ(Text(docs, 0, "DOC_DESC"), "A note");
+  EXPECT_EQ(Text(docs, 1, "DOC_NAME"), "\xBA\xB8\xB0\xED\xBC\xAD");  // "보고서" in CP949
+  EXPECT_EQ(Text(docs, 1, "DOC_DESC"), "<\xBE\xF8\xC0\xBD>");        // "<없음>"
+  EXPECT_EQ(Int(docs, 0, "DOC_STATUS"), 3);                          // compressed
+  EXPECT_EQ(Text(docs, 0, "DOC_ID").size(), 17u);
+
+  const tables::Table parts = Table("DOCPARTS.CVD");
+  ASSERT_EQ(parts.records.size(), 2u);
+  EXPECT_EQ(parts.record_count, 2);
+  EXPECT_EQ(Text(parts, 0, "DOC_ID"), Text(docs, 0, "DOC_ID"));
+  EXPECT_EQ(Inflate(Text(parts, 0, "PART_DATA")),
+            std::string("Call the printer.\rBring the cable.\r") + '\0');
+  // Reading the options wrote nothing.
+  EXPECT_FALSE(fs::exists(root_ / "config"));
+}
+
+TEST_F(EndToEnd, ListFileRunOnTheExamples) {
+  fs::copy(fs::path(MARVOK_EXAMPLES) / "docs", work_ / "docs");
+  const std::string ini = "[Option]\nCompress=False\n";
+  WriteText(root_ / "config" / "Marvok" / "Marvok.ini", ini);
+  const RunResult run = Run({"-f", (fs::path(MARVOK_EXAMPLES) / "documents.lst").string()});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(Tables(), (std::vector<std::string>{"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}));
+
+  const tables::Table docs = Table("DOCS.CVD");
+  ASSERT_EQ(docs.records.size(), 5u);        // four documents and the set
+  EXPECT_EQ(Int(docs, 0, "DOC_STATUS"), 9);  // plain, in a set
+  EXPECT_EQ(Int(docs, 4, "DOC_STATUS"), 5);  // the set
+  EXPECT_GE(Int(docs, 3, "NUM_PARTS"), 3);   // the timetable needs several pieces
+  EXPECT_EQ(Int(docs, 3, "DOC_SIZE"),
+            static_cast<std::int32_t>(fs::file_size(work_ / "docs" / "timetable.txt")));
+  std::int32_t parts_total = 0;
+  for (std::size_t r = 0; r < 4; ++r) parts_total += Int(docs, r, "NUM_PARTS");
+  EXPECT_EQ(Table("DOCPARTS.CVD").record_count, parts_total);
+
+  const tables::Table set = Table("DOCSET.CVD");
+  ASSERT_EQ(set.records.size(), 4u);
+  EXPECT_EQ(Text(set, 0, "DOCSET_ID"), Text(docs, 4, "DOC_ID"));
+  EXPECT_EQ(Text(set, 2, "DOC_ID"), Text(docs, 2, "DOC_ID"));
+  EXPECT_EQ(ReadText(root_ / "config" / "Marvok" / "Marvok.ini"), ini);
+}
+
+TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int exit_status;
+    std::vector<std::string> texts;  // each must appear on standard error
+    bool build_started = false;      // a started build has deleted the older tables
+    bool no_pc_manager = false;
+  };
+  const Case cases[] = {
+      {"missing document", {"A/memo.txt/d/B/missing.txt/e"}, 1, {"File not found!: missing.txt"}},
+      {"empty document",
+       {"A/memo.txt/d/B/empty.txt/e"},
+       1,
+       {"Marvok: empty.txt을(를) 읽지 못했습니다."},
+       true},
+      {"no complete triple", {"memo.txt"}, 2, {"-f LISTFILE", "TITLE/PATH/DESCRIPTION"}},
+      {"list file without an entry", {"-f", "sets.lst"}, 2, {"-f LISTFILE"}},
+      {"missing list file", {"-f", "nothing.lst"}, 1, {"File Not Found!: nothing.lst"}},
+      {"bad document set", {"-f", "bad.lst"}, 1, {"에러 발생: 문서 묶음 정보가 잘못되었습니다."}},
+      {"missing PC manager",
+       {"A/memo.txt/d"},
+       1,
+       {"에러 발생: zu 개인 정보 관리자가 설치된 디렉터리를 찾을 수 없습니다.",
+        "프로그램을 종료합니다."},
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work_);
+    WriteText(work_ / "memo.txt", "memo\n");
+    WriteText(work_ / "empty.txt", "");
+    WriteText(work_ / "sets.lst", "#Set\r\n#Description\r\n");
+    WriteText(work_ / "bad.lst", "A\r\nmemo.txt\r\nd\r\n#Set\r\n");
+    WriteText(work_ / "DOCS.CVD", "older");
+    prefix_ = c.no_pc_manager ? root_ / "empty-prefix" : fs::path(MARVOK_EXAMPLES) / "wineprefix";
+
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+    for (const std::string& text : c.texts) {
+      EXPECT_NE(run.err.find(text), std::string::npos) << "[" << text << "] in:\n" << run.err;
+    }
+    if (c.build_started) {
+      EXPECT_EQ(Tables(), std::vector<std::string>{});  // the partial DOCPARTS.CVD is gone too
+    } else {
+      EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
+      EXPECT_EQ(ReadText(work_ / "DOCS.CVD"), "older");
+    }
+  }
+}
+
+}  // namespace
