@@ -1,0 +1,805 @@
+#include "ui/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QUrl>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "build/modOrtamoDatabase.h"
+#include "build/totals.h"
+#include "settings/modUtility.h"
+#include "ui/frmAbout.h"
+#include "ui/frmManagePrograms.h"
+#include "ui/frmOption.h"
+#include "ui/frmSplash.h"
+#include "ui/modDocSet.h"
+#include "ui/modDocumentList.h"
+
+#ifndef MARVOK_VERSION
+#define MARVOK_VERSION "2.9.240"
+#endif
+
+// The pictures live in a static library: their registration must be pulled in by name.
+static void InitFrmMainResources() { Q_INIT_RESOURCE(frmMain); }
+
+namespace ui {
+
+namespace {
+
+using platform::Status;
+namespace list = modDocumentList;
+
+constexpr char kWindowName[] = "frmMain";
+constexpr char kListName[] = "lvDocList";
+constexpr char kErrorTitle[] = "에러 발생";
+constexpr char kBanner[] = "Ortamo 문서 등록 프로그램 - Marvok " MARVOK_VERSION;
+constexpr char kNoDocSet[] = "[문서 묶음 사용하지 않음]";
+
+// Designed sizes, in twips.
+constexpr double kClientWidth = 7815;
+constexpr double kClientHeight = 5880;
+constexpr double kMinimumOuter = 5000;
+constexpr double kToolBarHeight = 585;
+constexpr double kStatusBarHeight = 375;
+constexpr double kFrameHeight = 1275;
+constexpr double kFrameOverlap = 50;
+
+QString Q(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A row of the list. The two size columns order by number, the others by text.
+class DocumentItem : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    if (column == frmMain::kSourceSize || column == frmMain::kRegisteredSize) {
+      const QString a = text(column);
+      const QString b = other.text(column);
+      if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && !b.isEmpty();
+      return a.toLongLong() < b.toLongLong();
+    }
+    return text(column).localeAwareCompare(other.text(column)) < 0;
+  }
+};
+
+// Only the title is edited in place.
+class TitleOnlyDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    if (index.column() != frmMain::kTitle) return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+};
+
+// Shows the wait pointer until it goes out of scope, however the command ends.
+class WaitPointer {
+ public:
+  WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitPointer() { QApplication::restoreOverrideCursor(); }
+  WaitPointer(const WaitPointer&) = delete;
+  WaitPointer& operator=(const WaitPointer&) = delete;
+};
+
+bool OnlyFiles(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return false;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return false;
+  }
+  return !data->urls().isEmpty();
+}
+
+void SetBlue(QLabel* label) { SetLabelTextColour(label, QColor(0, 0, 255)); }
+
+QIcon ToolBarIcon(const QString& key) {
+  QIcon icon;
+  icon.addPixmap(QPixmap(":/frmMain/" + key + ".png"), QIcon::Normal);
+  icon.addPixmap(QPixmap(":/frmMain/" + key + "-hover.png"), QIcon::Active);
+  return icon;
+}
+
+// A pixel value that a window or column can take; nothing for values far outside any screen.
+std::optional<int> ToPixels(double twips, double dpi) {
+  const double pixels = std::round(twips * dpi / 1440.0);
+  if (!std::isfinite(pixels) || std::abs(pixels) > 1e7) return std::nullopt;
+  return static_cast<int>(pixels);
+}
+
+}  // namespace
+
+// ---- the list view
+
+DocumentListWidget::DocumentListWidget(QWidget* parent) : QTreeWidget(parent) {}
+
+void DocumentListWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (OnlyFiles(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+  }
+}
+
+void DocumentListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (OnlyFiles(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+  }
+}
+
+void DocumentListWidget::dropEvent(QDropEvent* event) {
+  if (!OnlyFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    paths.push_back(url.toLocalFile().toStdString());
+  }
+  event->acceptProposedAction();
+  emit FilesDropped(paths);
+}
+
+void DocumentListWidget::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton) emit RightButtonReleased();
+}
+
+void DocumentListWidget::keyPressEvent(QKeyEvent* event) {
+  // Selecting all belongs to "전체 선택(&S)" and its enabled state.
+  if (event->matches(QKeySequence::SelectAll)) {
+    event->ignore();
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
+// ---- the window
+
+void frmMain::StatusTee::ShowStatus(const std::string& text) {
+  if (bar) bar->ShowStatus(text);
+  if (observer) observer->ShowStatus(text);
+}
+
+frmMain::frmMain(build::AppState& state, platform::Services& services, frmMainHooks hooks,
+                 QWidget* parent)
+    : QMainWindow(parent), state_(state), base_services_(services), hooks_(std::move(hooks)) {
+  InitFrmMainResources();
+  setObjectName(kWindowName);
+  setWindowTitle(Q("Ortamo PC용 프로그램"));
+  setWindowIcon(ToolBarIcon("PrepareAutosync"));
+  setContextMenuPolicy(Qt::PreventContextMenu);  // the tool bar and status bar stay
+
+  if (hooks_.messages == nullptr) {
+    own_messages_ = std::make_unique<QtMessages>(this);
+    hooks_.messages = own_messages_.get();
+  }
+  if (hooks_.file_dialog == nullptr) {
+    own_file_dialog_ = std::make_unique<QtFileOpenDialog>(this);
+    hooks_.file_dialog = own_file_dialog_.get();
+  }
+  if (hooks_.program_folder.empty()) {
+    hooks_.program_folder = QCoreApplication::applicationDirPath().toStdString();
+  }
+
+  BuildMenus();
+  BuildToolBar();
+
+  central_ = new QWidget(this);
+  setCentralWidget(central_);
+  lvDocList = new DocumentListWidget(central_);
+  lvDocList->setObjectName(kListName);
+  BuildInfoFrame();
+
+  MyStatusBar = new QStatusBar(this);
+  MyStatusBar->setObjectName("MyStatusBar");
+  MyStatusBar->setFixedHeight(TwipsY(kStatusBarHeight));
+  MyStatusPanel = new QLabel(MyStatusBar);
+  MyStatusPanel->setObjectName("MyStatusPanel");
+  MyStatusBar->addWidget(MyStatusPanel, 1);
+  setStatusBar(MyStatusBar);
+
+  status_.bar = std::make_unique<QtStatusLine>(MyStatusBar, MyStatusPanel);
+  status_.observer = hooks_.status_observer;
+  services_.emplace(platform::Services{base_services_.files, base_services_.code_page,
+                                       base_services_.compressor, *hooks_.messages, status_,
+                                       base_services_.clock, base_services_.launcher,
+                                       base_services_.registry, base_services_.settings});
+
+  // The designed client area; the resize rule keeps it at least 5000 twips each way.
+  resize(TwipsX(kClientWidth), TwipsY(kClientHeight));
+  setMinimumSize(TwipsX(kMinimumOuter), TwipsY(kMinimumOuter));
+  central_->installEventFilter(this);
+
+  ConnectCommands();
+  state_.list_view = this;
+}
+
+frmMain::~frmMain() {
+  if (state_.list_view == this) state_.list_view = nullptr;
+}
+
+int frmMain::TwipsX(double twips) const { return ToPixels(twips, logicalDpiX()).value_or(0); }
+int frmMain::TwipsY(double twips) const { return ToPixels(twips, logicalDpiY()).value_or(0); }
+double frmMain::PixelsToTwipsX(int pixels) const { return pixels * 1440.0 / logicalDpiX(); }
+double frmMain::PixelsToTwipsY(int pixels) const { return pixels * 1440.0 / logicalDpiY(); }
+
+void frmMain::BuildMenus() {
+  auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption,
+                     const char* shortcut = nullptr) {
+    action = menu->addAction(Q(caption));
+    action->setObjectName(name);
+    if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+  };
+  auto top = [this](QMenu*& menu, const char* name, const char* caption) {
+    menu = menuBar()->addMenu(Q(caption));
+    menu->setObjectName(name);
+  };
+
+  top(mnuFile, "mnuFile", "파일(&F)");
+  item(mnuFile, mnuOpenList, "mnuOpenList", "목록 읽기(&O)...", "Ctrl+O");
+  item(mnuFile, mnuSaveList, "mnuSaveList", "목록 저장(&S)...", "Ctrl+S");
+  mnuFile->addSeparator();
+  item(mnuFile, mnuExit, "mnuExit", "종료(&X)");
+  mnuOpenList->setEnabled(false);
+  mnuSaveList->setEnabled(false);
+
+  top(mnuEdit, "mnuEdit", "편집(&E)");
+  item(mnuEdit, mnuAdd, "mnuAdd", "추가(&A)...", "Ctrl+I");
+  item(mnuEdit, mnuDelete, "mnuDelete", "삭제(&D)", "Ctrl+D");
+  item(mnuEdit, mnuEditRename, "mnuEditRename", "이름 바꾸기(&Z)", "Ctrl+Z");
+  item(mnuEdit, mnuEditDesc, "mnuEditDesc", "설명 바꾸기(&X)", "Ctrl+X");
+  item(mnuEdit, mnuSelectAll, "mnuSelectAll", "전체 선택(&S)", "Ctrl+A");
+
+  top(mnuTool, "mnuTool", "도구(&T)");
+  item(mnuTool, mnuPrepAutoSync, "mnuPrepAutoSync", "오토싱크 준비(&A)");
+  item(mnuTool, mnuMakeDocSet, "mnuMakeDocSet", "문서 묶기(&S)");
+  item(mnuTool, mnuNotMakeDocSet, "mnuNotMakeDocSet", "문서 풀기(&U)...");
+  item(mnuTool, mnuOption, "mnuOption", "옵션(&O)...");
+  mnuTool->addSeparator();
+  item(mnuTool, mnuSetExternalProgram, "mnuSetExternalProgram", "외부 프로그램 설정(&E)...");
+  mnuTool->addSeparator();
+  mnuSetExternalProgram->setEnabled(false);
+
+  top(mnuHelp, "mnuHelp", "도움말(&H)");
+  item(mnuHelp, mnuAbout, "mnuAbout", "Marvok 정보(&A)...");
+
+  // Not in the menu bar: the list's context menu.
+  mnuContextMenu = new QMenu(Q("Context Menu"), this);
+  mnuContextMenu->setObjectName("mnuContextMenu");
+  item(mnuContextMenu, mnuContextDel, "mnuContextDel", "삭제");
+  item(mnuContextMenu, mnuContextRename, "mnuContextRename", "이름 바꾸기");
+  item(mnuContextMenu, mnuContextDesc, "mnuContextDesc", "설명 바꾸기");
+}
+
+void frmMain::BuildToolBar() {
+  tbToolBar = new QToolBar(this);
+  tbToolBar->setObjectName("tbToolBar");
+  tbToolBar->setMovable(false);
+  tbToolBar->setFloatable(false);
+  tbToolBar->setIconSize(QSize(31, 31));
+  tbToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  tbToolBar->setFixedHeight(std::max(TwipsY(kToolBarHeight), 31 + 8));
+  addToolBar(Qt::TopToolBarArea, tbToolBar);
+
+  auto button = [this](QAction*& action, const char* key, const char* tooltip) {
+    action = tbToolBar->addAction(ToolBarIcon(QString::fromLatin1(key)), QString());
+    action->setObjectName(key);
+    action->setToolTip(Q(tooltip));
+    action->setData(QString::fromLatin1(key));
+  };
+  button(tbAddDocument, "AddDocument", "문서 추가");
+  button(tbDeleteDocument, "DeleteDocument", "문서 삭제");
+  button(tbDocSet, "DocSet", "문서 묶기");
+  button(tbPrepareAutosync, "PrepareAutosync", "오토싱크 준비");
+}
+
+void frmMain::BuildInfoFrame() {
+  fraSyncInfo = new QFrame(central_);
+  fraSyncInfo->setObjectName("fraSyncInfo");
+  fraSyncInfo->setFrameShape(QFrame::Box);
+  fraSyncInfo->setFrameShadow(QFrame::Sunken);
+
+  auto label = [this](QLabel*& target, const char* name, const char* text, double left, double top,
+                      double width, bool blue) {
+    target = new QLabel(Q(text), fraSyncInfo);
+    target->setObjectName(name);
+    target->move(TwipsX(left), TwipsY(top));
+    target->resize(TwipsX(width), TwipsY(180));
+    target->adjustSize();  // labels size themselves to their text
+    if (blue) SetBlue(target);
+  };
+  label(Label1, "Label1", "원본의 크기 합계:", 120, 240, 1440, false);
+  label(lblSizeUnCompressed, "lblSizeUnCompressed", "0 Bytes", 1620, 240, 630, true);
+  label(Label2, "Label2", "압축된 크기 합계:", 120, 480, 1440, false);
+  label(lblSizeCompressed, "lblSizeCompressed", "? Bytes", 1620, 480, 630, true);
+  label(Label5, "Label5", "문서 묶음의 이름:", 120, 720, 1440, false);
+  label(lblDocSet, "lblDocSet", kNoDocSet, 1620, 720, 2160, true);
+  label(Label4, "Label4", "문서 묶음의 설명:", 120, 960, 1440, false);
+  label(lblDocSetDesc, "lblDocSetDesc", kNoDocSet, 1620, 960, 2160, true);
+
+  // The values start behind the widest caption, so that a large font does not overlap them.
+  const int captions =
+      std::max({Label1->width(), Label2->width(), Label5->width(), Label4->width()});
+  const int value_left = std::max(TwipsX(1620), Label1->x() + captions + TwipsX(60));
+  for (QLabel* value : {lblSizeUnCompressed, lblSizeCompressed, lblDocSet, lblDocSetDesc}) {
+    value->move(value_left, value->y());
+  }
+}
+
+void frmMain::ConnectCommands() {
+  // Each command runs inside Run: an error that reaches it is shown and the window goes on.
+  auto run = [this](auto command) {
+    return [this, command] {
+      try {
+        command();
+      } catch (const std::exception& e) {
+        ReportError(Status::Failed(std::string("unexpected error: ") + e.what()));
+      }
+    };
+  };
+  auto checked = [this](Status (frmMain::*op)()) {
+    return [this, op] { ReportError((this->*op)()); };
+  };
+
+  connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::mnuFile_Open);
+  connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::mnuEdit_Open);
+  connect(mnuTool, &QMenu::aboutToShow, this, &frmMain::mnuTool_Open);
+  connect(mnuContextMenu, &QMenu::aboutToShow, this, &frmMain::mnuContextMenu_Open);
+
+  connect(mnuOpenList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
+  connect(mnuSaveList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
+  connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+  connect(mnuAdd, &QAction::triggered, this, run(checked(&frmMain::AddDocumentsFromDialog)));
+  connect(mnuDelete, &QAction::triggered, this, run(checked(&frmMain::DeleteSelectedDocuments)));
+  connect(mnuEditRename, &QAction::triggered, this, run([this] { RenameCurrentDocument(); }));
+  connect(mnuEditDesc, &QAction::triggered, this, run([this] { DescribeCurrentDocument(); }));
+  connect(mnuSelectAll, &QAction::triggered, this, run([this] { SelectAllDocuments(); }));
+  connect(mnuPrepAutoSync, &QAction::triggered, this, run([this] { mnuPrepAutoSync_Click(); }));
+  connect(mnuMakeDocSet, &QAction::triggered, this, run([this] { mnuMakeDocSet_Click(); }));
+  connect(mnuNotMakeDocSet, &QAction::triggered, this, run([this] { mnuNotMakeDocSet_Click(); }));
+  connect(mnuOption, &QAction::triggered, this, run([this] { mnuOption_Click(); }));
+  connect(mnuSetExternalProgram, &QAction::triggered, this,
+          run([this] { mnuSetExternalProgram_Click(); }));
+  connect(mnuAbout, &QAction::triggered, this, run([this] { mnuAbout_Click(); }));
+  connect(mnuContextDel, &QAction::triggered, this,
+          run(checked(&frmMain::DeleteSelectedDocuments)));
+  connect(mnuContextRename, &QAction::triggered, this, run([this] { RenameCurrentDocument(); }));
+  connect(mnuContextDesc, &QAction::triggered, this, run([this] { DescribeCurrentDocument(); }));
+
+  for (QAction* button : {tbAddDocument, tbDeleteDocument, tbDocSet, tbPrepareAutosync}) {
+    connect(button, &QAction::triggered, this, run([this, button] {
+              tbToolBar_ButtonClick(button->data().toString().toStdString());
+            }));
+  }
+
+  connect(lvDocList->header(), &QHeaderView::sectionClicked, this,
+          [this](int section) { lvDocList_ColumnClick(section + 1); });
+  connect(lvDocList, &DocumentListWidget::RightButtonReleased, this, &frmMain::lvDocList_MouseUp);
+  connect(lvDocList, &DocumentListWidget::FilesDropped, this,
+          [this, run](const std::vector<std::string>& paths) {
+            run([this, &paths] { ReportError(AddDroppedFiles(paths)); })();
+          });
+  connect(lvDocList, &QTreeWidget::itemChanged, this, &frmMain::lvDocList_ItemChanged);
+}
+
+// ---- load, resize, unload
+
+void frmMain::Form_Load() {
+  if (state_.ShowSplash) {
+    frmSplash splash(this);
+    splash.exec();
+  }
+  InitUserInterface();
+}
+
+void frmMain::InitUserInterface() {
+  // Whole rows are selected: the one display option switched on.
+  lvDocList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvDocList->setAllColumnsShowFocus(true);
+  lvDocList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lvDocList->setRootIsDecorated(false);
+  lvDocList->setItemsExpandable(false);
+  lvDocList->setUniformRowHeights(true);
+  lvDocList->setSortingEnabled(false);  // ColumnClick keeps the sort state
+  lvDocList->header()->setSectionsClickable(true);
+  lvDocList->header()->setSectionsMovable(false);
+  lvDocList->header()->setStretchLastSection(false);
+  lvDocList->setEditTriggers(QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed);
+  lvDocList->setItemDelegate(new TitleOnlyDelegate(lvDocList));
+  lvDocList->setAcceptDrops(true);
+  lvDocList->viewport()->setAcceptDrops(true);
+  lvDocList->setDragDropMode(QAbstractItemView::DropOnly);
+
+  lvDocList->setColumnCount(kColumnCount);
+  lvDocList->setHeaderLabels(
+      {Q("제목"), Q("파일명"), Q("원본 크기(bytes)"), Q("등록할 크기(bytes)"), Q("설명")});
+  // Start wide enough for each header text.
+  QHeaderView* header = lvDocList->header();
+  for (int column = 0; column < kColumnCount; ++column) {
+    const int fit = header->fontMetrics().horizontalAdvance(lvDocList->headerItem()->text(column));
+    lvDocList->setColumnWidth(column, std::max(header->defaultSectionSize(), fit + 24));
+  }
+
+  RestorePlacement();
+  RefreshToolBarStatus();
+  ShowStatus(kBanner);
+}
+
+void frmMain::RestorePlacement() {
+  namespace mu = settings::modUtility;
+  platform::SettingsStore& store = base_services_.settings;
+
+  const QRect outer = frameGeometry();
+  const QSize frame_extra = outer.size() - size();
+  mu::WindowPlacement placement{PixelsToTwipsX(outer.x()), PixelsToTwipsY(outer.y()),
+                                PixelsToTwipsX(outer.width()), PixelsToTwipsY(outer.height())};
+  mu::RestoreWindowPlacement(store, kWindowName, placement);
+  const auto left = ToPixels(placement.left, logicalDpiX());
+  const auto top = ToPixels(placement.top, logicalDpiY());
+  const auto width = ToPixels(placement.width, logicalDpiX());
+  const auto height = ToPixels(placement.height, logicalDpiY());
+  move(left.value_or(outer.x()), top.value_or(outer.y()));
+  resize(width && *width > 0 ? *width - frame_extra.width() : this->width(),
+         height && *height > 0 ? *height - frame_extra.height() : this->height());
+
+  std::vector<double> widths;
+  for (int column = 0; column < lvDocList->columnCount(); ++column) {
+    widths.push_back(PixelsToTwipsX(lvDocList->columnWidth(column)));
+  }
+  mu::RestoreColumnWidths(store, mu::ListViewSection(kWindowName, kListName, true), widths);
+  for (int column = 0; column < lvDocList->columnCount(); ++column) {
+    const auto pixels = ToPixels(widths[static_cast<std::size_t>(column)], logicalDpiX());
+    if (pixels && *pixels >= 0) lvDocList->setColumnWidth(column, *pixels);
+  }
+}
+
+void frmMain::SavePlacement() {
+  namespace mu = settings::modUtility;
+  platform::SettingsStore& store = base_services_.settings;
+
+  std::vector<double> widths;
+  for (int column = 0; column < lvDocList->columnCount(); ++column) {
+    widths.push_back(PixelsToTwipsX(lvDocList->columnWidth(column)));
+  }
+  // Each step is tried whatever the one before did.
+  (void)mu::SaveColumnWidths(store, mu::ListViewSection(kWindowName, kListName, true), widths);
+
+  const QRect outer = frameGeometry();
+  (void)mu::SaveWindowPlacement(store, kWindowName,
+                                {PixelsToTwipsX(outer.x()), PixelsToTwipsY(outer.y()),
+                                 PixelsToTwipsX(outer.width()), PixelsToTwipsY(outer.height())},
+                                isMinimized());
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == central_ && event->type() == QEvent::Resize) Form_Resize();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::Form_Resize() {
+  if (isMinimized()) return;
+  // The minimum size is the window's own; here the list and the frame fill the client area
+  // between the tool bar and the status bar, the frame overlapping the list's bottom edge.
+  const int width = central_->width();
+  const int frame_height = TwipsY(kFrameHeight);
+  const int list_height = std::max(0, central_->height() - frame_height);
+  lvDocList->setGeometry(0, 0, width, list_height);
+  fraSyncInfo->setGeometry(0, list_height - TwipsY(kFrameOverlap), width, frame_height);
+  fraSyncInfo->raise();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (!exiting_) Form_Unload();
+  event->accept();  // the program never refuses to close
+}
+
+void frmMain::Form_Unload() {
+  if (unloaded_) return;
+  unloaded_ = true;
+  build::modOrtamoDatabase::DeleteBuildOutputs(state_, base_services_.files);
+  SavePlacement();
+}
+
+void frmMain::mnuExit_Click() {
+  // Ends the program at once: the last build's tables stay and nothing is saved.
+  exiting_ = true;
+  if (hooks_.exit_program) {
+    hooks_.exit_program();
+  } else {
+    QCoreApplication::exit(0);
+  }
+}
+
+// ---- tool bar and menus
+
+void frmMain::RefreshToolBarStatus() {
+  tbAddDocument->setEnabled(true);
+  tbDeleteDocument->setEnabled(HasCurrentRow());
+  tbPrepareAutosync->setEnabled(RowCount() >= 1);
+  tbDocSet->setEnabled(RowCount() >= 2);
+}
+
+void frmMain::tbToolBar_ButtonClick(const std::string& key) {
+  WaitPointer wait;
+  if (key == "AddDocument") {
+    ReportError(AddDocumentsFromDialog());
+  } else if (key == "DeleteDocument") {
+    ReportError(DeleteSelectedDocuments());
+  } else if (key == "DocSet") {
+    mnuMakeDocSet_Click();
+  } else if (key == "PrepareAutosync") {
+    ReportError(RunAutoSyncPreparation());
+  }
+}
+
+void frmMain::mnuFile_Open() { mnuSaveList->setEnabled(RowCount() >= 1); }
+
+void frmMain::mnuEdit_Open() {
+  mnuDelete->setEnabled(HasCurrentRow());
+  mnuEditRename->setEnabled(mnuDelete->isEnabled());
+  mnuEditDesc->setEnabled(mnuDelete->isEnabled());
+  mnuSelectAll->setEnabled(RowCount() >= 1);
+}
+
+void frmMain::mnuTool_Open() {
+  mnuPrepAutoSync->setEnabled(RowCount() >= 1);
+  mnuMakeDocSet->setEnabled(RowCount() >= 2);
+  mnuNotMakeDocSet->setEnabled(state_.DocSetActive);
+}
+
+void frmMain::mnuContextMenu_Open() {
+  const bool current = HasCurrentRow();
+  mnuContextDel->setEnabled(current);
+  mnuContextRename->setEnabled(current);
+  mnuContextDesc->setEnabled(current);
+}
+
+void frmMain::lvDocList_MouseUp() { mnuContextMenu->popup(QCursor::pos()); }
+
+void frmMain::mnuPrepAutoSync_Click() {
+  WaitPointer wait;
+  ReportError(RunAutoSyncPreparation());
+}
+
+void frmMain::mnuMakeDocSet_Click() {
+  DefineDocumentSet(this, state_, base_services_.clock, lblDocSet, lblDocSetDesc);
+}
+
+void frmMain::mnuNotMakeDocSet_Click() { DropDocumentSet(); }
+
+void frmMain::DropDocumentSet() { ui::DropDocumentSet(state_, lblDocSet, lblDocSetDesc); }
+
+void frmMain::mnuOption_Click() {
+  // The options window stays loaded after "닫기" and is shown again; its close box unloads it.
+  ShowOptionDialog(option_dialog_, state_, base_services_.settings, this, hooks_.messages);
+}
+
+void frmMain::mnuAbout_Click() {
+  frmAbout about(*services_, this);
+  about.exec();
+}
+
+void frmMain::mnuSetExternalProgram_Click() {
+  frmManagePrograms programs(this);
+  programs.exec();
+}
+
+void frmMain::ShowNotImplementedNotice() { ShowNotImplemented(*hooks_.messages); }
+
+void frmMain::lvDocList_ColumnClick(int column) {
+  if (column - 1 != sort_column_) sort_column_ = column - 1;
+  sort_descending_ = !sort_descending_;
+  sorted_ = true;
+  lvDocList->header()->setSortIndicatorShown(true);
+  SortRows();
+}
+
+void frmMain::SortRows() {
+  if (!sorted_) return;
+  lvDocList->sortItems(sort_column_, sort_descending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void frmMain::lvDocList_ItemChanged(QTreeWidgetItem*, int column) {
+  // A title typed in place is taken as typed; keep the sorted order.
+  if (!filling_ && column == sort_column_) SortRows();
+}
+
+void frmMain::ReportError(const Status& status) {
+  if (status.ok() || status.code() == platform::StatusCode::kFailed) return;
+  hooks_.messages->MessageBox(
+      "에러 번호 " + std::to_string(static_cast<int>(status.code())) + ": " + status.message(),
+      kErrorTitle, platform::MessageIcon::kStop);
+}
+
+// ---- the document list
+
+bool frmMain::HasCurrentRow() const {
+  return RowCount() > 0 && lvDocList->currentItem() != nullptr;
+}
+
+int frmMain::RowCount() const { return lvDocList->topLevelItemCount(); }
+
+Status frmMain::AddDocumentsFromDialog() {
+  platform::SettingsStore& store = base_services_.settings;
+  const std::string section(list::kOptionSection);
+  const std::string init_dir =
+      store.Read(section, std::string(list::kInitDirKey), hooks_.program_folder);
+  const std::string filter_text = store.Read(section, std::string(list::kFilterIndexKey),
+                                             std::string(list::kDefaultFilterIndex));
+  const std::optional<int> filter_index = list::ParseFilterIndex(filter_text);
+  if (!filter_index) {
+    return Status::InvalidInput("the stored FilterIndex \"" + filter_text + "\" is not a number");
+  }
+
+  FileOpenRequest request;
+  request.folder = init_dir;
+  request.filters = list::NameFilters(list::kFileFilter);
+  request.filter_index = *filter_index;
+  const std::optional<FileOpenAnswer> answer = hooks_.file_dialog->GetOpenFileNames(request);
+  if (!answer || answer->paths.empty()) return Status::Ok();  // cancelled
+
+  for (const std::string& path : answer->paths) {
+    Status s = AddDocumentFile(path);
+    if (!s.ok()) return s;
+  }
+  Status s = store.Write(section, std::string(list::kFilterIndexKey),
+                         std::to_string(answer->filter_index));
+  if (!s.ok()) return s;
+  return store.Write(section, std::string(list::kInitDirKey),
+                     list::FolderOfSelection(answer->paths));
+}
+
+Status frmMain::AddDocumentFile(const std::string& path) {
+  if (static_cast<std::size_t>(RowCount()) >= list::kMaxDocuments) {
+    hooks_.messages->MessageBox(std::string(list::kTooManyDocuments),
+                                std::string(list::kTooManyDocumentsTitle),
+                                platform::MessageIcon::kInformation);
+    return Status::Ok();
+  }
+  const std::string title = list::TitleOfFile(list::FileNameOfPath(path), state_.OmitExtension);
+  if (!base_services_.files.IsFile(path)) {
+    return Status::NotFound("cannot read the length of " + path + ": not a file");
+  }
+  const platform::Result<std::uint64_t> length = base_services_.files.Length(path);
+  if (!length.ok()) return length.status();
+  if (*length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    return Status::InvalidInput(path + " is larger than 2,147,483,647 bytes");
+  }
+  const auto size = static_cast<std::int32_t>(*length);
+  // The total is checked before the row exists, so a refused file leaves no row behind.
+  Status s = build::AddOriginalSize(state_, size);
+  if (!s.ok()) return s;
+
+  filling_ = true;
+  auto* row =
+      new DocumentItem(QStringList{Q(title), Q(path), QString::number(size), QString(), QString()});
+  row->setFlags(row->flags() | Qt::ItemIsEditable);
+  lvDocList->addTopLevelItem(row);
+  filling_ = false;
+  SortRows();
+  RefreshToolBarStatus();
+  return Status::Ok();
+}
+
+Status frmMain::AddDroppedFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    Status s = AddDocumentFile(path);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
+}
+
+Status frmMain::DeleteSelectedDocuments() {
+  bool removed = false;
+  Status first_error;
+  for (int row = RowCount() - 1; row >= 0; --row) {
+    QTreeWidgetItem* item = lvDocList->topLevelItem(row);
+    if (!item->isSelected()) continue;
+    const std::int64_t size = list::ParseSize(item->text(kSourceSize).toStdString());
+    Status s = build::SubtractOriginalSize(state_, static_cast<std::int32_t>(size));
+    if (!s.ok() && first_error.ok()) first_error = s;
+    delete lvDocList->takeTopLevelItem(row);
+    removed = true;
+  }
+  if (removed) {
+    DropDocumentSet();
+    RefreshToolBarStatus();
+  }
+  return first_error;
+}
+
+void frmMain::RenameCurrentDocument() {
+  QTreeWidgetItem* current = HasCurrentRow() ? lvDocList->currentItem() : nullptr;
+  if (current == nullptr) return;
+  const std::string answer =
+      hooks_.messages->InputBox(std::string(list::kRenamePrompt), std::string(list::kRenameTitle),
+                                current->text(kTitle).toStdString());
+  if (answer.empty()) return;
+  filling_ = true;
+  current->setText(kTitle, Q(answer));
+  filling_ = false;
+  if (sort_column_ == kTitle) SortRows();
+}
+
+void frmMain::DescribeCurrentDocument() {
+  QTreeWidgetItem* current = HasCurrentRow() ? lvDocList->currentItem() : nullptr;
+  if (current == nullptr) return;
+  const std::string answer = hooks_.messages->InputBox(std::string(list::kDescribePrompt),
+                                                       std::string(list::kDescribeTitle),
+                                                       current->text(kDescription).toStdString());
+  if (answer.empty()) return;
+  filling_ = true;
+  current->setText(kDescription, Q(answer));
+  filling_ = false;
+  if (sort_column_ == kDescription) SortRows();
+}
+
+void frmMain::SelectAllDocuments() {
+  for (int row = 0; row < RowCount(); ++row) lvDocList->topLevelItem(row)->setSelected(true);
+}
+
+Status frmMain::RunAutoSyncPreparation() {
+  const int n = RowCount();
+  if (n < 1) return Status::Ok();
+  build::DocumentBatch batch;
+  for (int row = 0; row < n; ++row) {
+    const QTreeWidgetItem* item = lvDocList->topLevelItem(row);
+    batch.paths.push_back(item->text(kPath).toStdString());
+    batch.titles.push_back(item->text(kTitle).toStdString());
+    batch.descriptions.push_back(item->text(kDescription).toStdString());
+  }
+  // The build writes the RegisteredSize cells by batch index: the rows keep their order until
+  // it returns.
+  filling_ = true;
+  Status s = build::modOrtamoDatabase::BuildDatabase(batch, state_, *services_);
+  filling_ = false;
+  if (sort_column_ == kRegisteredSize) SortRows();
+  return s;
+}
+
+void frmMain::ShowStatus(const std::string& text) {
+  build::ShowStatus(state_, services_->status, text);
+}
+
+void frmMain::SetRegisteredSizeCell(std::size_t index, const std::string& text) {
+  if (index >= static_cast<std::size_t>(RowCount())) return;
+  lvDocList->topLevelItem(static_cast<int>(index))->setText(kRegisteredSize, Q(text));
+}
+
+void frmMain::ShowOriginalTotal(const std::string& text) {
+  lblSizeUnCompressed->setText(Q(text));
+  lblSizeUnCompressed->adjustSize();
+}
+
+void frmMain::ShowRegisteredTotal(const std::string& text) {
+  lblSizeCompressed->setText(Q(text));
+  lblSizeCompressed->adjustSize();
+}
+
+}  // namespace ui
