@@ -38,8 +38,9 @@ int Run(int argc, char** argv) {
   auto resolve = [&prefix](const std::string& windows_path) -> std::optional<std::string> {
     return platform::posix::ResolveWindowsPath(prefix, windows_path);
   };
-  auto run_window = [argc, argv](build::AppState& state, platform::Services& window_services) {
-    return ui::RunMainWindow(argc, argv, state, window_services);
+  auto run_window = [argc, argv](build::AppState& state, platform::Services& window_services,
+                                 const app::modStart::StartCheck& check) {
+    return ui::RunMainWindow(argc, argv, state, window_services, check);
   };
 
   build::AppState state;

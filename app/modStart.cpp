@@ -5,6 +5,8 @@
 
 namespace app::modStart {
 
+using build::RunMode;
+
 int ExitStatus(const platform::Status& status) {
   if (status.ok()) return kExitOk;
   if (status.code() == platform::StatusCode::kInvalidInput) return kExitUsage;
@@ -24,18 +26,27 @@ int StartProgram(const std::string& argument_text, build::AppState& state,
                  platform::Services& services, const modModelMain::WindowsPathResolver& resolve,
                  const WindowRunner& run_window, std::ostream& err) {
   modModelMain::LoadOptions(state, services.settings);
+  // The device manager check runs before any work in every mode. The window's mode runs it inside
+  // the window system, so that its input box and message are windows, not lines on a terminal.
+  const RunMode mode = PickRunMode(argument_text);
+  if (mode == RunMode::Interactive) {
+    state.Mode = mode;
+    return run_window(state, services, [&resolve](platform::Services& window_services) {
+      return modModelMain::CheckDeviceManagerDirectory(window_services, resolve).ok();
+    });
+  }
   const platform::Status found = modModelMain::CheckDeviceManagerDirectory(services, resolve);
   if (!found.ok()) return ExitStatus(found);
 
-  state.Mode = PickRunMode(argument_text);
+  state.Mode = mode;
   platform::Status done;
   switch (state.Mode) {
-    case build::RunMode::Interactive:
-      return run_window(state, services);
-    case build::RunMode::ListFile:
+    case RunMode::Interactive:
+      break;  // handled above
+    case RunMode::ListFile:
       done = modListFile::ReadListFile(ListFilePath(argument_text), state, services);
       break;
-    case build::RunMode::CommandLine:
+    case RunMode::CommandLine:
       done = modModelMain::RunCommandLineBatch(argument_text, state, services);
       break;
   }

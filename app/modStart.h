@@ -25,8 +25,11 @@ int ExitStatus(const platform::Status& status);
 // How to give documents on the command line, for standard error.
 std::string_view UsageText();
 
-// Shows the main window and runs it until it closes; returns the exit status.
-using WindowRunner = std::function<int(build::AppState&, platform::Services&)>;
+// Runs the start-up check with the window system's dialogs (false ends the program), then shows the
+// main window and runs it until it closes; returns the exit status.
+using StartCheck = std::function<bool(platform::Services&)>;
+using WindowRunner =
+    std::function<int(build::AppState&, platform::Services&, const StartCheck& check)>;
 
 // Runs the program for the argument text (the words after the program's name joined with single
 // blanks) and returns the exit status. The usage text goes to `err`.

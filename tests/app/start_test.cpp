@@ -188,7 +188,8 @@ class Start : public ::testing::Test {
   int Run(const std::string& argument_text) {
     return modStart::StartProgram(
         argument_text, state_, fake_.services(), FakeResolve,
-        [this](AppState&, platform::Services&) {
+        [this](AppState&, platform::Services& services, const modStart::StartCheck& check) {
+          if (!check(services)) return 1;
           ++windows_;
           return 0;
         },
@@ -260,7 +261,11 @@ TEST_F(Start, AMissingPcManagerEndsEveryMode) {
     int windows = 0;
     const int exit_status = modStart::StartProgram(
         text, state, fake.services(), FakeResolve,
-        [&](AppState&, platform::Services&) { return ++windows, 0; }, err_);
+        [&](AppState&, platform::Services& services, const modStart::StartCheck& check) {
+          if (!check(services)) return 1;
+          return ++windows, 0;
+        },
+        err_);
     EXPECT_EQ(exit_status, 1);
     EXPECT_EQ(windows, 0);
     EXPECT_EQ(fake.messages.boxes().size(), 1u);
@@ -273,6 +278,26 @@ TEST_F(Start, AnEmptyArgumentTextOpensTheWindow) {
   EXPECT_EQ(windows_, 1);
   EXPECT_EQ(state_.Mode, RunMode::Interactive);
   EXPECT_FALSE(state_.Compress);
+}
+
+TEST_F(Start, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
+  fakes::FakeServices fake;  // no InstallDir value: the check asks for the directory
+  fake.files.AddDirectory("/prefix/drive_c/Program Files/PELRIX/DadeVuz");
+  RecordingMessages window_messages;
+  AppState state;
+  const int exit_status = modStart::StartProgram(
+      "", state, fake.services(), FakeResolve,
+      [&](AppState&, platform::Services& services, const modStart::StartCheck& check) {
+        platform::Services window{services.files,    services.code_page, services.compressor,
+                                  window_messages,   services.status,    services.clock,
+                                  services.launcher, services.registry,  services.settings};
+        return check(window) ? 0 : 1;
+      },
+      err_);
+  EXPECT_EQ(exit_status, 0);
+  EXPECT_TRUE(fake.messages.prompts().empty());
+  ASSERT_EQ(window_messages.prompts().size(), 1u);
+  EXPECT_EQ(window_messages.prompts()[0].title, "디렉터리 정보 읽기");
 }
 
 TEST(ExitStatus, MapsEachOutcome) {
