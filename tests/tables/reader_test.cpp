@@ -104,6 +104,21 @@ TEST(ReaderTest, TableWithoutRecordsEndsAfterItsCount) {
   EXPECT_TRUE(table->records.empty());
 }
 
+TEST(ReaderTest, WithoutACountMatchRecordsAreReadToTheEnd) {
+  for (const std::uint32_t stored : {0u, 1u, 5u}) {
+    SCOPED_TRACE(stored);
+    Bytes bytes = MemoDocumentSet();
+    PatchU32(bytes, RecordCountOffset(4), stored);
+    const auto table = ParseTable(bytes, {.require_count_match = false});
+    ASSERT_TRUE(table.ok()) << table.status().message();
+    EXPECT_EQ(table->record_count, static_cast<std::int32_t>(stored));
+    EXPECT_EQ(table->records.size(), 1u);
+  }
+  Bytes broken = MemoDocumentSet();
+  broken[145] = 'X';  // faults inside a record are still faults
+  EXPECT_FALSE(ParseTable(broken, {.require_count_match = false}).ok());
+}
+
 struct Fault {
   const char* name;
   void (*apply)(Bytes&);

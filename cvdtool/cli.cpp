@@ -1,0 +1,133 @@
+#include "cvdtool/cli.h"
+
+#include <algorithm>
+
+#include "cvdtool/dump.h"
+#include "cvdtool/extract.h"
+#include "cvdtool/table_set.h"
+#include "cvdtool/verify.h"
+
+namespace cvdtool {
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: cvdtool dump [--json] FILE\n"
+    "       cvdtool verify DIR\n"
+    "       cvdtool extract [--lf] [--utf8] DIR OUTDIR\n"
+    "\n"
+    "  dump     prints a table file: its name, schema and records (--json: one JSON document)\n"
+    "  verify   checks DOCPARTS.CVD, DOCS.CVD and DOCSET.CVD in DIR and how they tie together\n"
+    "  extract  writes each document of DIR back as a file in OUTDIR, named after its title\n"
+    "           (--lf: CR line ends become LF; --utf8: the text is decoded from the code page)\n"
+    "\n"
+    "Texts are read in the code page named by MARVOK_CODEPAGE (CP949 when unset).\n"
+    "Exit status 0 when all went well, 1 otherwise. Table files are never changed.\n";
+
+int Usage(std::ostream& err, const std::string& why) {
+  err << "cvdtool: " << why << "\n" << kUsage;
+  return kExitProblem;
+}
+
+// Splits `args` (after the command) into options, which must be among `known`, and operands.
+bool SplitArgs(const std::vector<std::string>& args, const std::vector<std::string>& known,
+               std::vector<std::string>& options, std::vector<std::string>& operands,
+               std::string& bad) {
+  bool only_operands = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!only_operands && a == "--") {
+      only_operands = true;
+    } else if (!only_operands && a.size() > 1 && a[0] == '-') {
+      if (std::find(known.begin(), known.end(), a) == known.end()) {
+        bad = a;
+        return false;
+      }
+      options.push_back(a);
+    } else {
+      operands.push_back(a);
+    }
+  }
+  return true;
+}
+
+bool Has(const std::vector<std::string>& options, const std::string& option) {
+  return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+int Dump(const std::vector<std::string>& options, const std::vector<std::string>& operands,
+         std::ostream& out, std::ostream& err, const platform::CodePage& code_page) {
+  if (operands.size() != 1) return Usage(err, "dump takes one FILE");
+  const std::string& path = operands[0];
+  auto bytes = ReadFileBytes(path);
+  if (!bytes.ok()) {
+    err << "cvdtool: " << bytes.status().message() << "\n";
+    return kExitProblem;
+  }
+  auto text = DumpTable(*bytes, path,
+                        Has(options, "--json") ? DumpFormat::kJson : DumpFormat::kText, code_page);
+  if (!text.ok()) {
+    err << "cvdtool: " << text.status().message() << "\n";
+    return kExitProblem;
+  }
+  out << *text;
+  return kExitOk;
+}
+
+int Verify(const std::vector<std::string>& operands, std::ostream& out,
+           const platform::CodePage& code_page) {
+  const VerifyReport report = VerifyDirectory(operands[0], code_page);
+  for (const std::string& problem : report.problems) out << problem << "\n";
+  out << report.summary << "\n";
+  return report.ok() ? kExitOk : kExitProblem;
+}
+
+int Extract(const std::vector<std::string>& options, const std::vector<std::string>& operands,
+            std::ostream& out, std::ostream& err, const platform::CodePage& code_page) {
+  const ExtractReport report =
+      ExtractDirectory(operands[0], operands[1],
+                       {.lf = Has(options, "--lf"), .utf8 = Has(options, "--utf8")}, code_page);
+  for (const std::string& line : report.written) out << "wrote " << line << "\n";
+  for (const std::string& line : report.notes) out << "skipped " << line << "\n";
+  for (const std::string& line : report.errors) err << "cvdtool: " << line << "\n";
+  out << report.written.size() << " document" << (report.written.size() == 1 ? "" : "s")
+      << " written to " << operands[1];
+  if (!report.errors.empty()) out << ", " << report.errors.size() << " failed";
+  out << "\n";
+  return report.ok() ? kExitOk : kExitProblem;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const platform::CodePage& code_page) {
+  if (args.empty()) return Usage(err, "no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << kUsage;
+    return kExitOk;
+  }
+  std::vector<std::string> options;
+  std::vector<std::string> operands;
+  std::string bad;
+  if (command == "dump") {
+    if (!SplitArgs(args, {"--json"}, options, operands, bad))
+      return Usage(err, "unknown option " + bad);
+    return Dump(options, operands, out, err, code_page);
+  }
+  if (command == "verify") {
+    if (!SplitArgs(args, {}, options, operands, bad)) return Usage(err, "unknown option " + bad);
+    if (operands.size() != 1) return Usage(err, "verify takes one DIR");
+    return Verify(operands, out, code_page);
+  }
+  if (command == "extract") {
+    if (!SplitArgs(args, {"--lf", "--utf8"}, options, operands, bad)) {
+      return Usage(err, "unknown option " + bad);
+    }
+    if (operands.size() != 2) return Usage(err, "extract takes DIR and OUTDIR");
+    return Extract(options, operands, out, err, code_page);
+  }
+  return Usage(err, "unknown command " + command);
+}
+
+}  // namespace cvdtool

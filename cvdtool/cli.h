@@ -1,0 +1,20 @@
+#pragma once
+
+// The cvdtool command line: dump, verify and extract. Reads table files only.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+
+namespace cvdtool {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitProblem = 1;  // a bad table, a failed check, a usage error
+
+// `args` are the words after the program name. Results go to `out`, problems to `err`.
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        const platform::CodePage& code_page);
+
+}  // namespace cvdtool

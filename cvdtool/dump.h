@@ -1,0 +1,24 @@
+#pragma once
+
+// cvdtool dump: a table file as readable text or as one JSON document.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/status.h"
+
+namespace cvdtool {
+
+enum class DumpFormat { kText, kJson };
+
+// The table in `bytes` (any table, not only the three the program writes): name, schema and
+// records. Texts are decoded from the ANSI code page; binary data shows as its length and a short
+// escaped preview. `label` names the file in the output. A file that is not a valid table is
+// kInvalidInput, naming the offset and what was expected there.
+platform::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes,
+                                        const std::string& label, DumpFormat format,
+                                        const platform::CodePage& code_page);
+
+}  // namespace cvdtool

@@ -1,0 +1,171 @@
+#include "cvdtool/extract.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "cvdtool/output_dir.h"
+#include "cvdtool/table_set.h"
+#include "cvdtool/text.h"
+#include "tables/modDOCPARTSCVD.h"
+#include "tables/modDOCSCVD.h"
+#include "tables/pieces.h"
+
+namespace cvdtool {
+
+namespace {
+
+using tables::Bytes;
+using tables::Record;
+using tables::Table;
+
+constexpr std::size_t kMaxNameBytes = 200;  // leaves room for " (n)" below NAME_MAX
+
+platform::Result<Table> LoadTable(const std::string& dir, std::string_view file,
+                                  std::string_view name,
+                                  std::span<const tables::FieldDescriptor> schema) {
+  auto bytes = ReadFileBytes(JoinPath(dir, file));
+  if (!bytes.ok()) return bytes.status();
+  auto table = ParseKnownTable(*bytes, name, schema);
+  if (!table.ok())
+    return platform::Status::InvalidInput(std::string(file) + ": " + table.status().message());
+  return table;
+}
+
+// A stored record count that differs from the records present: reported, and the records present
+// are still extracted.
+std::optional<std::string> CountProblem(std::string_view file, const Table& table) {
+  if (static_cast<std::size_t>(table.record_count) == table.records.size()) return std::nullopt;
+  return std::string(file) + ": offset " +
+         std::to_string(tables::RecordCountOffset(table.schema.size())) + ": record count " +
+         std::to_string(table.record_count) + ", but " + std::to_string(table.records.size()) +
+         " records follow";
+}
+
+// A name not yet taken in this run: "Memo", then "Memo (2)", "Memo (3)", ...
+std::string UniqueName(const std::string& base, std::set<std::string>& taken) {
+  std::string name = base;
+  for (int n = 2; !taken.insert(name).second; ++n) name = base + " (" + std::to_string(n) + ")";
+  return name;
+}
+
+}  // namespace
+
+std::string SafeFileName(std::string_view title) {
+  std::string name;
+  for (char ch : title) {
+    const auto c = static_cast<unsigned char>(ch);
+    name += (c < 0x20 || c == 0x7F || ch == '/' || ch == '\\') ? '_' : ch;
+  }
+  for (char& ch : name) {
+    if (ch != '.') break;
+    ch = '_';
+  }
+  if (name.size() > kMaxNameBytes) {
+    std::size_t cut = kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  if (name.empty()) name = "untitled";
+  return name;
+}
+
+ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir,
+                               const ExtractOptions& options, const platform::CodePage& code_page) {
+  ExtractReport report;
+  auto docs =
+      LoadTable(dir, kDocsFile, tables::modDOCSCVD::kTableName, tables::modDOCSCVD::kSchema);
+  auto parts = LoadTable(dir, kDocPartsFile, tables::modDOCPARTSCVD::kTableName,
+                         tables::modDOCPARTSCVD::kSchema);
+  if (!docs.ok()) report.errors.push_back(docs.status().message());
+  if (!parts.ok()) report.errors.push_back(parts.status().message());
+  if (!report.ok()) return report;
+  for (const auto& problem :
+       {CountProblem(kDocsFile, *docs), CountProblem(kDocPartsFile, *parts)}) {
+    if (problem) report.errors.push_back(*problem);
+  }
+
+  auto out = OutputDirectory::Open(outdir);
+  if (!out.ok()) {
+    report.errors.push_back(out.status().message());
+    return report;
+  }
+
+  std::map<std::string, std::vector<const Record*>> parts_of;
+  for (const Record& record : parts->records) {
+    parts_of[TextField(*parts, record, "DOC_ID")].push_back(&record);
+  }
+
+  std::set<std::string> taken;
+  for (std::size_t d = 0; d < docs->records.size(); ++d) {
+    const Record& doc = docs->records[d];
+    const std::int32_t status = IntField(*docs, doc, "DOC_STATUS");
+    if (status == kStatusDocumentSet) continue;
+    const std::string id = TextField(*docs, doc, "DOC_ID");
+    const std::string title = code_page.FromAnsi(TextField(*docs, doc, "DOC_NAME"));
+    const std::string label = "document " + std::to_string(d) + " \"" + Printable(title) + "\"";
+    const auto found = parts_of.find(id);
+    if (id.empty() || found == parts_of.end()) {
+      report.notes.push_back(label + ": no pieces, nothing written");
+      continue;
+    }
+
+    // Pieces in PART_ID order; every index from 0 must be there once.
+    std::vector<const Record*> pieces = found->second;
+    std::stable_sort(pieces.begin(), pieces.end(), [&](const Record* a, const Record* b) {
+      return IntField(*parts, *a, "PART_ID") < IntField(*parts, *b, "PART_ID");
+    });
+    const bool compressed = (status & kStatusCompressedBit) != 0;
+    Bytes text;
+    std::string error;
+    for (std::size_t k = 0; k < pieces.size() && error.empty(); ++k) {
+      if (IntField(*parts, *pieces[k], "PART_ID") != static_cast<std::int64_t>(k)) {
+        error = "piece " + std::to_string(k) + " is missing or repeated";
+        break;
+      }
+      const Bytes& data = DataField(*parts, *pieces[k], "PART_DATA");
+      if (!compressed) {
+        text.insert(text.end(), data.begin(), data.end());
+        continue;
+      }
+      auto inflated = InflatePiece(data, tables::kMaxPieceBytes);
+      if (!inflated.ok()) {
+        error = "piece " + std::to_string(k) + " (offset " + std::to_string(pieces[k]->offset) +
+                ") does not inflate: " + inflated.status().message();
+      } else {
+        text.insert(text.end(), inflated->begin(), inflated->end());
+      }
+    }
+    if (error.empty() &&
+        static_cast<std::int64_t>(pieces.size()) != IntField(*docs, doc, "NUM_PARTS")) {
+      error = "NUM_PARTS is " + std::to_string(IntField(*docs, doc, "NUM_PARTS")) + ", but " +
+              std::to_string(pieces.size()) + " pieces were found";
+    }
+    if (!error.empty()) {
+      report.errors.push_back(label + ": " + error + "; nothing written");
+      continue;
+    }
+    // The last piece carries the read buffer's closing zero when it ended at the document's end.
+    if (!text.empty() && text.back() == 0) text.pop_back();
+    if (options.lf) std::replace(text.begin(), text.end(), std::uint8_t{'\r'}, std::uint8_t{'\n'});
+    if (options.utf8) {
+      const std::string decoded = code_page.FromAnsi(
+          std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+      text.assign(decoded.begin(), decoded.end());
+    }
+
+    const std::string name = UniqueName(SafeFileName(title), taken);
+    const platform::Status written = out->WriteNewFile(name, text);
+    if (!written.ok()) {
+      report.errors.push_back(label + ": " + written.message());
+      continue;
+    }
+    report.written.push_back(JoinPath(outdir, name) + ": " + std::to_string(pieces.size()) +
+                             " piece" + (pieces.size() == 1 ? "" : "s") + ", " +
+                             std::to_string(text.size()) + " bytes");
+  }
+  return report;
+}
+
+}  // namespace cvdtool

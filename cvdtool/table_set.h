@@ -1,0 +1,54 @@
+#pragma once
+
+// The table files of one build directory as cvdtool reads them: loading, the expected schemas, and
+// looking up a record's fields by name. cvdtool only reads; it never changes these files.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+#include "tables/coding.h"
+#include "tables/format.h"
+#include "tables/reader.h"
+
+namespace cvdtool {
+
+inline constexpr std::string_view kDocPartsFile = "DOCPARTS.CVD";
+inline constexpr std::string_view kDocsFile = "DOCS.CVD";
+inline constexpr std::string_view kDocSetFile = "DOCSET.CVD";
+
+// DOC_STATUS: the bit of value 2 marks compressed pieces, the bit of value 8 a member of a set.
+inline constexpr std::int32_t kStatusCompressedBit = 2;
+inline constexpr std::int32_t kStatusInSetBit = 8;
+inline constexpr std::int32_t kStatusDocumentSet = 5;
+
+// The whole file at `path`; kNotFound when there is no regular file.
+platform::Result<tables::Bytes> ReadFileBytes(const std::string& path);
+
+// `dir` joined with `name` by one "/".
+std::string JoinPath(const std::string& dir, std::string_view name);
+
+// The table in `bytes` when it is the named table with exactly the given schema. The record count
+// is not required to match the records present: callers compare it themselves.
+platform::Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
+                                                std::string_view table_name,
+                                                std::span<const tables::FieldDescriptor> schema);
+
+// Field lookups. REQUIRES: the table has the field (its schema was checked).
+std::int32_t IntField(const tables::Table& table, const tables::Record& record,
+                      std::string_view name);
+// The text's stored (ANSI) bytes without the NUL.
+std::string TextField(const tables::Table& table, const tables::Record& record,
+                      std::string_view name);
+const tables::Bytes& DataField(const tables::Table& table, const tables::Record& record,
+                               std::string_view name);
+
+// Inflates a zlib stream (RFC 1950) that must end exactly at the end of `data` and give at most
+// `limit` bytes.
+platform::Result<tables::Bytes> InflatePiece(std::span<const std::uint8_t> data, std::size_t limit);
+
+}  // namespace cvdtool

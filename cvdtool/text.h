@@ -1,0 +1,24 @@
+#pragma once
+
+// Texts as cvdtool shows them: control characters escaped, binary data previewed, and the width a
+// text takes on a terminal, for aligned columns.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cvdtool {
+
+// UTF-8 text with its control characters escaped (\r, \n, \t, \0, \xNN) and backslashes doubled,
+// so that a stored text can never move the cursor or forge a line of the output.
+std::string Printable(std::string_view utf8);
+
+// The first `max_bytes` bytes as C-style escaped ASCII, with "..." when there are more.
+std::string Preview(std::span<const std::uint8_t> bytes, std::size_t max_bytes = 24);
+
+// Terminal columns taken by UTF-8 text: East Asian wide characters (Hangul among them) take two.
+std::size_t DisplayWidth(std::string_view utf8);
+
+}  // namespace cvdtool
