@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace build {
 namespace {
@@ -11,13 +12,25 @@ bool ShowsWindow(const AppState& state) {
   return state.Mode == RunMode::Interactive && state.list_view != nullptr;
 }
 
-void ShowOriginalTotal(const AppState& state) {
-  if (ShowsWindow(state)) state.list_view->ShowOriginalTotal(BytesLabel(state.TotalOriginalSize));
-}
-
 bool FitsInt32(std::int64_t value) {
   return value >= std::numeric_limits<std::int32_t>::min() &&
          value <= std::numeric_limits<std::int32_t>::max();
+}
+
+platform::Status OutOfRange(std::string_view total_name) {
+  return platform::Status::InvalidInput(
+      "the total of the " + std::string(total_name) + " would exceed " +
+      std::to_string(std::numeric_limits<std::int32_t>::max()) + " bytes");
+}
+
+// Sets and shows the total of the source sizes; any change of it makes the registered total
+// unknown.
+platform::Status SetOriginalTotal(AppState& state, std::int64_t total) {
+  if (!FitsInt32(total)) return OutOfRange("source sizes");
+  state.TotalOriginalSize = static_cast<std::int32_t>(total);
+  if (ShowsWindow(state)) state.list_view->ShowOriginalTotal(BytesLabel(state.TotalOriginalSize));
+  ResetRegisteredTotal(state);
+  return platform::Status::Ok();
 }
 
 }  // namespace
@@ -25,30 +38,12 @@ bool FitsInt32(std::int64_t value) {
 std::string BytesLabel(std::int32_t total) { return std::to_string(total) + " Bytes"; }
 
 platform::Status AddOriginalSize(AppState& state, std::int32_t size) {
-  const std::int64_t total = std::int64_t{state.TotalOriginalSize} + size;
-  if (!FitsInt32(total)) {
-    return platform::Status::InvalidInput("the total of the source sizes would exceed " +
-                                          std::to_string(std::numeric_limits<std::int32_t>::max()) +
-                                          " bytes");
-  }
-  state.TotalOriginalSize = static_cast<std::int32_t>(total);
-  ShowOriginalTotal(state);
-  ResetRegisteredTotal(state);
-  return platform::Status::Ok();
+  return SetOriginalTotal(state, std::int64_t{state.TotalOriginalSize} + size);
 }
 
 platform::Status SubtractOriginalSize(AppState& state, std::int32_t size) {
-  std::int64_t total = std::int64_t{state.TotalOriginalSize} - size;
-  if (total < 0) total = 0;
-  if (!FitsInt32(total)) {
-    return platform::Status::InvalidInput("the total of the source sizes would exceed " +
-                                          std::to_string(std::numeric_limits<std::int32_t>::max()) +
-                                          " bytes");
-  }
-  state.TotalOriginalSize = static_cast<std::int32_t>(total);
-  ShowOriginalTotal(state);
-  ResetRegisteredTotal(state);
-  return platform::Status::Ok();
+  const std::int64_t total = std::int64_t{state.TotalOriginalSize} - size;
+  return SetOriginalTotal(state, total < 0 ? 0 : total);
 }
 
 void ResetRegisteredTotal(AppState& state) {
@@ -58,11 +53,7 @@ void ResetRegisteredTotal(AppState& state) {
 
 platform::Status AddRegisteredSize(AppState& state, std::int32_t size) {
   const std::int64_t total = std::int64_t{state.TotalRegisteredSize} + size;
-  if (!FitsInt32(total)) {
-    return platform::Status::InvalidInput("the total of the sizes to register would exceed " +
-                                          std::to_string(std::numeric_limits<std::int32_t>::max()) +
-                                          " bytes");
-  }
+  if (!FitsInt32(total)) return OutOfRange("sizes to register");
   state.TotalRegisteredSize = static_cast<std::int32_t>(total);
   if (ShowsWindow(state)) {
     state.list_view->ShowRegisteredTotal(BytesLabel(state.TotalRegisteredSize));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Status and Result<T>: how every module reports an ordinary failure (a missing file, a full disk, a
-// tool that did not start). Shaped after std::expected so that it can be swapped for it later.
+// Status and Result<T>: how every module reports an ordinary failure (a missing file, a full disk,
+// a tool that did not start). Shaped after std::expected so that it can be swapped for it later.
 
 #include <cassert>
 #include <string>
@@ -24,7 +24,9 @@ class [[nodiscard]] Status {
   Status() = default;
 
   static Status Ok() { return Status(); }
-  static Status NotFound(std::string message) { return {StatusCode::kNotFound, std::move(message)}; }
+  static Status NotFound(std::string message) {
+    return {StatusCode::kNotFound, std::move(message)};
+  }
   static Status InvalidInput(std::string message) {
     return {StatusCode::kInvalidInput, std::move(message)};
   }
@@ -52,7 +54,7 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit, like std::expected
+  Result(T value) : value_(std::move(value)) {}        // NOLINT: implicit, like std::expected
   Result(Status status) : value_(std::move(status)) {  // NOLINT
     assert(!std::get<Status>(value_).ok() && "a Result holds a value or a failure");
   }
