@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimerEvent>
 #include <QToolBar>
 #include <QUrl>
 #include <cmath>
@@ -53,6 +54,11 @@ constexpr char kListName[] = "lvDocList";
 constexpr char kErrorTitle[] = "에러 발생";
 constexpr char kBanner[] = "Ortamo 문서 등록 프로그램 - Marvok " MARVOK_VERSION;
 constexpr char kNoDocSet[] = "[문서 묶음 사용하지 않음]";
+
+// How long after the first show a stored outer size waits for the window manager's frame, and
+// how often it looks.
+constexpr qint64 kPendingOuterSizeMs = 2000;
+constexpr int kPendingOuterSizePollMs = 50;
 
 // Designed sizes, in twips.
 constexpr double kClientWidth = 7815;
@@ -467,6 +473,15 @@ void frmMain::RestorePlacement() {
   move(left.value_or(outer.x()), top.value_or(outer.y()));
   resize(width && *width > 0 ? *width - frame_extra.width() : this->width(),
          height && *height > 0 ? *height - frame_extra.height() : this->height());
+  // Before the first show the window manager's frame is not known yet (frame and client
+  // rectangles agree), so the stored outer size went to the client area. Keep it until the
+  // frame is known and take the frame off then, for each bound that came from the store.
+  pending_outer_.reset();
+  if (frame_extra.isNull()) {
+    const QSize restored(width && *width > 0 && *width != outer.width() ? *width : 0,
+                         height && *height > 0 && *height != outer.height() ? *height : 0);
+    if (!restored.isNull()) pending_outer_ = PendingOuterSize{restored, size()};
+  }
 
   std::vector<double> widths;
   for (int column = 0; column < lvDocList->columnCount(); ++column) {
@@ -491,10 +506,63 @@ void frmMain::SavePlacement() {
   (void)mu::SaveColumnWidths(store, mu::ListViewSection(kWindowName, kListName, true), widths);
 
   const QRect outer = frameGeometry();
-  (void)mu::SaveWindowPlacement(store, kWindowName,
-                                {PixelsToTwipsX(outer.x()), PixelsToTwipsY(outer.y()),
-                                 PixelsToTwipsX(outer.width()), PixelsToTwipsY(outer.height())},
-                                isMinimized());
+  QSize outer_size = outer.size();
+  // Closed before the frame was taken off: the stored size still holds.
+  if (pending_outer_ && size() == pending_outer_->client) {
+    if (pending_outer_->outer.width() > 0) outer_size.setWidth(pending_outer_->outer.width());
+    if (pending_outer_->outer.height() > 0) outer_size.setHeight(pending_outer_->outer.height());
+  }
+  (void)mu::SaveWindowPlacement(
+      store, kWindowName,
+      {PixelsToTwipsX(outer.x()), PixelsToTwipsY(outer.y()), PixelsToTwipsX(outer_size.width()),
+       PixelsToTwipsY(outer_size.height())},
+      isMinimized());
+}
+
+void frmMain::ApplyPendingOuterSize() {
+  auto forget = [this] {
+    pending_outer_.reset();
+    if (pending_timer_ != 0) killTimer(pending_timer_);
+    pending_timer_ = 0;
+  };
+  if (!pending_outer_) return forget();
+  // Resized by the user or the window manager meanwhile: their size wins.
+  if (size() != pending_outer_->client) return forget();
+  const QSize frame = frameGeometry().size() - size();
+  if (!frame.isNull()) {
+    const QSize outer = pending_outer_->outer;
+    forget();
+    resize(outer.width() > 0 ? outer.width() - frame.width() : width(),
+           outer.height() > 0 ? outer.height() - frame.height() : height());
+    return;
+  }
+  // No frame in sight (no window manager, or one without frames): leave the size alone.
+  if (pending_since_.isValid() && pending_since_.hasExpired(kPendingOuterSizeMs)) forget();
+}
+
+bool frmMain::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+      // The frame is learnt from the window manager some time after the window is mapped.
+      if (pending_outer_ && pending_timer_ == 0) {
+        pending_since_.start();
+        pending_timer_ = startTimer(kPendingOuterSizePollMs);
+      }
+      [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::Resize:
+      if (pending_outer_) ApplyPendingOuterSize();
+      break;
+    case QEvent::Timer:
+      if (static_cast<QTimerEvent*>(event)->timerId() == pending_timer_ && pending_timer_ != 0) {
+        ApplyPendingOuterSize();
+      }
+      break;
+    default:
+      break;
+  }
+  return handled;
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

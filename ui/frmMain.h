@@ -5,8 +5,10 @@
 // the document-list operations on them. It owns its dialogs (message box, input box, file-open
 // dialog) unless the caller hands in its own, as the tests do.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSize>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -96,6 +98,7 @@ class frmMain : public QMainWindow, public build::DocumentListView {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   // The status bar's panel, also telling the hook.
@@ -119,6 +122,7 @@ class frmMain : public QMainWindow, public build::DocumentListView {
   void Form_Unload();
   void RestorePlacement();
   void SavePlacement();
+  void ApplyPendingOuterSize();
   void tbToolBar_ButtonClick(const std::string& key);
   void lvDocList_ColumnClick(int column);
   void lvDocList_MouseUp();
@@ -206,6 +210,16 @@ class frmMain : public QMainWindow, public build::DocumentListView {
  private:
   QWidget* central_ = nullptr;
   QPointer<frmOption> option_dialog_;
+
+  // A stored outer size given before the window manager's frame was known: the client area was
+  // set to it as a first guess, and is made smaller by the frame once the frame shows up.
+  struct PendingOuterSize {
+    QSize outer;   // the stored outer size, in pixels
+    QSize client;  // the client size set from it; any other size means someone resized since
+  };
+  std::optional<PendingOuterSize> pending_outer_;
+  QElapsedTimer pending_since_;
+  int pending_timer_ = 0;
 };
 
 }  // namespace ui

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "build/app_state.h"
 #include "tests/fakes/fakes.h"
@@ -443,6 +444,35 @@ class frmMainTest : public QObject {
     QCOMPARE(writes[5].section, std::string("frmMain"));
     QCOMPARE(writes[5].key, std::string("Left"));
     QCOMPARE(writes[8].key, std::string("Height"));
+  }
+
+  // The store holds outer bounds. The frame is only known once the window is shown, and from
+  // then on the outer size must be the stored one, not the stored one plus the frame.
+  void keepsTheStoredOuterSizeFromRunToRun() {
+    Fixture f;
+    f.fake.settings.Put("frmMain", "Left", "1500");
+    f.fake.settings.Put("frmMain", "Top", "3000");
+    f.fake.settings.Put("frmMain", "Width", "9000");
+    f.fake.settings.Put("frmMain", "Height", "7200");
+    ui::frmMain& form = f.Open();
+    const auto pixels = [](double twips, int dpi) { return qRound(twips * dpi / 1440.0); };
+    const int dpi_x = form.logicalDpiX();
+    const int dpi_y = form.logicalDpiY();
+    QVERIFY(form.frameGeometry().size() != form.size());  // the offscreen frame is there
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(pixels(9000, dpi_x), pixels(7200, dpi_y)));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(pixels(1500, dpi_x), pixels(3000, dpi_y)));
+    form.close();
+    const auto stored = [&](const char* key, int dpi) {
+      return pixels(std::stod(f.fake.settings.Get("frmMain", key).value_or("0")), dpi);
+    };
+    QCOMPARE(stored("Width", dpi_x), pixels(9000, dpi_x));
+    QCOMPARE(stored("Height", dpi_y), pixels(7200, dpi_y));
+
+    // Nothing stored: the designed client area stays as it is.
+    Fixture fresh;
+    ui::frmMain& designed = fresh.Open();
+    QTest::qWait(100);
+    QCOMPARE(designed.size(), QSize(pixels(7815, dpi_x), pixels(5880, dpi_y)));
   }
 
   void exitEndsAtOnceWithoutTheUnloadSteps() {
