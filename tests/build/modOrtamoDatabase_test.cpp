@@ -151,6 +151,7 @@ TEST_F(BuildTest, ADocumentSetAddsItsTableAndAThirdStart) {
   EXPECT_EQ(Text(set, 1, "DOC_ID"), std::string(kStamp) + "001");
   EXPECT_EQ(Text(set, 1, "DOCSET_ID"), "20000715130509999");
   EXPECT_EQ(Table(state_.DocsPath).records.size(), 3u);
+  EXPECT_EQ(Table(state_.DocPartsPath).records.size(), 2u);
   EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", state_.DocPartsPath},
                                                          {"cvxinst", state_.DocsPath},
                                                          {"cvxinst", state_.DocSetPath}}));
@@ -171,8 +172,9 @@ TEST_F(BuildTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) 
     const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
     ASSERT_TRUE(BuildDatabase(batch, state, fake.services()).ok());
     EXPECT_EQ(state.DocPartsPath, "/cwd/DOCPARTS.CVD");
-    EXPECT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
-    EXPECT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
+    ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
+    ASSERT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
+    EXPECT_EQ(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 2);
     EXPECT_FALSE(fake.compressor.calls().empty());
     EXPECT_TRUE(fake.status.texts().empty());
     EXPECT_TRUE(fake.launcher.starts().empty());
@@ -264,6 +266,45 @@ TEST_F(BuildTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten)
   EXPECT_TRUE(Outputs().empty());                  // no tables, no pieces, no ".cvz" left
   EXPECT_TRUE(fake_.launcher.starts().empty());
   EXPECT_EQ(fake_.status.texts().back(), "실패..");
+}
+
+// A file system that reports /docs/huge.txt one byte longer than a document may be, without
+// holding it.
+class HugeDocumentFileSystem : public MemFileSystem {
+ public:
+  platform::Result<std::uint64_t> Length(const std::string& path) override {
+    if (path == "/docs/huge.txt") return std::uint64_t{2'147'483'647};
+    return MemFileSystem::Length(path);
+  }
+};
+
+TEST_F(BuildTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
+  HugeDocumentFileSystem files;
+  files.PutFile("/docs/a.txt", "A\n");
+  files.PutFile("/docs/huge.txt", "x");
+  files.PutFile("/docs/c.txt", "C\n");
+  platform::Services& fake = fake_.services();
+  platform::Services services{files,         fake.code_page, fake.compressor,
+                              fake.messages, fake.status,    fake.clock,
+                              fake.launcher, fake.registry,  fake.settings};
+  const DocumentBatch batch{
+      {"/docs/a.txt", "/docs/huge.txt", "/docs/c.txt"}, {"A", "H", "C"}, {"", "", ""}};
+
+  EXPECT_EQ(BuildDatabase(batch, state_, services).code(), StatusCode::kFailed);
+  const std::vector<Box>& boxes = fake_.messages.boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), (Box{"/docs/huge.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));
+  for (const Box& box : boxes) EXPECT_EQ(box.title, "에러 발생") << box.text;
+  const Strings& texts = fake_.status.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "/docs/c.txt 파일을 처리 중입니다.."),
+            texts.end());
+  EXPECT_EQ(texts.back(), "실패..");
+  Strings outputs;
+  for (const std::string& path : files.FilePaths()) {
+    if (!path.starts_with("/docs/")) outputs.push_back(path);
+  }
+  EXPECT_EQ(outputs, Strings{});
+  EXPECT_TRUE(fake_.launcher.starts().empty());
 }
 
 TEST_F(BuildTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
