@@ -1,5 +1,6 @@
 #include "app/list_file_format.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -7,6 +8,21 @@ namespace app::list_file {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The bytes of the first character of a UTF-8 text (one for a stray continuation byte).
+std::size_t FirstCharacterLength(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto lead = static_cast<std::uint8_t>(text[0]);
+  std::size_t length = 1;
+  if (lead >= 0xF0) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = 3;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  return std::min(length, text.size());
+}
 
 Record OfKind(Record::Kind kind) {
   Record record;
@@ -100,7 +116,8 @@ std::vector<Record> ParseRecords(const std::vector<std::string>& lines) {
       }
       // The second line loses its first character, whatever it is.
       const std::string& desc_line = lines[i++];
-      if (!desc_line.empty()) set.description = TrimSpaces(std::string_view(desc_line).substr(1));
+      set.description =
+          TrimSpaces(std::string_view(desc_line).substr(FirstCharacterLength(desc_line)));
       if (set.description.empty()) {
         records.push_back(OfKind(Record::Kind::kBadDocumentSet));
         break;

@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case Record::Kind::kDocumentSet:
         if (r.name.empty() || r.description.empty()) __builtin_trap();
         if (HasOuterSpace(r.name) || HasOuterSpace(r.description)) __builtin_trap();
+        // Dropping the description line's first character keeps whole characters.
+        if (!app::list_file::IsValidUtf8(r.description)) __builtin_trap();
         break;
       case Record::Kind::kBadDocumentSet:
       case Record::Kind::kCutShortEntry:

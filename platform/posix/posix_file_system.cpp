@@ -128,6 +128,9 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   std::string path_;
 };
 
+// A path holding a NUL byte names no file: the system would see only the text before it.
+bool Nameable(const std::string& path) { return path.find('\0') == std::string::npos; }
+
 std::string WithSlash(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
   return path;
@@ -137,21 +140,23 @@ std::string WithSlash(std::string path) {
 
 bool PosixFileSystem::IsFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return Nameable(path) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool PosixFileSystem::IsDirectory(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return Nameable(path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
+  if (!Nameable(path)) return Fail("get the length of", path, EINVAL);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Fail("get the length of", path, errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 Result<Bytes> PosixFileSystem::ReadAll(const std::string& path, std::size_t trailing_zeros) {
+  if (!Nameable(path)) return Fail("open", path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail("open", path, errno);
   struct stat st;
@@ -193,6 +198,7 @@ Result<Bytes> PosixFileSystem::ReadAll(const std::string& path, std::size_t trai
 }
 
 Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
+  if (!Nameable(path)) return Fail("create", path, EINVAL);
   // No old file to delete when the name or its directory is missing; open() then says why.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
     return Fail("delete", path, errno);
@@ -204,17 +210,20 @@ Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string&
 }
 
 Result<std::unique_ptr<RandomAccessFile>> PosixFileSystem::OpenForUpdate(const std::string& path) {
+  if (!Nameable(path)) return Fail("open", path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Fail("open", path, errno);
   return std::unique_ptr<RandomAccessFile>(std::make_unique<PosixRandomAccessFile>(fd, path));
 }
 
 Status PosixFileSystem::Delete(const std::string& path) {
+  if (!Nameable(path)) return Fail("delete", path, EINVAL);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Fail("delete", path, errno);
   return Status::Ok();
 }
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (!Nameable(from) || !Nameable(to)) return Fail("rename " + from + " to", to, EINVAL);
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail("rename " + from + " to", to, errno);
   return Status::Ok();
 }

@@ -213,6 +213,10 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
       {"list file without an entry", {"-f", "sets.lst"}, 2, {"-f LISTFILE"}},
       {"missing list file", {"-f", "nothing.lst"}, 1, {"File Not Found!: nothing.lst"}},
       {"bad document set", {"-f", "bad.lst"}, 1, {"에러 발생: 문서 묶음 정보가 잘못되었습니다."}},
+      {"document path holding a NUL byte",
+       {"-f", "nul.lst"},
+       1,
+       {"File Not Found!: memo.txt" + std::string("\0x", 2)}},
       {"missing PC manager",
        {"A/memo.txt/d"},
        1,
@@ -228,6 +232,7 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
     WriteText(work_ / "empty.txt", "");
     WriteText(work_ / "sets.lst", "#Set\r\n#Description\r\n");
     WriteText(work_ / "bad.lst", "A\r\nmemo.txt\r\nd\r\n#Set\r\n");
+    WriteText(work_ / "nul.lst", "A\r\nmemo.txt" + std::string("\0x", 2) + "\r\nd\r\n");
     WriteText(work_ / "DOCS.CVD", "older");
     prefix_ = c.no_pc_manager ? root_ / "empty-prefix" : fs::path(MARVOK_EXAMPLES) / "wineprefix";
 

@@ -329,6 +329,35 @@ TEST_F(Start, ListFileBuildsItsEntriesAndItsDocumentSet) {
   EXPECT_EQ(ParseFile(fake_.files, "/cwd/DOCSET.CVD").records.size(), 2u);
 }
 
+TEST_F(Start, ListFileDocumentSetComesFromTheLastPairOnly) {
+  struct Case {
+    std::string name;
+    std::string list;
+    bool active;
+    std::string set_name;
+    std::string set_desc;
+  };
+  const Case cases[] = {
+      {"no set lines", "A\r\na.txt\r\nd\r\n", false, "", ""},
+      {"a pair before and one after the entries",
+       "#First\r\n#One\r\nA\r\na.txt\r\nd\r\n#Second\r\nxTwo\r\n", true, "Second", "Two"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeServices fake;
+    fake.files.PutFile("a.txt", "Hello\n");
+    fake.files.PutFile("list.lst", c.list);
+    AppState state;
+    state.Mode = RunMode::ListFile;
+    ASSERT_TRUE(modListFile::ReadListFile("list.lst", state, fake.services()).ok());
+    EXPECT_EQ(state.DocSetActive, c.active);
+    EXPECT_EQ(state.DocSetName, c.set_name);
+    EXPECT_EQ(state.DocSetDesc, c.set_desc);
+    EXPECT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
+    EXPECT_EQ(fake.files.HasFile("/cwd/DOCSET.CVD"), c.active);
+  }
+}
+
 TEST_F(Start, ListFileProblemsStopTheRunBeforeAnythingIsTouched) {
   struct Case {
     std::string name;

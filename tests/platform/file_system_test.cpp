@@ -161,6 +161,15 @@ TEST_F(PosixFileSystemTest, LookupsRenameAndDelete) {
   EXPECT_TRUE(fs_.IsDirectory(dir_.path()));
   EXPECT_FALSE(fs_.IsDirectory(file));
   EXPECT_FALSE(fs_.IsFile(dir_ / "none"));
+  // A NUL byte cannot stand in a file name: such a path names nothing, not the text before it.
+  const std::string with_nul = file + std::string("\0.bak", 5);
+  EXPECT_FALSE(fs_.IsFile(with_nul));
+  EXPECT_FALSE(fs_.IsDirectory(dir_.path() + std::string("\0", 1)));
+  EXPECT_FALSE(fs_.ReadAll(with_nul).ok());
+  EXPECT_FALSE(fs_.Length(with_nul).ok());
+  EXPECT_FALSE(fs_.Delete(with_nul).ok());
+  EXPECT_FALSE(fs_.Create(with_nul).ok());
+  EXPECT_EQ(ReadTextFile(file), "a");
 
   const std::string target = dir_ / "b.txt";
   WriteTextFile(target, "old");

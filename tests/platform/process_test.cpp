@@ -7,6 +7,7 @@
 #include "platform/posix/argument_text.h"
 #include "platform/posix/spawn_launcher.h"
 #include "platform/posix/system_clock.h"
+#include "tests/platform/platform_test_util.h"
 
 namespace platform::posix {
 namespace {
@@ -20,6 +21,22 @@ TEST(SpawnLauncherTest, StartsWithoutWaitingAndReapsFinishedPrograms) {
     SystemClock().Sleep(std::chrono::milliseconds(5));
   }
   EXPECT_EQ(launcher.Reap(), 0u);
+}
+
+TEST(SpawnLauncherTest, FindsTheProgramOnThePathAndPassesOneArgument) {
+  testing::ScratchDir dir;
+  const std::string recorder = dir / "marvok-record";
+  // Writes its argument count and first argument beside itself (printf is built into sh).
+  testing::WriteTextFile(recorder, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.out\"\n");
+  ASSERT_EQ(::chmod(recorder.c_str(), 0755), 0);
+  testing::ScopedEnv path("PATH", dir.path().c_str());
+  SpawnLauncher launcher;
+  const std::string argument = "/tmp/a b/it's \"DOCS\" *.CVD";
+  ASSERT_TRUE(launcher.Start("marvok-record", argument).ok());
+  for (int i = 0; i < 2000 && launcher.Reap() > 0; ++i) {
+    SystemClock().Sleep(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(testing::ReadTextFile(recorder + ".out"), "1|" + argument);
 }
 
 TEST(SpawnLauncherTest, AProgramThatCannotStartFails) {
