@@ -92,7 +92,9 @@ int Extract(const std::vector<std::string>& options, const std::vector<std::stri
   for (const std::string& line : report.errors) err << "cvdtool: " << line << "\n";
   out << report.written.size() << " document" << (report.written.size() == 1 ? "" : "s")
       << " written to " << operands[1];
-  if (!report.errors.empty()) out << ", " << report.errors.size() << " failed";
+  if (!report.errors.empty()) {
+    out << ", " << report.errors.size() << " problem" << (report.errors.size() == 1 ? "" : "s");
+  }
   out << "\n";
   return report.ok() ? kExitOk : kExitProblem;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cvdtool/text.h"
+#include "tables/modDOCPARTSCVD.h"
 #include "tables/reader.h"
 
 namespace cvdtool {
@@ -80,7 +81,12 @@ std::string AsText(const tables::Table& table, const std::string& label, std::si
   std::string out = Printable(label) + ": table " + NameText(table.name) + ", " +
                     Plural(table.schema.size(), "field") + ", " +
                     Plural(table.records.size(), "record") + ", " + Plural(file_bytes, "byte") +
-                    "\n\n";
+                    "\n";
+  if (static_cast<std::size_t>(table.record_count) != table.records.size()) {
+    out += "stored record count " + std::to_string(table.record_count) +
+           ": never patched, the build stopped at an unreadable document\n";
+  }
+  out += "\n";
 
   std::vector<std::vector<std::string>> schema_rows = {{"id", "name", "type"}};
   for (const tables::SchemaField& field : table.schema) {
@@ -151,7 +157,16 @@ platform::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes,
                                         const std::string& label, DumpFormat format,
                                         const platform::CodePage& code_page) {
   auto table = tables::ParseTable(bytes);
-  if (!table.ok()) return platform::Status::InvalidInput(label + ": " + table.status().message());
+  if (!table.ok()) {
+    // A parts table whose build stopped at an unreadable document keeps the count 0 it was
+    // written with; it is still a table the program writes, so it is shown.
+    auto unpatched = tables::ParseTable(bytes, {.require_count_match = false});
+    if (!unpatched.ok() || unpatched->name != tables::modDOCPARTSCVD::kTableName ||
+        unpatched->record_count != 0) {
+      return platform::Status::InvalidInput(label + ": " + table.status().message());
+    }
+    table = std::move(unpatched);
+  }
   if (format == DumpFormat::kJson) return AsJson(*table, label, bytes.size(), code_page);
   return AsText(*table, label, bytes.size(), code_page);
 }

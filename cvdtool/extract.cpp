@@ -40,7 +40,7 @@ std::optional<std::string> CountProblem(std::string_view file, const Table& tabl
   return std::string(file) + ": offset " +
          std::to_string(tables::RecordCountOffset(table.schema.size())) + ": record count " +
          std::to_string(table.record_count) + ", but " + std::to_string(table.records.size()) +
-         " records follow";
+         (table.records.size() == 1 ? " record follows" : " records follow");
 }
 
 // A name not yet taken in this run: "Memo", then "Memo (2)", "Memo (3)", ...

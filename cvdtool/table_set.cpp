@@ -1,9 +1,11 @@
 #include "cvdtool/table_set.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cassert>
 
+#include "cvdtool/text.h"
 #include "platform/posix/posix_file_system.h"
 
 namespace cvdtool {
@@ -11,9 +13,23 @@ namespace cvdtool {
 using platform::Result;
 using platform::Status;
 
+namespace {
+
+// A name read from a file, escaped for a message.
+std::string Shown(const std::string& name) {
+  return Preview(std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()),
+                 name.size());
+}
+
+}  // namespace
+
 Result<tables::Bytes> ReadFileBytes(const std::string& path) {
   platform::posix::PosixFileSystem files;
-  if (!files.IsFile(path)) return Status::NotFound(path + ": no such file");
+  if (!files.IsFile(path)) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return Status::InvalidInput(path + ": not a regular file");
+    return Status::NotFound(path + ": no such file");
+  }
   return files.ReadAll(path);
 }
 
@@ -30,7 +46,7 @@ Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
   if (!table.ok()) return table.status();
   if (table->name != table_name) {
     return Status::InvalidInput("offset 0: expected the table name " + std::string(table_name) +
-                                ", found " + table->name);
+                                ", found " + Shown(table->name));
   }
   if (table->schema.size() != schema.size()) {
     return Status::InvalidInput("offset 20: expected " + std::to_string(schema.size()) +
@@ -45,7 +61,7 @@ Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
           ": expected the field " + std::to_string(schema[i].id) + " " +
           std::string(schema[i].name) + " of type " +
           std::to_string(static_cast<int>(schema[i].type)) + ", found " + std::to_string(found.id) +
-          " " + found.name + " of type " + std::to_string(static_cast<int>(found.type)));
+          " " + Shown(found.name) + " of type " + std::to_string(static_cast<int>(found.type)));
     }
   }
   return table;

@@ -4,8 +4,13 @@ namespace cvdtool {
 
 namespace {
 
-void AppendEscaped(std::string& out, std::uint8_t c) {
+void AppendHex(std::string& out, std::uint8_t c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  out += kHex[c >> 4];
+  out += kHex[c & 0xF];
+}
+
+void AppendEscaped(std::string& out, std::uint8_t c) {
   switch (c) {
     case '\r':
       out += "\\r";
@@ -24,8 +29,7 @@ void AppendEscaped(std::string& out, std::uint8_t c) {
       return;
     default:
       out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      AppendHex(out, c);
   }
 }
 
@@ -41,12 +45,18 @@ bool IsWide(char32_t cp) {
 std::string Printable(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char ch : utf8) {
-    const auto c = static_cast<std::uint8_t>(ch);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<std::uint8_t>(utf8[i]);
+    const auto next = i + 1 < utf8.size() ? static_cast<std::uint8_t>(utf8[i + 1]) : 0;
     if (c < 0x20 || c == 0x7F || c == '\\') {
       AppendEscaped(out, c);
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      // U+0080 to U+009F: C1 controls, which terminals obey as well (U+009B opens a sequence).
+      out += "\\u00";
+      AppendHex(out, next);
+      ++i;
     } else {
-      out += ch;
+      out += utf8[i];
     }
   }
   return out;

@@ -11,8 +11,9 @@
 
 namespace cvdtool {
 
-// UTF-8 text with its control characters escaped (\r, \n, \t, \0, \xNN) and backslashes doubled,
-// so that a stored text can never move the cursor or forge a line of the output.
+// UTF-8 text with its control characters escaped (\r, \n, \t, \0, \xNN, and \u0080 to \u009F)
+// and backslashes doubled, so that a stored text can never move the cursor or forge a line of the
+// output.
 std::string Printable(std::string_view utf8);
 
 // The first `max_bytes` bytes as C-style escaped ASCII, with "..." when there are more.

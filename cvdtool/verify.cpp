@@ -72,7 +72,8 @@ class Checker {
       Problem(std::string(file) + ": offset " +
               std::to_string(tables::RecordCountOffset(schema.size())) + ": record count " +
               std::to_string(table->record_count) + ", but " +
-              std::to_string(table->records.size()) + " records follow");
+              std::to_string(table->records.size()) +
+              (table->records.size() == 1 ? " record follows" : " records follow"));
     }
     return std::move(*table);
   }

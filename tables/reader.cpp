@@ -34,8 +34,26 @@ bool IsTypeCode(std::uint8_t code) {
          code <= static_cast<std::uint8_t>(FieldType::TYPE_BINARY);
 }
 
+// A name read from the file, fit for a message: bytes outside printable ASCII become \xNN, so a
+// hostile file cannot put control sequences into what is shown to the user.
+std::string Shown(std::string_view name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : name) {
+    const auto c = static_cast<std::uint8_t>(ch);
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    }
+  }
+  return out;
+}
+
 std::string Describe(const SchemaField& field) {
-  return std::to_string(field.id) + " (" + field.name + ")";
+  return std::to_string(field.id) + " (" + Shown(field.name) + ")";
 }
 
 Result<FieldValue> ParseField(ByteReader& in, const SchemaField& expected) {
@@ -163,7 +181,7 @@ platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOpt
     for (const SchemaField& earlier : table.schema) {
       if (earlier.id == field.id) {
         return Fail(at, "expected a field id not used before, found " + std::to_string(field.id) +
-                            ", already the id of " + earlier.name);
+                            ", already the id of " + Shown(earlier.name));
       }
     }
     table.schema.push_back(std::move(field));

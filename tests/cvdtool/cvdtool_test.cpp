@@ -15,6 +15,7 @@
 #include "cvdtool/cli.h"
 #include "cvdtool/dump.h"
 #include "cvdtool/extract.h"
+#include "cvdtool/text.h"
 #include "cvdtool/verify.h"
 #include "tables/modDOCPARTSCVD.h"
 #include "tables/modDOCSCVD.h"
@@ -199,6 +200,15 @@ TEST_F(CvdtoolTest, BuiltTablesVerifyAndExtractBack) {
   }
 }
 
+TEST(TextTest, PrintableEscapesEveryControlCharacter) {
+  EXPECT_EQ(Printable("a\r\n\t\\b"), "a\\r\\n\\t\\\\b");
+  EXPECT_EQ(Printable(std::string("\x1B[2J\x7F", 5)), "\\x1B[2J\\x7F");
+  EXPECT_EQ(Printable("\xC2\x9B"
+                      "31m \xC2\x85"),
+            "\\u009B31m \\u0085");                         // C1 controls
+  EXPECT_EQ(Printable("\xC2\xA0 봄날"), "\xC2\xA0 봄날");  // no-break space and Hangul stay
+}
+
 TEST_F(CvdtoolTest, DumpShowsTheDocumentSetExample) {
   const Bytes bytes = tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD");
   const auto text = DumpTable(bytes, "DOCSET.CVD", DumpFormat::kText, *code_page_);
@@ -244,6 +254,7 @@ TEST_F(CvdtoolTest, BadFilesAndArgumentsExitWithOne) {
   EXPECT_NE(err.find("offset 0: expected a 20-byte table name"), std::string::npos) << err;
   EXPECT_EQ(Run({"dump", tables_ / "MISSING.CVD"}, nullptr, &err), kExitProblem);
   EXPECT_EQ(Run({"dump", tables_.path()}, nullptr, &err), kExitProblem);  // a directory
+  EXPECT_NE(err.find(tables_.path() + ": not a regular file"), std::string::npos) << err;
   for (const Strings& args : std::vector<Strings>{{},
                                                   {"frobnicate"},
                                                   {"dump"},
@@ -255,6 +266,9 @@ TEST_F(CvdtoolTest, BadFilesAndArgumentsExitWithOne) {
   }
   EXPECT_EQ(Run({"verify", tables_.path()}, &err), kExitProblem);  // no tables at all
   EXPECT_NE(err.find("DOCPARTS.CVD: missing"), std::string::npos) << err;
+  std::string out;
+  EXPECT_EQ(Run({"extract", tables_.path(), out_.path()}, &out), kExitProblem);
+  EXPECT_EQ(out, "0 documents written to " + out_.path() + ", 2 problems\n");
 }
 
 // ---- verify: a small hand-made build, then one fault at a time
@@ -456,6 +470,49 @@ TEST(VerifyTest, BrokenFilesAreProblemsNotCrashes) {
 }
 
 // ---- extract: file names
+
+TEST(DumpTest, APartsTableWhoseCountWasNeverPatched) {
+  // A build stopped at an unreadable document leaves the parts table's count at 0: still a table,
+  // shown with its records; every other table must count its records.
+  TempDir dir;
+  Build b = GoodBuild();
+  b.parts_count = 0;
+  WriteBuild(dir.path(), b);
+  fakes::Utf8CodePage code_page;
+  const Bytes parts = ReadFile(dir / "DOCPARTS.CVD");
+  const auto text = DumpTable(parts, "DOCPARTS.CVD", DumpFormat::kText, code_page);
+  ASSERT_TRUE(text.ok()) << text.status().message();
+  EXPECT_EQ(text->rfind("DOCPARTS.CVD: table ORTM_DOCPARTS, 4 fields, 3 records, " +
+                            std::to_string(parts.size()) +
+                            " bytes\n"
+                            "stored record count 0: never patched, the build stopped at an "
+                            "unreadable document\n\n",
+                        0),
+            0u)
+      << *text;
+  const auto json = DumpTable(parts, "DOCPARTS.CVD", DumpFormat::kJson, code_page);
+  ASSERT_TRUE(json.ok());
+  const auto doc = nlohmann::json::parse(*json);
+  EXPECT_EQ(doc["record_count"], 0);
+  EXPECT_EQ(doc["records"].size(), 3u);
+
+  TempDir out;
+  const ExtractReport report = ExtractDirectory(dir.path(), out.path(), {}, code_page);
+  EXPECT_EQ(report.written.size(), 2u);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.errors[0], "DOCPARTS.CVD: offset 117: record count 0, but 3 records follow");
+
+  for (const char* table : {"DOCS.CVD", "DOCSET.CVD"}) {
+    SCOPED_TRACE(table);
+    Bytes bytes = ReadFile(dir / table);
+    const auto fields = tables::ParseTable(bytes)->schema.size();
+    tables::PatchU32(bytes, tables::RecordCountOffset(fields), 0);
+    const auto broken = DumpTable(bytes, table, DumpFormat::kText, code_page);
+    ASSERT_FALSE(broken.ok());
+    EXPECT_NE(broken.status().message().find(": expected a record count of"), std::string::npos)
+        << broken.status().message();
+  }
+}
 
 TEST(ExtractTest, SafeFileNames) {
   const struct {

@@ -142,6 +142,12 @@ const Fault kFaults[] = {
      "offset 69: expected a type code 1 to 3 for field 1 (SEQUENCE), found 4"},
     {"duplicate field id", [](Bytes& b) { b[47] = 0; },
      "offset 47: expected a field id not used before, found 0"},
+    {"control bytes in a name",
+     [](Bytes& b) {
+       b[49] = 0x1B;
+       b[69] = 0;
+     },
+     "offset 69: expected a type code 1 to 3 for field 1 (S\\x1BQUENCE), found 0"},
     {"wrong end mark", [](Bytes& b) { b[116] = 0xFE; },
      "offset 116: expected the end mark 0xFF, found 254"},
     {"cut before the record count", [](Bytes& b) { b.resize(119); },
