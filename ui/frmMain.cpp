@@ -364,7 +364,8 @@ void frmMain::ConnectCommands() {
       try {
         command();
       } catch (const std::exception& e) {
-        ReportError(Status::Failed(std::string("unexpected error: ") + e.what()));
+        // Nobody has told the user about this one: always show it.
+        ShowErrorReport(Status::Failed(std::string("unexpected error: ") + e.what()));
       }
     };
   };
@@ -553,6 +554,7 @@ bool frmMain::event(QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
       if (pending_outer_) ApplyPendingOuterSize();
+      KeepMinimumOuterSize();
       break;
     case QEvent::Timer:
       if (static_cast<QTimerEvent*>(event)->timerId() == pending_timer_ && pending_timer_ != 0) {
@@ -563,6 +565,15 @@ bool frmMain::event(QEvent* event) {
       break;
   }
   return handled;
+}
+
+void frmMain::KeepMinimumOuterSize() {
+  // The least outer size is 5000 twips each way; Qt's minimum counts the client area only, so
+  // the window manager's frame comes off it once the frame is known.
+  const QSize frame = frameGeometry().size() - size();
+  const QSize minimum(std::max(0, TwipsX(kMinimumOuter) - frame.width()),
+                      std::max(0, TwipsY(kMinimumOuter) - frame.height()));
+  if (minimumSize() != minimum) setMinimumSize(minimum);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -700,6 +711,10 @@ void frmMain::lvDocList_ItemChanged(QTreeWidgetItem*, int column) {
 
 void frmMain::ReportError(const Status& status) {
   if (status.ok() || status.code() == platform::StatusCode::kFailed) return;
+  ShowErrorReport(status);
+}
+
+void frmMain::ShowErrorReport(const Status& status) {
   hooks_.messages->MessageBox(
       "에러 번호 " + std::to_string(static_cast<int>(status.code())) + ": " + status.message(),
       kErrorTitle, platform::MessageIcon::kStop);

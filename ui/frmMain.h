@@ -123,6 +123,7 @@ class frmMain : public QMainWindow, public build::DocumentListView {
   void RestorePlacement();
   void SavePlacement();
   void ApplyPendingOuterSize();
+  void KeepMinimumOuterSize();
   void tbToolBar_ButtonClick(const std::string& key);
   void lvDocList_ColumnClick(int column);
   void lvDocList_MouseUp();
@@ -146,6 +147,8 @@ class frmMain : public QMainWindow, public build::DocumentListView {
   // Shows a failure that reached a handler: its number and description. A kFailed status has
   // been shown already.
   void ReportError(const platform::Status& status);
+  // The report itself: "에러 번호 <code>: <description>" with the stop icon.
+  void ShowErrorReport(const platform::Status& status);
   void SortRows();
 
   build::AppState& state_;

@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "build/app_state.h"
@@ -36,9 +37,11 @@ class ScriptedFileDialog : public ui::FileOpenDialog {
  public:
   std::deque<std::optional<ui::FileOpenAnswer>> answers;
   std::vector<ui::FileOpenRequest> requests;
+  bool fail_unexpectedly = false;  // throws, as a fault deep inside a command would
 
   std::optional<ui::FileOpenAnswer> GetOpenFileNames(const ui::FileOpenRequest& r) override {
     requests.push_back(r);
+    if (fail_unexpectedly) throw std::runtime_error("dialog broke");
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
     answers.pop_front();
@@ -263,6 +266,28 @@ class frmMainTest : public QObject {
     QCOMPARE(f.fake.messages.boxes().size(), 2u);
   }
 
+  // A fault that nothing reported reaches the handler: the user is told, the window goes on.
+  void unexpectedErrorIsReportedAndTheWindowGoesOn() {
+    Fixture f;
+    ui::frmMain& form = f.Open();
+    f.dialog.fail_unexpectedly = true;
+    form.tbAddDocument->trigger();
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    const Box& box = f.fake.messages.boxes()[0];
+    QCOMPARE(box.title, std::string("에러 발생"));
+    QCOMPARE(box.icon, platform::MessageIcon::kStop);
+    QVERIFY(Q(box.text).startsWith("에러 번호 "));
+    QVERIFY(Q(box.text).contains("dialog broke"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    f.dialog.fail_unexpectedly = false;
+    ui::FileOpenAnswer answer;
+    answer.paths = {f.Put("a.txt", 5)};
+    f.dialog.answers.push_back(answer);
+    form.mnuAdd->trigger();
+    QCOMPARE(Column(f.List(), 0), QStringList{"a"});
+  }
+
   void titlesFollowTheOmitExtensionOption_data() {
     QTest::addColumn<bool>("omit");
     QTest::addColumn<QString>("name");
@@ -413,9 +438,11 @@ class frmMainTest : public QObject {
     Fixture f;
     ui::frmMain& form = f.Open();
     const int minimum = 5000 * form.logicalDpiY() / 1440;
+    // The least size is the outer one, frame included.
+    QVERIFY(form.frameGeometry().width() > form.width());
     form.resize(100, 700);
     QTRY_COMPARE(form.height(), 700);
-    QCOMPARE(form.width(), minimum);
+    QCOMPARE(form.frameGeometry().width(), minimum);
     // The frame overlaps the list's bottom edge and fills the width.
     QWidget* list = form.lvDocList;
     QCOMPARE(form.fraSyncInfo->y(), list->y() + list->height() - 50 * form.logicalDpiY() / 1440);
