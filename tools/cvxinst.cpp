@@ -20,15 +20,17 @@ int Fail(const std::string& what, int error) {
   return 1;
 }
 
-// Makes `path` a directory of ours; an existing one must be a real directory.
-bool MakeDirectory(const std::string& path, mode_t mode, std::string& why) {
+// Makes `path` a directory; an existing one must be a directory. The user's own data folders
+// may be links to a directory elsewhere (`follow_links`); marvok's folders must be real ones.
+bool MakeDirectory(const std::string& path, mode_t mode, bool follow_links, std::string& why) {
   if (::mkdir(path.c_str(), mode) == 0) return true;
   if (errno != EEXIST) {
     why = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+  const int looked = follow_links ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (looked != 0 || !S_ISDIR(st.st_mode)) {
     why = path + " exists and is not a directory";
     return false;
   }
@@ -42,16 +44,16 @@ std::string QueueFolder(std::string& why) {
   } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
     data = std::string(home) + "/.local/share";
     std::string parent = std::string(home) + "/.local";
-    if (!MakeDirectory(parent, 0700, why)) return {};
+    if (!MakeDirectory(parent, 0700, true, why)) return {};
   } else {
     why = "neither XDG_DATA_HOME nor HOME names a folder";
     return {};
   }
-  if (!MakeDirectory(data, 0700, why)) return {};
+  if (!MakeDirectory(data, 0700, true, why)) return {};
   const std::string marvok = data + "/marvok";
-  if (!MakeDirectory(marvok, 0700, why)) return {};
+  if (!MakeDirectory(marvok, 0700, false, why)) return {};
   const std::string queue = marvok + "/autosync";
-  if (!MakeDirectory(queue, 0700, why)) return {};
+  if (!MakeDirectory(queue, 0700, false, why)) return {};
   struct stat st;
   if (::lstat(queue.c_str(), &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {
     why = queue + " must belong to you and be closed to others (mode 0700)";
