@@ -36,12 +36,16 @@ void SetLabelTextColour(QLabel* label, const QColor& colour) {
 void DefineDocumentSet(QWidget* owner, build::AppState& state, platform::Clock& clock,
                        QLabel* lblDocSet, QLabel* lblDocSetDesc) {
   // A new dialog each time: it never shows the current set.
-  auto* dialog = new frmDocSet(owner);
-  dialog->exec();
-  const bool ok = dialog->g_bOK;
-  const QString name = dialog->g_sDocSetName;
-  const QString description = dialog->g_sDocSetDesc;
-  delete dialog;
+  bool ok = false;
+  QString name;
+  QString description;
+  {
+    frmDocSet dialog(owner);
+    dialog.exec();
+    ok = dialog.g_bOK;
+    name = dialog.g_sDocSetName;
+    description = dialog.g_sDocSetDesc;
+  }  // unloaded here
 
   if (!ok || name.isEmpty()) {
     DropDocumentSet(state, lblDocSet, lblDocSetDesc);
