@@ -16,7 +16,6 @@ using platform::MessageIcon;
 using platform::Status;
 
 constexpr std::string_view kFileNotFoundTitle = "File Not Found!";
-constexpr std::string_view kErrorTitle = "에러 발생";
 constexpr std::string_view kBadDocumentSet = "문서 묶음 정보가 잘못되었습니다.";
 constexpr std::string_view kDocumentSetIdSuffix = "999";
 
@@ -31,7 +30,7 @@ Status ReadListFile(const std::string& path, build::AppState& state, platform::S
   if (!services.files.IsFile(path)) return FileNotFound(services.messages, path);
   platform::Result<platform::Bytes> bytes = services.files.ReadAll(path, 0);
   if (!bytes.ok()) {
-    services.messages.MessageBox(bytes.status().message(), std::string(kErrorTitle),
+    services.messages.MessageBox(bytes.status().message(), platform::kErrorTitle,
                                  MessageIcon::kStop);
     return Status::Failed(bytes.status().message());
   }
@@ -45,7 +44,7 @@ Status ReadListFile(const std::string& path, build::AppState& state, platform::S
   for (const Record& record : records) {
     switch (record.kind) {
       case Record::Kind::kBadDocumentSet:
-        services.messages.MessageBox(std::string(kBadDocumentSet), std::string(kErrorTitle),
+        services.messages.MessageBox(std::string(kBadDocumentSet), platform::kErrorTitle,
                                      MessageIcon::kWarning);
         return Status::Failed("the document-set lines are wrong");
       case Record::Kind::kDocumentSet:
@@ -65,7 +64,7 @@ Status ReadListFile(const std::string& path, build::AppState& state, platform::S
         if (batch.paths.size() == kMaxEntries) {
           services.messages.MessageBox("목록 파일에 문서가 너무 많습니다. 한 번에 " +
                                            std::to_string(kMaxEntries) + "개까지 만들 수 있습니다.",
-                                       std::string(kErrorTitle), MessageIcon::kStop);
+                                       platform::kErrorTitle, MessageIcon::kStop);
           return Status::Failed("the list file holds more than " + std::to_string(kMaxEntries) +
                                 " documents");
         }

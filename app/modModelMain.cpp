@@ -20,7 +20,6 @@ constexpr std::string_view kDirectoryPrompt =
 constexpr std::string_view kDirectoryPromptTitle = "디렉터리 정보 읽기";
 constexpr std::string_view kDirectoryMissing =
     "zu 개인 정보 관리자가 설치된 디렉터리를 찾을 수 없습니다.\r\n프로그램을 종료합니다.";
-constexpr std::string_view kErrorTitle = "에러 발생";
 constexpr std::string_view kFileNotFoundTitle = "File not found!";
 
 // Where the directory text points on this machine; nothing when it names nothing.
@@ -67,7 +66,7 @@ Status CheckDeviceManagerDirectory(platform::Services& services,
   const std::optional<std::string> local = LocalDirectory(dir, resolve);
   if (local && !local->empty() && services.files.IsDirectory(*local)) return Status::Ok();
 
-  services.messages.MessageBox(std::string(kDirectoryMissing), std::string(kErrorTitle),
+  services.messages.MessageBox(std::string(kDirectoryMissing), platform::kErrorTitle,
                                MessageIcon::kStop);
   return Status::Failed("the PC manager's install directory cannot be found");
 }

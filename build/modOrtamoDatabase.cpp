@@ -21,9 +21,6 @@ using platform::MessageIcon;
 using platform::Services;
 using platform::Status;
 
-constexpr std::string_view kErrorTitle = "에러 발생";
-constexpr std::string_view kAppTitle = "Marvok";
-
 constexpr std::string_view kMakingDocParts = "DOCPARTS.CVD를 만듭니다..";
 constexpr std::string_view kWritingHeader = "CVD 파일 헤더를 작성합니다..";
 constexpr std::string_view kProcessingSuffix = " 파일을 처리 중입니다..";
@@ -48,7 +45,7 @@ class SilentStatusLine : public platform::StatusLine {
 };
 
 void ShowError(Services& services, const Status& status) {
-  services.messages.MessageBox(status.message(), std::string(kErrorTitle), MessageIcon::kStop);
+  services.messages.MessageBox(status.message(), platform::kErrorTitle, MessageIcon::kStop);
 }
 
 // Deletes the piece files (and their compression outputs) that a failed document may have left.
@@ -88,7 +85,7 @@ bool HandOff(const std::vector<std::string>& paths, Services& services) {
       all_started = false;
       services.messages.MessageBox(
           std::string(kInstallCommand) + " " + paths[i] + std::string(kStartFailedSuffix),
-          std::string(kErrorTitle), MessageIcon::kStop);
+          platform::kErrorTitle, MessageIcon::kStop);
     }
   }
   return all_started;
@@ -152,22 +149,22 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     platform::Result<std::int32_t> read = tables::ReadDocument(services.files, path, buffer);
     if (read.ok() && *read == 0) {
       // Missing or empty: the build cannot go on with a parts table short of this document.
-      services.messages.MessageBox(path + std::string(kUnreadableSuffix), std::string(kAppTitle),
-                                   MessageIcon::kStop);
+      services.messages.MessageBox(path + std::string(kUnreadableSuffix),
+                                   platform::kApplicationTitle, MessageIcon::kStop);
       (void)file.Close();
       return Status::Failed(path + ": cannot be read");
     }
     if (!read.ok()) {
       if (read.status().code() == platform::StatusCode::kIoError) {
-        services.messages.MessageBox(path + std::string(kUnreadableSuffix), std::string(kAppTitle),
-                                     MessageIcon::kStop);
+        services.messages.MessageBox(path + std::string(kUnreadableSuffix),
+                                     platform::kApplicationTitle, MessageIcon::kStop);
         (void)file.Close();
         return Status::Failed(read.status().message());
       }
       // Too large to hold: this document fails, the others are still tried.
       ShowError(services, read.status());
-      services.messages.MessageBox(path + std::string(kDocumentFailedSuffix),
-                                   std::string(kErrorTitle), MessageIcon::kStop);
+      services.messages.MessageBox(path + std::string(kDocumentFailedSuffix), platform::kErrorTitle,
+                                   MessageIcon::kStop);
       ++failed_documents;
       continue;
     }
@@ -180,8 +177,8 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
         buffer, length, parts_path, state.Compress, services, pieces, registered_size);
     if (!split.ok() || *split == tables::kPieceFailed) {
       if (!split.ok()) ShowError(services, split.status());
-      services.messages.MessageBox(path + std::string(kDocumentFailedSuffix),
-                                   std::string(kErrorTitle), MessageIcon::kStop);
+      services.messages.MessageBox(path + std::string(kDocumentFailedSuffix), platform::kErrorTitle,
+                                   MessageIcon::kStop);
       DeleteLeftoverPieces(buffer, length, parts_path, services.files);
       ++failed_documents;
       continue;

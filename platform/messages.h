@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// The titles that the program's message boxes carry.
+inline constexpr char kApplicationTitle[] = "Marvok";
+inline constexpr char kErrorTitle[] = "에러 발생";
+
 enum class MessageIcon { kNone, kStop, kWarning, kInformation };
 
 class Messages {

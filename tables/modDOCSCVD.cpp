@@ -78,7 +78,7 @@ Status WriteDocumentsTable(const std::vector<std::string>& titles,
                            const DocumentSet& doc_set, platform::Services& services) {
   const Bytes bytes = EncodeDocumentsTable(titles, descriptions, part_counts, doc_ids,
                                            registered_sizes, compress, doc_set, services.code_page);
-  return WriteTableFile(services.files, path, bytes);
+  return WriteWholeFile(services.files, path, bytes);
 }
 
 }  // namespace tables::modDOCSCVD

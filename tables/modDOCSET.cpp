@@ -35,7 +35,7 @@ Status WriteDocumentSetTable(const std::vector<std::string>& titles, const std::
                              const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
                              platform::Services& services) {
   const Bytes bytes = EncodeDocumentSetTable(titles, doc_ids, doc_set_id, services.code_page);
-  return WriteTableFile(services.files, path, bytes);
+  return WriteWholeFile(services.files, path, bytes);
 }
 
 }  // namespace tables::modDOCSET

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "tables/table_writer.h"
+
 namespace tables {
 
 using platform::Result;
@@ -15,7 +17,6 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::string_view kCompressedSuffix = ".cvz";
 constexpr std::string_view kCompressingText = "조각 문서를 압축하고 있습니다..";
 constexpr std::string_view kCompressFailedText = "압축 실패";
-constexpr std::string_view kErrorTitle = "에러 발생";
 
 std::string PiecePath(const std::string& prefix, std::size_t index) {
   return prefix + "-" + std::to_string(index);
@@ -39,16 +40,6 @@ Bytes ConvertLineEnds(const Bytes& buffer, std::size_t start, std::size_t end) {
   }
   out.resize(static_cast<std::size_t>(to - out.begin()));
   return out;
-}
-
-Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
-                      std::span<const std::uint8_t> bytes) {
-  auto file = files.Create(path);
-  if (!file.ok()) return file.status();
-  Status s = (*file)->Write(bytes);
-  Status closed = (*file)->Close();
-  if (!s.ok()) return s;
-  return closed;
 }
 
 }  // namespace
@@ -147,7 +138,7 @@ Result<std::int32_t> WritePieceFile(const Bytes& buffer, std::size_t start, std:
   if (!s.ok()) return s;
   const std::int32_t result = services.compressor.Compress(path, target);
   if (result < 1) {
-    services.messages.MessageBox(std::string(kCompressFailedText), std::string(kErrorTitle),
+    services.messages.MessageBox(std::string(kCompressFailedText), platform::kErrorTitle,
                                  platform::MessageIcon::kStop);
     return -1;
   }

@@ -70,7 +70,7 @@ void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> d
   PutU8(out, 0);
 }
 
-Status WriteTableFile(platform::FileSystem& files, const std::string& path,
+Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
                       std::span<const std::uint8_t> bytes) {
   auto file = files.Create(path);
   if (!file.ok()) return file.status();

@@ -33,9 +33,9 @@ void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
                   const platform::CodePage& code_page);
 void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data);
 
-// Writes a whole table file: creates `path` afresh and writes `bytes`. On failure the partial file
-// is deleted, so no short table is left behind.
-platform::Status WriteTableFile(platform::FileSystem& files, const std::string& path,
+// Writes a whole file (a table or a piece): creates `path` afresh and writes `bytes`. On failure
+// the partial file is deleted, so no short file is left behind.
+platform::Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
                                 std::span<const std::uint8_t> bytes);
 
 // Rewrites the record count of the complete, closed table file at `path`, found through the field

@@ -15,7 +15,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A message box without a title of its own shows the application title.
 QString TitleOrApplication(const std::string& title) {
-  return title.empty() ? QStringLiteral("Marvok") : Q(title);
+  return title.empty() ? QString::fromUtf8(platform::kApplicationTitle) : Q(title);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace ui {
 
 namespace {
 
-const char kApplicationTitle[] = "Marvok";
+using platform::kApplicationTitle;
 const char kNoSysInfo[] = "지금은 시스템 정보를 사용할 수 없습니다.";
 
 // The registry entries where Windows names its system information tool.

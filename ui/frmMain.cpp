@@ -51,7 +51,6 @@ namespace list = modDocumentList;
 
 constexpr char kWindowName[] = "frmMain";
 constexpr char kListName[] = "lvDocList";
-constexpr char kErrorTitle[] = "에러 발생";
 constexpr char kBanner[] = "Ortamo 문서 등록 프로그램 - Marvok " MARVOK_VERSION;
 constexpr char kNoDocSet[] = "[문서 묶음 사용하지 않음]";
 
@@ -717,7 +716,7 @@ void frmMain::ReportError(const Status& status) {
 void frmMain::ShowErrorReport(const Status& status) {
   hooks_.messages->MessageBox(
       "에러 번호 " + std::to_string(static_cast<int>(status.code())) + ": " + status.message(),
-      kErrorTitle, platform::MessageIcon::kStop);
+      platform::kErrorTitle, platform::MessageIcon::kStop);
 }
 
 // ---- the document list

@@ -86,7 +86,7 @@ void frmOption::cmdClose_Click() {
   // The options hold for this run either way; say so when they will not last to the next one.
   if (!all_written && messages_ != nullptr) {
     messages_->MessageBox("옵션을 저장하지 못했습니다. 바꾼 옵션은 이번 실행에만 적용됩니다.",
-                          "에러 발생", platform::MessageIcon::kWarning);
+                          platform::kErrorTitle, platform::MessageIcon::kWarning);
   }
   // Hidden, not closed: the dialog stays loaded with its check marks.
   hide();

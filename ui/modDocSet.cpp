@@ -67,7 +67,7 @@ void DropDocumentSet(build::AppState& state, QLabel* lblDocSet, QLabel* lblDocSe
 }
 
 void ShowNotImplemented(platform::Messages& messages) {
-  messages.MessageBox("아직 구현되지 않은 기능입니다.", "Marvok",
+  messages.MessageBox("아직 구현되지 않은 기능입니다.", platform::kApplicationTitle,
                       platform::MessageIcon::kInformation);
 }
 

@@ -8,9 +8,8 @@ namespace platform::posix {
 namespace {
 
 // A box without a title of its own shows the application title.
-const std::string& TitleOrApplication(const std::string& title) {
-  static const std::string kApplicationTitle = "Marvok";
-  return title.empty() ? kApplicationTitle : title;
+std::string TitleOrApplication(const std::string& title) {
+  return title.empty() ? std::string(kApplicationTitle) : title;
 }
 
 std::string WithLineEnds(const std::string& text) {

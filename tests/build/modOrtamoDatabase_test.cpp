@@ -268,29 +268,16 @@ TEST_F(BuildTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten)
   EXPECT_EQ(fake_.status.texts().back(), "실패..");
 }
 
-// A file system that reports /docs/huge.txt one byte longer than a document may be, without
-// holding it.
-class HugeDocumentFileSystem : public MemFileSystem {
- public:
-  platform::Result<std::uint64_t> Length(const std::string& path) override {
-    if (path == "/docs/huge.txt") return std::uint64_t{2'147'483'647};
-    return MemFileSystem::Length(path);
-  }
-};
-
 TEST_F(BuildTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
-  HugeDocumentFileSystem files;
+  MemFileSystem& files = fake_.files;
   files.PutFile("/docs/a.txt", "A\n");
   files.PutFile("/docs/huge.txt", "x");
+  files.ReportLength("/docs/huge.txt", 2'147'483'647);  // one byte more than a document may have
   files.PutFile("/docs/c.txt", "C\n");
-  platform::Services& fake = fake_.services();
-  platform::Services services{files,         fake.code_page, fake.compressor,
-                              fake.messages, fake.status,    fake.clock,
-                              fake.launcher, fake.registry,  fake.settings};
   const DocumentBatch batch{
       {"/docs/a.txt", "/docs/huge.txt", "/docs/c.txt"}, {"A", "H", "C"}, {"", "", ""}};
 
-  EXPECT_EQ(BuildDatabase(batch, state_, services).code(), StatusCode::kFailed);
+  EXPECT_EQ(BuildDatabase(batch, state_, fake_.services()).code(), StatusCode::kFailed);
   const std::vector<Box>& boxes = fake_.messages.boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), (Box{"/docs/huge.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));

@@ -204,6 +204,9 @@ Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
   if (Fails(Op::kLength, path)) return Status::IoError("cannot stat " + path, "Input/output error");
   auto it = files_.find(path);
   if (it == files_.end()) return Status::NotFound("cannot stat " + path + ": no such file");
+  if (auto reported = reported_lengths_.find(path); reported != reported_lengths_.end()) {
+    return reported->second;
+  }
   return static_cast<std::uint64_t>(it->second.size());
 }
 

@@ -62,6 +62,12 @@ class MemFileSystem : public platform::FileSystem {
   void set_temp_directory(std::string path) { temp_directory_ = std::move(path); }
   void fail_temp_directory(bool fail) { fail_temp_directory_ = fail; }
 
+  // Makes Length() of the file at `path` report `length` instead of its size, so that a test can
+  // stand for a huge file without holding it.
+  void ReportLength(const std::string& path, std::uint64_t length) {
+    reported_lengths_[path] = length;
+  }
+
   // Makes `op` on `path` fail with kIoError. For kRename the path is the source.
   void FailOn(Op op, const std::string& path);
   // Writes fail once this many bytes have been written in total (over all files); the write that
@@ -96,6 +102,7 @@ class MemFileSystem : public platform::FileSystem {
   std::map<std::string, Bytes> files_;
   std::set<std::string> directories_;
   std::set<std::pair<Op, std::string>> failures_;
+  std::map<std::string, std::uint64_t> reported_lengths_;
   std::optional<std::size_t> fail_after_bytes_;
   std::size_t bytes_written_ = 0;
   std::string current_directory_ = "/cwd/";

@@ -293,20 +293,12 @@ TEST(SplitDocumentTest, IoFailureIsAnErrorAndLeavesNoPieces) {
   }
 }
 
-// A file system that reports one huge file without holding it.
-class HugeFileSystem : public fakes::MemFileSystem {
- public:
-  platform::Result<std::uint64_t> Length(const std::string& path) override {
-    if (path == "/huge.txt") return std::uint64_t{2'147'483'647};
-    return MemFileSystem::Length(path);
-  }
-};
-
 TEST(ReadDocumentTest, GivesTheLengthAndTheTrailingZero) {
-  HugeFileSystem files;
+  fakes::MemFileSystem files;
   files.PutFile("/doc.txt", "Hi\n");
   files.PutFile("/empty.txt", "");
   files.PutFile("/huge.txt", "x");
+  files.ReportLength("/huge.txt", 2'147'483'647);  // one byte more than a document may have
   files.PutFile("/unreadable.txt", "x");
   files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");
   files.AddDirectory("/dir");

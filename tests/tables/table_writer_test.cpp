@@ -121,9 +121,9 @@ TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
   EXPECT_EQ(PatchRecordCount(files, "/huge.cvd", 1).code(), StatusCode::kInvalidInput);
 }
 
-TEST(WriteTableFileTest, FailedWriteLeavesNoFile) {
+TEST(WriteWholeFileTest, FailedWriteLeavesNoFile) {
   fakes::FailingFileSystem files(100);
-  const platform::Status s = WriteTableFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
+  const platform::Status s = WriteWholeFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
   EXPECT_EQ(s.code(), StatusCode::kIoError);
   EXPECT_FALSE(files.HasFile("/cwd/DOCS.CVD"));
 }
