@@ -4,10 +4,10 @@
 
 namespace app {
 
-build::RunMode PickRunMode(std::string_view argument_text) {
-  if (argument_text.empty()) return build::RunMode::Interactive;
-  if (argument_text.starts_with(kListFilePrefix)) return build::RunMode::ListFile;
-  return build::RunMode::CommandLine;
+pipeline::RunMode PickRunMode(std::string_view argument_text) {
+  if (argument_text.empty()) return pipeline::RunMode::Interactive;
+  if (argument_text.starts_with(kListFilePrefix)) return pipeline::RunMode::ListFile;
+  return pipeline::RunMode::CommandLine;
 }
 
 std::string ListFilePath(std::string_view argument_text) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "build/app_state.h"
+#include "pipeline/app_state.h"
 
 namespace app {
 
@@ -22,7 +22,7 @@ struct Triple {
 };
 
 // Interactive for an empty text, ListFile for "-f ..." (case by case), else CommandLine.
-build::RunMode PickRunMode(std::string_view argument_text);
+pipeline::RunMode PickRunMode(std::string_view argument_text);
 
 // The list file path of a ListFile run: the text from its fourth character on, unchanged.
 // REQUIRES: PickRunMode(argument_text) == RunMode::ListFile.

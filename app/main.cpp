@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/modStart.h"
-#include "build/app_state.h"
+#include "app/start.h"
+#include "pipeline/app_state.h"
 #include "platform/posix/argument_text.h"
 #include "platform/posix/iconv_code_page.h"
 #include "platform/posix/posix_file_system.h"
@@ -17,7 +17,7 @@
 #include "platform/posix/zeruz_compressor.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/services.h"
-#include "ui/RunMainWindow.h"
+#include "ui/run_main_window.h"
 
 namespace {
 
@@ -38,14 +38,14 @@ int Run(int argc, char** argv) {
   auto resolve = [&prefix](const std::string& windows_path) -> std::optional<std::string> {
     return platform::posix::ResolveWindowsPath(prefix, windows_path);
   };
-  auto run_window = [argc, argv](build::AppState& state, platform::Services& window_services,
-                                 const app::modStart::StartCheck& check) {
+  auto run_window = [argc, argv](pipeline::AppState& state, platform::Services& window_services,
+                                 const app::StartCheck& check) {
     return ui::RunMainWindow(argc, argv, state, window_services, check);
   };
 
-  build::AppState state;
-  return app::modStart::StartProgram(platform::posix::ArgumentText(argc, argv), state, services,
-                                     resolve, run_window, std::cerr);
+  pipeline::AppState state;
+  return app::StartProgram(platform::posix::ArgumentText(argc, argv), state, services, resolve,
+                           run_window, std::cerr);
 }
 
 }  // namespace

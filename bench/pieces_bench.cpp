@@ -19,7 +19,7 @@
 #include "platform/posix/iconv_code_page.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/zeruz_compressor.h"
-#include "tables/modDOCPARTSCVD.h"
+#include "tables/parts_table.h"
 #include "tables/pieces.h"
 #include "tables/table_writer.h"
 
@@ -92,7 +92,7 @@ void Record(const std::string& name, Clock::time_point start) {
 }
 
 struct NullMessages : platform::Messages {
-  void MessageBox(const std::string&, const std::string&, platform::MessageIcon) override {}
+  void Show(const std::string&, const std::string&, platform::MessageIcon) override {}
   std::string InputBox(const std::string&, const std::string&, const std::string& p) override {
     return p;
   }
@@ -133,7 +133,10 @@ void BM_Pieces(benchmark::State& state) {
                   platform::SettingsStore {
     platform::LocalTime Now() override { return {}; }
     void Sleep(std::chrono::milliseconds) override {}
-    platform::Status Start(const std::string&, const std::string&) override { return {}; }
+    platform::Status Start(const std::string&, const std::vector<std::string>&,
+                           const platform::EnvironmentVariables&) override {
+      return {};
+    }
     std::optional<platform::RegistryValue> Read(platform::RegistryRoot, const std::string&,
                                                 const std::string&) override {
       return std::nullopt;
@@ -154,7 +157,7 @@ void BM_Pieces(benchmark::State& state) {
     const auto start = Clock::now();
     auto table = files.Create(parts);
     if (!table.ok()) std::abort();
-    platform::Status s = tables::modDOCPARTSCVD::WritePartsTableHeader(**table, code_page);
+    platform::Status s = tables::WritePartsTableHeader(**table, code_page);
     Bytes buffer;
     auto length = tables::ReadDocument(files, Work().document, buffer);
     std::vector<std::string> pieces;
@@ -164,7 +167,7 @@ void BM_Pieces(benchmark::State& state) {
       state.SkipWithError("split failed");
       break;
     }
-    s = tables::modDOCPARTSCVD::WritePartRecords(**table, pieces, "20000715143005000", services);
+    s = tables::WritePartRecords(**table, pieces, "20000715143005000", services);
     if (s.ok()) s = tables::DeletePieceFiles(files, pieces);
     buffer = Bytes();
     if (s.ok()) s = (*table)->Close();

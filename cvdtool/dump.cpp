@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cvdtool/text.h"
-#include "tables/modDOCPARTSCVD.h"
-#include "tables/reader.h"
+#include "tables/parts_table.h"
+#include "tables/table_reader.h"
 
 namespace cvdtool {
 
@@ -161,7 +161,7 @@ platform::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes,
     // A parts table whose build stopped at an unreadable document keeps the count 0 it was
     // written with; it is still a table the program writes, so it is shown.
     auto unpatched = tables::ParseTable(bytes, {.require_count_match = false});
-    if (!unpatched.ok() || unpatched->name != tables::modDOCPARTSCVD::kTableName ||
+    if (!unpatched.ok() || unpatched->name != tables::kPartsTableName ||
         unpatched->record_count != 0) {
       return platform::Status::InvalidInput(label + ": " + table.status().message());
     }

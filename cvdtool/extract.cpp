@@ -8,8 +8,8 @@
 #include "cvdtool/output_dir.h"
 #include "cvdtool/table_set.h"
 #include "cvdtool/text.h"
-#include "tables/modDOCPARTSCVD.h"
-#include "tables/modDOCSCVD.h"
+#include "tables/documents_table.h"
+#include "tables/parts_table.h"
 #include "tables/pieces.h"
 
 namespace cvdtool {
@@ -74,10 +74,8 @@ std::string SafeFileName(std::string_view title) {
 ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir,
                                const ExtractOptions& options, const platform::CodePage& code_page) {
   ExtractReport report;
-  auto docs =
-      LoadTable(dir, kDocsFile, tables::modDOCSCVD::kTableName, tables::modDOCSCVD::kSchema);
-  auto parts = LoadTable(dir, kDocPartsFile, tables::modDOCPARTSCVD::kTableName,
-                         tables::modDOCPARTSCVD::kSchema);
+  auto docs = LoadTable(dir, kDocsFile, tables::kDocumentsTableName, tables::kDocumentsSchema);
+  auto parts = LoadTable(dir, kDocPartsFile, tables::kPartsTableName, tables::kPartsSchema);
   if (!docs.ok()) report.errors.push_back(docs.status().message());
   if (!parts.ok()) report.errors.push_back(parts.status().message());
   if (!report.ok()) return report;

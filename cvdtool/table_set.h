@@ -13,7 +13,7 @@
 #include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
-#include "tables/reader.h"
+#include "tables/table_reader.h"
 
 namespace cvdtool {
 

@@ -6,9 +6,9 @@
 
 #include "cvdtool/table_set.h"
 #include "cvdtool/text.h"
-#include "tables/modDOCPARTSCVD.h"
-#include "tables/modDOCSCVD.h"
-#include "tables/modDOCSET.h"
+#include "tables/document_set_table.h"
+#include "tables/documents_table.h"
+#include "tables/parts_table.h"
 #include "tables/pieces.h"
 
 namespace cvdtool {
@@ -24,12 +24,12 @@ class Checker {
       : dir_(dir), code_page_(code_page) {}
 
   VerifyReport Run() {
-    const std::optional<Table> parts = Load(kDocPartsFile, tables::modDOCPARTSCVD::kTableName,
-                                            tables::modDOCPARTSCVD::kSchema, true);
+    const std::optional<Table> parts =
+        Load(kDocPartsFile, tables::kPartsTableName, tables::kPartsSchema, true);
     const std::optional<Table> docs =
-        Load(kDocsFile, tables::modDOCSCVD::kTableName, tables::modDOCSCVD::kSchema, true);
+        Load(kDocsFile, tables::kDocumentsTableName, tables::kDocumentsSchema, true);
     const std::optional<Table> docset =
-        Load(kDocSetFile, tables::modDOCSET::kTableName, tables::modDOCSET::kSchema, false);
+        Load(kDocSetFile, tables::kDocumentSetTableName, tables::kDocumentSetSchema, false);
 
     if (parts) CheckParts(*parts);
     if (docs) CheckDocuments(*docs);

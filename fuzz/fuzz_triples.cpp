@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const build::RunMode mode = app::PickRunMode(text);
-  if (mode == build::RunMode::ListFile && app::ListFilePath(text).size() + 3 != size) {
+  const pipeline::RunMode mode = app::PickRunMode(text);
+  if (mode == pipeline::RunMode::ListFile && app::ListFilePath(text).size() + 3 != size) {
     __builtin_trap();
   }
   std::size_t slashes = 0;

@@ -17,7 +17,7 @@ class Messages {
  public:
   virtual ~Messages() = default;
   // Shows `text` with an OK button and waits until it is closed.
-  virtual void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) = 0;
+  virtual void Show(const std::string& text, const std::string& title, MessageIcon icon) = 0;
   // Asks for a text; returns the answer, or the empty text when cancelled.
   virtual std::string InputBox(const std::string& prompt, const std::string& title,
                                const std::string& proposed) = 0;

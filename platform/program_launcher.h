@@ -3,17 +3,25 @@
 // Starts an outside program without waiting for it.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/status.h"
 
 namespace platform {
 
+// Variables set for the started program, on top of the process's own environment: NAME, value.
+using EnvironmentVariables = std::vector<std::pair<std::string, std::string>>;
+
 class ProgramLauncher {
  public:
   virtual ~ProgramLauncher() = default;
-  // Starts `program` (found on the program search path) with `argument` as its one argument: never
-  // split at blanks, never through a shell. Fails when the program cannot be started.
-  virtual Status Start(const std::string& program, const std::string& argument) = 0;
+  // Starts `program` (a path, or a name found on the program search path) with `arguments`, each
+  // one word as given: never split at blanks, never through a shell. `environment` adds to the
+  // process's environment and replaces variables of the same name. Fails when the program cannot
+  // be started.
+  virtual Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                       const EnvironmentVariables& environment) = 0;
 };
 
 }  // namespace platform

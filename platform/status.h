@@ -10,13 +10,15 @@
 
 namespace platform {
 
-enum class StatusCode {
-  kOk,
-  kNotFound,      // a file, key or value that is not there
-  kInvalidInput,  // input that breaks a rule: a malformed table, a document too large to cut
-  kIoError,       // the system refused a read, write, create, delete or rename
-  kToolFailed,    // an outside program or library failed (compressor, install command)
-  kFailed,        // a build or run that reported its problems to the user and stopped
+// The numbers are shown to users ("에러 번호 3"), so a code keeps its number for good; a new code
+// takes the next free one.
+enum class StatusCode : int {
+  kOk = 0,
+  kNotFound = 1,      // a file, key or value that is not there
+  kInvalidInput = 2,  // input that breaks a rule: a malformed table, a document too large to cut
+  kIoError = 3,       // the system refused a read, write, create, delete or rename
+  kToolFailed = 4,    // an outside program or library failed (compressor, install command)
+  kFailed = 5,        // a build or run that reported its problems to the user and stopped
 };
 
 class [[nodiscard]] Status {

@@ -138,8 +138,8 @@ Result<std::int32_t> WritePieceFile(const Bytes& buffer, std::size_t start, std:
   if (!s.ok()) return s;
   const std::int32_t result = services.compressor.Compress(path, target);
   if (result < 1) {
-    services.messages.MessageBox(std::string(kCompressFailedText), platform::kErrorTitle,
-                                 platform::MessageIcon::kStop);
+    services.messages.Show(std::string(kCompressFailedText), platform::kErrorTitle,
+                           platform::MessageIcon::kStop);
     return -1;
   }
   s = services.files.Delete(path);

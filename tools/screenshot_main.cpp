@@ -1,6 +1,6 @@
 // Opens the main window with the documents named on the command line, prepares AutoSync for them
 // (the install command is not started) and saves a picture of the window to the first argument.
-// Run under a display server, e.g. Xvfb: scripts/screenshot-main does.
+// Run under a display server, e.g. Xvfb: tools/screenshot-main does.
 
 #include <QApplication>
 #include <QPixmap>
@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
-#include "build/app_state.h"
+#include "pipeline/app_state.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/services.h"
-#include "ui/frmMain.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -30,8 +30,7 @@ class NoCompressor : public platform::Compressor {
 
 class PrintedMessages : public platform::Messages {
  public:
-  void MessageBox(const std::string& text, const std::string& title,
-                  platform::MessageIcon) override {
+  void Show(const std::string& text, const std::string& title, platform::MessageIcon) override {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
   }
   std::string InputBox(const std::string&, const std::string&,
@@ -53,7 +52,8 @@ class FixedClock : public platform::Clock {
 
 class NoLauncher : public platform::ProgramLauncher {
  public:
-  platform::Status Start(const std::string&, const std::string&) override {
+  platform::Status Start(const std::string&, const std::vector<std::string>&,
+                         const platform::EnvironmentVariables&) override {
     return platform::Status::Ok();
   }
 };
@@ -102,11 +102,11 @@ int main(int argc, char** argv) {
   MemorySettings settings;
   platform::Services services{files, code_page, compressor, messages, status,
                               clock, launcher,  registry,   settings};
-  build::AppState state;
+  pipeline::AppState state;
   state.ShowSplash = false;
   state.Compress = false;
 
-  ui::frmMain form(state, services);
+  ui::MainWindow form(state, services);
   form.Form_Load();
   form.resize(820, 470);
   form.show();
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   if (form.lvDocList->topLevelItemCount() > 0) {
     (void)form.RunAutoSyncPreparation();
     form.lvDocList->setCurrentItem(form.lvDocList->topLevelItem(0));
-    form.lvDocList->resizeColumnToContents(ui::frmMain::kPath);
+    form.lvDocList->resizeColumnToContents(ui::MainWindow::kPath);
   }
 
   int result = 1;

@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <cmath>
 
-// The pictures of the start screen and the about window live in a static library: register them
-// explicitly, since nothing else would keep their resource object linked in.
-static void InitDialogPictures() { Q_INIT_RESOURCE(dialogs); }
+// The pictures live in a static library: register them explicitly, since nothing else would keep
+// their resource object linked in.
+static void InitPictures() { Q_INIT_RESOURCE(resources); }
 
 namespace ui {
 
@@ -37,9 +37,9 @@ void MoveInTwips(QWidget* child, int left, int top) {
   child->move(TwipsToPixelsX(left, child), TwipsToPixelsY(top, child));
 }
 
-void LoadDialogPictures() {
+void LoadPictures() {
   static const bool loaded = [] {
-    InitDialogPictures();
+    InitPictures();
     return true;
   }();
   (void)loaded;

@@ -18,12 +18,7 @@ void MoveInTwips(QWidget* child, int left, int top);
 // Fixes the client area of `window` to a size in twips.
 void FixClientSizeInTwips(QWidget* window, int width, int height);
 
-// Makes the pictures of the secondary windows available (":/dialogs/..."); safe to call often.
-void LoadDialogPictures();
-
-// The release as the windows show it: major, minor and revision joined by ".".
-inline constexpr int kVersionMajor = 2;
-inline constexpr int kVersionMinor = 9;
-inline constexpr int kVersionRevision = 240;
+// Makes the program's pictures available (":/toolbar/...", ":/dialogs/..."); safe to call often.
+void LoadPictures();
 
 }  // namespace ui

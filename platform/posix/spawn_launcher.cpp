@@ -6,18 +6,54 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 extern char** environ;
 
 namespace platform::posix {
 
-Status SpawnLauncher::Start(const std::string& program, const std::string& argument) {
+namespace {
+
+// The process's environment with `extra` added; a variable of the same name is replaced.
+std::vector<std::string> EnvironmentWith(const EnvironmentVariables& extra) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const std::string_view name = text.substr(0, text.find('='));
+    const bool replaced = std::any_of(extra.begin(), extra.end(),
+                                      [&](const auto& variable) { return variable.first == name; });
+    if (!replaced) entries.emplace_back(text);
+  }
+  for (const auto& [name, value] : extra) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+// Pointers into `words` for an argv or envp, ended by a null pointer. `words` must outlive them.
+std::vector<char*> NullTerminated(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  pointers.reserve(words.size() + 1);
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+Status SpawnLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
+                            const EnvironmentVariables& environment) {
   Reap();
-  std::string program_word = program;
-  std::string argument_word = argument;
-  char* argv[] = {program_word.data(), argument_word.data(), nullptr};
+  std::vector<std::string> words{program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv = NullTerminated(words);
+  std::vector<std::string> variables;
+  std::vector<char*> envp;
+  if (!environment.empty()) {
+    variables = EnvironmentWith(environment);
+    envp = NullTerminated(variables);
+  }
   pid_t pid = 0;
-  const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+  const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(),
+                                   environment.empty() ? environ : envp.data());
   if (error != 0)
     return Status::ToolFailed("cannot start " + program + ": " + std::strerror(error));
   running_.push_back(pid);

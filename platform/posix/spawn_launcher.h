@@ -17,7 +17,8 @@ namespace platform::posix {
 // children that other parts of the process wait for.
 class SpawnLauncher final : public ProgramLauncher {
  public:
-  Status Start(const std::string& program, const std::string& argument) override;
+  Status Start(const std::string& program, const std::vector<std::string>& arguments,
+               const EnvironmentVariables& environment) override;
 
   // Collects the started programs that have ended; gives how many are still running.
   std::size_t Reap();

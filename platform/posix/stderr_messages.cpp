@@ -33,7 +33,7 @@ StderrMessages::StderrMessages() : StderrMessages(std::cerr, std::cin, ::isatty(
 StderrMessages::StderrMessages(std::ostream& err, std::istream& in, bool input_is_terminal)
     : err_(err), in_(in), input_is_terminal_(input_is_terminal) {}
 
-void StderrMessages::MessageBox(const std::string& text, const std::string& title, MessageIcon) {
+void StderrMessages::Show(const std::string& text, const std::string& title, MessageIcon) {
   err_ << TitleOrApplication(title) << ": " << WithLineEnds(text) << '\n';
   err_.flush();
 }

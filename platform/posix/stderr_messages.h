@@ -19,7 +19,7 @@ class StderrMessages final : public Messages {
   StderrMessages();  // std::cerr and std::cin; a terminal when isatty(0)
   StderrMessages(std::ostream& err, std::istream& in, bool input_is_terminal);
 
-  void MessageBox(const std::string& text, const std::string& title, MessageIcon icon) override;
+  void Show(const std::string& text, const std::string& title, MessageIcon icon) override;
   std::string InputBox(const std::string& prompt, const std::string& title,
                        const std::string& proposed) override;
 

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/windows_path.h"
+
 namespace platform::posix {
 namespace {
 
@@ -310,10 +312,7 @@ std::string WinePrefix() {
 }
 
 std::string ResolveWindowsPath(const std::string& prefix, const std::string& text) {
-  const bool drive = text.size() >= 2 && text[1] == ':' &&
-                     ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')) &&
-                     (text.size() == 2 || text[2] == '\\' || text[2] == '/');
-  if (!drive) return text;
+  if (!IsWindowsPath(text)) return text;
   std::string path = WithoutTrailingSlash(prefix) + "/dosdevices/" + FoldChar(text[0]) + ":";
   std::size_t pos = 2;
   while (pos < text.size()) {

@@ -8,7 +8,7 @@
 namespace app {
 namespace {
 
-using build::RunMode;
+using pipeline::RunMode;
 
 TEST(PickRunMode, ChoosesByTheFirstThreeCharacters) {
   struct Case {

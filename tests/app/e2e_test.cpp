@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/reader.h"
+#include "tables/table_reader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fakes/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace app::list_file {
 namespace {

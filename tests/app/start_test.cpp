@@ -1,6 +1,8 @@
 // Start-up: options, the registry text, the device manager directory check, the CommandLine and
 // ListFile runs and their exit statuses, all on fakes.
 
+#include "app/start.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,20 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "app/modListFile.h"
-#include "app/modModelMain.h"
-#include "app/modRegistry.h"
-#include "app/modStart.h"
-#include "tables/modDOCPARTSCVD.h"
-#include "tables/reader.h"
-#include "tests/fakes/fakes.h"
+#include "app/command_line_run.h"
+#include "app/device_manager_check.h"
+#include "app/list_file_run.h"
+#include "app/options.h"
+#include "app/registry_reader.h"
+#include "tables/parts_table.h"
+#include "tables/table_reader.h"
+#include "tests/support/fakes.h"
 
 namespace app {
 namespace {
 
-using build::AppState;
-using build::RunMode;
 using fakes::RecordingMessages;
+using pipeline::AppState;
+using pipeline::RunMode;
 using platform::MessageIcon;
 using platform::RegistryRoot;
 using platform::StatusCode;
@@ -58,9 +61,9 @@ std::string TextField(const tables::Table& table, std::size_t record, std::strin
 
 TEST(Options, OnlyFalseInAnyCaseIsFalse) {
   for (const char* text : {"false", "False", "FALSE", "fAlSe"})
-    EXPECT_FALSE(modModelMain::OptionIsTrue(text)) << text;
+    EXPECT_FALSE(OptionIsTrue(text)) << text;
   for (const char* text : {"True", "0", "no", "", " false", "false ", "FALSE\r"}) {
-    EXPECT_TRUE(modModelMain::OptionIsTrue(text)) << "[" << text << "]";
+    EXPECT_TRUE(OptionIsTrue(text)) << "[" << text << "]";
   }
 }
 
@@ -73,7 +76,7 @@ TEST(Options, LoadOptionsReadsTheThreeKeysAndWritesNothing) {
   state.Compress = true;
   state.ShowSplash = false;
   state.OmitExtension = false;
-  modModelMain::LoadOptions(state, settings);
+  LoadOptions(state, settings);
   EXPECT_FALSE(state.DocSetActive);
   EXPECT_FALSE(state.Compress);
   EXPECT_TRUE(state.ShowSplash);     // an empty text is true
@@ -95,7 +98,7 @@ TEST(RegistryString, ReturnsTheTextOrTheDefault) {
   registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "TooLong", std::string(1024, 'x'));
   registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "Empty", "");
   auto read = [&](RegistryRoot root, const std::string& key, const std::string& name) {
-    return modRegistry::ReadRegistryString(registry, code_page, root, key, name, "dflt");
+    return ReadRegistryString(registry, code_page, root, key, name, "dflt");
   };
   EXPECT_EQ(read(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir"),
             "C:\\Program Files\\PELRIX\\DadeVuz");
@@ -117,16 +120,14 @@ TEST(RegistryString, MeasuresTheAnsiForm) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += "가";
   registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir", text);
-  EXPECT_EQ(modRegistry::ReadRegistryString(registry, *cp949, RegistryRoot::kCurrentUser,
-                                            kInstallKey, "InstallDir", ""),
+  EXPECT_EQ(ReadRegistryString(registry, *cp949, RegistryRoot::kCurrentUser, kInstallKey,
+                               "InstallDir", ""),
             text);
 }
 
 class DeviceManagerCheck : public ::testing::Test {
  protected:
-  platform::Status Check() {
-    return modModelMain::CheckDeviceManagerDirectory(fake_.services(), FakeResolve);
-  }
+  platform::Status Check() { return CheckDeviceManagerDirectory(fake_.services(), FakeResolve); }
   fakes::FakeServices fake_;
 };
 
@@ -162,8 +163,7 @@ TEST_F(DeviceManagerCheck, AMissingDirectoryOrAnEmptyAnswerStopsTheRun) {
     fake.files.AddDirectory("/cwd");  // an empty answer must not pass as the current directory
     fake.files.AddDirectory("");
     fake.messages.ScriptAnswer(answer);
-    const platform::Status status =
-        modModelMain::CheckDeviceManagerDirectory(fake.services(), FakeResolve);
+    const platform::Status status = CheckDeviceManagerDirectory(fake.services(), FakeResolve);
     EXPECT_EQ(status.code(), StatusCode::kFailed);
     EXPECT_EQ(fake.messages.boxes(),
               (std::vector<Box>{{kMissingDirText, "에러 발생", MessageIcon::kStop}}));
@@ -180,15 +180,15 @@ TEST_F(DeviceManagerCheck, AFileIsNotADirectory) {
 class Start : public ::testing::Test {
  protected:
   Start() {
-    tables::modDOCPARTSCVD::PartsIdCounter() = 0;
+    tables::PartsIdCounter() = 0;
     fake_.registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir", "/opt/dadevuz");
     fake_.files.AddDirectory("/opt/dadevuz");
     fake_.settings.Put("Option", "Compress", "False");
   }
   int Run(const std::string& argument_text) {
-    return modStart::StartProgram(
+    return StartProgram(
         argument_text, state_, fake_.services(), FakeResolve,
-        [this](AppState&, platform::Services& services, const modStart::StartCheck& check) {
+        [this](AppState&, platform::Services& services, const StartCheck& check) {
           if (!check(services)) return 1;
           ++windows_;
           return 0;
@@ -259,9 +259,9 @@ TEST_F(Start, AMissingPcManagerEndsEveryMode) {
     fake.messages.ScriptAnswer("C:\\Nowhere");
     AppState state;
     int windows = 0;
-    const int exit_status = modStart::StartProgram(
+    const int exit_status = StartProgram(
         text, state, fake.services(), FakeResolve,
-        [&](AppState&, platform::Services& services, const modStart::StartCheck& check) {
+        [&](AppState&, platform::Services& services, const StartCheck& check) {
           if (!check(services)) return 1;
           return ++windows, 0;
         },
@@ -285,9 +285,9 @@ TEST_F(Start, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
   fake.files.AddDirectory("/prefix/drive_c/Program Files/PELRIX/DadeVuz");
   RecordingMessages window_messages;
   AppState state;
-  const int exit_status = modStart::StartProgram(
+  const int exit_status = StartProgram(
       "", state, fake.services(), FakeResolve,
-      [&](AppState&, platform::Services& services, const modStart::StartCheck& check) {
+      [&](AppState&, platform::Services& services, const StartCheck& check) {
         platform::Services window{services.files,    services.code_page, services.compressor,
                                   window_messages,   services.status,    services.clock,
                                   services.launcher, services.registry,  services.settings};
@@ -301,10 +301,10 @@ TEST_F(Start, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
 }
 
 TEST(ExitStatus, MapsEachOutcome) {
-  EXPECT_EQ(modStart::ExitStatus(platform::Status::Ok()), 0);
-  EXPECT_EQ(modStart::ExitStatus(platform::Status::Failed("x")), 1);
-  EXPECT_EQ(modStart::ExitStatus(platform::Status::IoError("x", "y")), 1);
-  EXPECT_EQ(modStart::ExitStatus(platform::Status::InvalidInput("x")), 2);
+  EXPECT_EQ(ExitStatus(platform::Status::Ok()), 0);
+  EXPECT_EQ(ExitStatus(platform::Status::Failed("x")), 1);
+  EXPECT_EQ(ExitStatus(platform::Status::IoError("x", "y")), 1);
+  EXPECT_EQ(ExitStatus(platform::Status::InvalidInput("x")), 2);
 }
 
 // ---- the ListFile run
@@ -349,7 +349,7 @@ TEST_F(Start, ListFileDocumentSetComesFromTheLastPairOnly) {
     fake.files.PutFile("list.lst", c.list);
     AppState state;
     state.Mode = RunMode::ListFile;
-    ASSERT_TRUE(modListFile::ReadListFile("list.lst", state, fake.services()).ok());
+    ASSERT_TRUE(ReadListFile("list.lst", state, fake.services()).ok());
     EXPECT_EQ(state.DocSetActive, c.active);
     EXPECT_EQ(state.DocSetName, c.set_name);
     EXPECT_EQ(state.DocSetDesc, c.set_desc);
@@ -387,8 +387,7 @@ TEST_F(Start, ListFileProblemsStopTheRunBeforeAnythingIsTouched) {
     fake.files.PutFile("/cwd/DOCPARTS.CVD", "an older table");
     AppState state;
     state.Mode = RunMode::ListFile;
-    EXPECT_EQ(modListFile::ReadListFile("list.lst", state, fake.services()).code(),
-              StatusCode::kFailed);
+    EXPECT_EQ(ReadListFile("list.lst", state, fake.services()).code(), StatusCode::kFailed);
     EXPECT_EQ(fake.messages.boxes(), std::vector<Box>{c.box});
     EXPECT_EQ(fake.files.GetFile("/cwd/DOCPARTS.CVD"), fakes::ToBytes("an older table"));
     EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
@@ -418,7 +417,7 @@ TEST_F(Start, ListFileInTheAnsiCodePage) {
 TEST_F(Start, ListFileWithTooManyEntriesBuildsNothing) {
   fake_.files.PutFile("a.txt", "Hello\n");
   std::string list;
-  for (std::size_t i = 0; i <= modListFile::kMaxEntries; ++i) list += "T\r\na.txt\r\nd\r\n";
+  for (std::size_t i = 0; i <= kMaxEntries; ++i) list += "T\r\na.txt\r\nd\r\n";
   fake_.files.PutFile("list.lst", list);
   EXPECT_EQ(Run("-f list.lst"), 1);
   ASSERT_EQ(fake_.messages.boxes().size(), 1u);

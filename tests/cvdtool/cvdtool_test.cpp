@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "build/modOrtamoDatabase.h"
 #include "cvdtool/cli.h"
 #include "cvdtool/dump.h"
 #include "cvdtool/extract.h"
 #include "cvdtool/text.h"
 #include "cvdtool/verify.h"
-#include "tables/modDOCPARTSCVD.h"
-#include "tables/modDOCSCVD.h"
-#include "tables/modDOCSET.h"
+#include "pipeline/build_database.h"
+#include "tables/document_set_table.h"
+#include "tables/documents_table.h"
+#include "tables/parts_table.h"
 #include "tables/table_writer.h"
-#include "tests/fakes/fakes.h"
-#include "tests/tables/table_test_util.h"
+#include "tests/support/fakes.h"
+#include "tests/support/table_checks.h"
 
 namespace cvdtool {
 namespace {
@@ -107,18 +107,18 @@ struct Document {
 // Runs the project's build over `documents` in list-file mode and copies its tables to `dir`.
 void BuildInto(const std::string& dir, const std::vector<Document>& documents, bool compress,
                bool doc_set, platform::CodePage& code_page) {
-  tables::modDOCPARTSCVD::PartsIdCounter() = 0;
+  tables::PartsIdCounter() = 0;
   fakes::FakeServices fake;
   ZlibCompressor compressor(fake.files);
   platform::Services services{fake.files, code_page,     compressor,    fake.messages, fake.status,
                               fake.clock, fake.launcher, fake.registry, fake.settings};
-  build::AppState state;
-  state.Mode = build::RunMode::ListFile;
+  pipeline::AppState state;
+  state.Mode = pipeline::RunMode::ListFile;
   state.Compress = compress;
   state.DocSetActive = doc_set;
   state.DocSetName = "묶음";
   state.DocSetId = "20000715142950999";
-  build::DocumentBatch batch;
+  pipeline::DocumentBatch batch;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const std::string path = "/docs/" + std::to_string(i) + ".txt";
     fake.files.PutFile(path, std::string_view(documents[i].text));
@@ -126,7 +126,7 @@ void BuildInto(const std::string& dir, const std::vector<Document>& documents, b
     batch.titles.push_back(documents[i].title);
     batch.descriptions.push_back("");
   }
-  ASSERT_TRUE(build::modOrtamoDatabase::BuildDatabase(batch, state, services).ok());
+  ASSERT_TRUE(pipeline::BuildDatabase(batch, state, services).ok());
   for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
     if (auto bytes = fake.files.GetFile("/cwd/" + std::string(name))) {
       WriteFile(dir + "/" + name, *bytes);
@@ -318,7 +318,7 @@ void WriteBuild(const std::string& dir, const Build& b) {
   fakes::Utf8CodePage ascii;
   using namespace tables;
   Bytes parts;
-  PutTableHeader(parts, modDOCPARTSCVD::kTableName, modDOCPARTSCVD::kSchema,
+  PutTableHeader(parts, kPartsTableName, kPartsSchema,
                  b.parts_count.value_or(static_cast<std::int32_t>(b.parts.size())), ascii);
   for (const Part& p : b.parts) {
     PutU8(parts, 4);
@@ -329,7 +329,7 @@ void WriteBuild(const std::string& dir, const Build& b) {
   }
   WriteFile(dir + "/DOCPARTS.CVD", parts);
   Bytes docs;
-  PutTableHeader(docs, modDOCSCVD::kTableName, modDOCSCVD::kSchema,
+  PutTableHeader(docs, kDocumentsTableName, kDocumentsSchema,
                  static_cast<std::int32_t>(b.docs.size()), ascii);
   for (const Doc& d : b.docs) {
     PutU8(docs, 9);
@@ -346,7 +346,7 @@ void WriteBuild(const std::string& dir, const Build& b) {
   WriteFile(dir + "/DOCS.CVD", docs);
   if (!b.docset) return;
   Bytes set;
-  PutTableHeader(set, modDOCSET::kTableName, modDOCSET::kSchema,
+  PutTableHeader(set, kDocumentSetTableName, kDocumentSetSchema,
                  static_cast<std::int32_t>(b.docset->size()), ascii);
   for (const SetEntry& e : *b.docset) {
     PutU8(set, 4);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/posix/posix_file_system.h"
-#include "tests/platform/platform_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
 namespace {

@@ -25,7 +25,7 @@ TEST(StderrMessagesTest, AMessageBoxIsOneLineOnTheErrorStream) {
     std::ostringstream err;
     std::istringstream in;
     StderrMessages messages(err, in, true);
-    messages.MessageBox(c.text, c.title, MessageIcon::kStop);
+    messages.Show(c.text, c.title, MessageIcon::kStop);
     EXPECT_EQ(err.str(), c.printed);
   }
 }

@@ -7,7 +7,7 @@
 #include "platform/posix/argument_text.h"
 #include "platform/posix/spawn_launcher.h"
 #include "platform/posix/system_clock.h"
-#include "tests/platform/platform_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 TEST(SpawnLauncherTest, StartsWithoutWaitingAndReapsFinishedPrograms) {
   SpawnLauncher launcher;
   // The argument reaches the program as one word, blanks and all.
-  ASSERT_TRUE(launcher.Start("true", "/tmp/a b/DOCS.CVD").ok());
-  ASSERT_TRUE(launcher.Start("/bin/true", "x").ok());
+  ASSERT_TRUE(launcher.Start("true", {"/tmp/a b/DOCS.CVD"}, {}).ok());
+  ASSERT_TRUE(launcher.Start("/bin/true", {"x"}, {}).ok());
   for (int i = 0; i < 200 && launcher.Reap() > 0; ++i) {
     SystemClock().Sleep(std::chrono::milliseconds(5));
   }
@@ -32,7 +32,7 @@ TEST(SpawnLauncherTest, FindsTheProgramOnThePathAndPassesOneArgument) {
   testing::ScopedEnv path("PATH", dir.path().c_str());
   SpawnLauncher launcher;
   const std::string argument = "/tmp/a b/it's \"DOCS\" *.CVD";
-  ASSERT_TRUE(launcher.Start("marvok-record", argument).ok());
+  ASSERT_TRUE(launcher.Start("marvok-record", {argument}, {}).ok());
   for (int i = 0; i < 2000 && launcher.Reap() > 0; ++i) {
     SystemClock().Sleep(std::chrono::milliseconds(5));
   }
@@ -43,7 +43,7 @@ TEST(SpawnLauncherTest, AProgramThatCannotStartFails) {
   SpawnLauncher launcher;
   for (const char* program : {"marvok-no-such-program", "/nonexistent/cvxinst", "/tmp"}) {
     SCOPED_TRACE(program);
-    const Status s = launcher.Start(program, "/tmp/DOCS.CVD");
+    const Status s = launcher.Start(program, {"/tmp/DOCS.CVD"}, {});
     EXPECT_EQ(s.code(), StatusCode::kToolFailed);
     EXPECT_EQ(s.message().rfind(std::string("cannot start ") + program + ": ", 0), 0u)
         << s.message();

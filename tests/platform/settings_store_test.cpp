@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/qt/qt_settings_store.h"
-#include "tests/platform/platform_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::qt {
 namespace {

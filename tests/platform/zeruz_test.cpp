@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/posix/zeruz_compressor.h"
-#include "tests/platform/platform_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
 namespace {

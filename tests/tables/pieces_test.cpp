@@ -12,7 +12,7 @@
 
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/zeruz_compressor.h"
-#include "tests/fakes/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace tables {
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "platform/posix/iconv_code_page.h"
-#include "tests/fakes/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace tables {
 namespace {

@@ -11,16 +11,16 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "build/app_state.h"
-#include "tables/reader.h"
-#include "tests/fakes/fakes.h"
-#include "ui/frmAbout.h"
-#include "ui/frmDocSet.h"
-#include "ui/frmMain.h"
-#include "ui/frmManagePrograms.h"
-#include "ui/frmOption.h"
-#include "ui/frmSplash.h"
-#include "ui/modDocSet.h"
+#include "pipeline/app_state.h"
+#include "tables/table_reader.h"
+#include "tests/support/fakes.h"
+#include "ui/about_dialog.h"
+#include "ui/document_set.h"
+#include "ui/document_set_dialog.h"
+#include "ui/external_programs_dialog.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
+#include "ui/splash_screen.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ void WhenShown(std::function<void(T*)> act) {
 }
 
 // The main window's dialogs and status line answered by the fakes.
-ui::frmMainHooks Hooks(fakes::FakeServices& fake) {
-  ui::frmMainHooks hooks;
+ui::MainWindowHooks Hooks(fakes::FakeServices& fake) {
+  ui::MainWindowHooks hooks;
   hooks.messages = &fake.messages;
   hooks.status_observer = &fake.status;
   hooks.program_folder = "/opt/marvok";
@@ -79,20 +79,20 @@ class DialogsTest : public QObject {
     QWidget window;
     QLabel* lblDocSet = new QLabel(kNoSet, &window);
     QLabel* lblDocSetDesc = new QLabel(kNoSet, &window);
-    build::AppState state;
+    pipeline::AppState state;
     fakes::FakeClock clock;
 
     Owner() { window.show(); }
     void Define(const QString& name, const QString& description, End end) {
-      WhenShown<ui::frmDocSet>([=](ui::frmDocSet* dialog) {
+      WhenShown<ui::DocumentSetDialog>([=](ui::DocumentSetDialog* dialog) {
         Type(dialog->findChild<QLineEdit*>("txtDocSetName"), name);
         Type(dialog->findChild<QLineEdit*>("txtDocSetDesc"), description);
         switch (end) {
           case End::kOk:
-            QTest::mouseClick(dialog->findChild<QPushButton*>("cmd확인"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
             break;
           case End::kCancel:
-            QTest::mouseClick(dialog->findChild<QPushButton*>("cmd취소"), Qt::LeftButton);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
             break;
           case End::kTitleBarClose:
             dialog->close();
@@ -144,7 +144,7 @@ class DialogsTest : public QObject {
     QCOMPARE(TextColour(owner.lblDocSet), kGreen);
     QCOMPARE(TextColour(owner.lblDocSetDesc), kGreen);
     // The dialog is unloaded after each use.
-    QVERIFY(owner.window.findChild<ui::frmDocSet*>() == nullptr);
+    QVERIFY(owner.window.findChild<ui::DocumentSetDialog*>() == nullptr);
   }
 
   void NotConfirmingDropsADefinedSet_data() {
@@ -181,7 +181,7 @@ class DialogsTest : public QObject {
     Owner owner;
     owner.Define(QStringLiteral("이전 묶음"), QStringLiteral("이전 설명"), End::kOk);
     bool checked = false;
-    WhenShown<ui::frmDocSet>([&](ui::frmDocSet* dialog) {
+    WhenShown<ui::DocumentSetDialog>([&](ui::DocumentSetDialog* dialog) {
       auto* name = dialog->findChild<QLineEdit*>("txtDocSetName");
       auto* description = dialog->findChild<QLineEdit*>("txtDocSetDesc");
       // It never shows the current set.
@@ -189,8 +189,8 @@ class DialogsTest : public QObject {
       QCOMPARE(description->text(), QString());
       QCOMPARE(dialog->windowTitle(), QStringLiteral("문서 묶기"));
       QCOMPARE(QApplication::focusWidget(), name);
-      const QList<QWidget*> order = {description, dialog->findChild<QPushButton*>("cmd확인"),
-                                     dialog->findChild<QPushButton*>("cmd취소"), name};
+      const QList<QWidget*> order = {description, dialog->findChild<QPushButton*>("cmdOK"),
+                                     dialog->findChild<QPushButton*>("cmdCancel"), name};
       for (QWidget* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -204,7 +204,7 @@ class DialogsTest : public QObject {
       QTest::keyClick(name, Qt::Key_Escape);
       QVERIFY(dialog->isVisible());
       checked = true;
-      QTest::mouseClick(dialog->findChild<QPushButton*>("cmd확인"), Qt::LeftButton);
+      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
     ui::DefineDocumentSet(&owner.window, owner.state, owner.clock, owner.lblDocSet,
                           owner.lblDocSetDesc);
@@ -232,14 +232,14 @@ class DialogsTest : public QObject {
 
   void MainWindowKeepsTheSetOnAddingAndDropsItOnDeleting() {
     fakes::FakeServices fake;
-    build::AppState state;
+    pipeline::AppState state;
     state.ShowSplash = false;
     state.Compress = false;
     fake.files.AddDirectory("/docs");
     for (const char* name : {"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}) {
       fake.files.PutFile(name, "line\n");
     }
-    ui::frmMain form(state, fake.services(), Hooks(fake));
+    ui::MainWindow form(state, fake.services(), Hooks(fake));
     form.Form_Load();
     form.show();
     QVERIFY(form.AddDocumentFile("/docs/a.txt").ok());
@@ -247,9 +247,9 @@ class DialogsTest : public QObject {
     auto* lblDocSet = form.findChild<QLabel*>("lblDocSet");
     auto* lblDocSetDesc = form.findChild<QLabel*>("lblDocSetDesc");
     auto define = [&] {
-      WhenShown<ui::frmDocSet>([](ui::frmDocSet* dialog) {
+      WhenShown<ui::DocumentSetDialog>([](ui::DocumentSetDialog* dialog) {
         Type(dialog->findChild<QLineEdit*>("txtDocSetName"), QStringLiteral("외계인 이야기"));
-        QTest::mouseClick(dialog->findChild<QPushButton*>("cmd확인"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
       });
       form.findChild<QAction*>("mnuMakeDocSet")->trigger();
       QVERIFY(state.DocSetActive);
@@ -283,20 +283,20 @@ class DialogsTest : public QObject {
 
   void BuildAfterDefiningASetWritesTheSetTables() {
     fakes::FakeServices fake;
-    build::AppState state;
+    pipeline::AppState state;
     state.ShowSplash = false;
     state.Compress = false;
     fake.files.AddDirectory("/docs");
     fake.files.PutFile("/docs/one.txt", "first\n");
     fake.files.PutFile("/docs/two.txt", "second\n");
-    ui::frmMain form(state, fake.services(), Hooks(fake));
+    ui::MainWindow form(state, fake.services(), Hooks(fake));
     form.Form_Load();
     QVERIFY(form.AddDocumentFile("/docs/one.txt").ok());
     QVERIFY(form.AddDocumentFile("/docs/two.txt").ok());
-    WhenShown<ui::frmDocSet>([](ui::frmDocSet* dialog) {
+    WhenShown<ui::DocumentSetDialog>([](ui::DocumentSetDialog* dialog) {
       Type(dialog->findChild<QLineEdit*>("txtDocSetName"), QStringLiteral("묶음"));
       Type(dialog->findChild<QLineEdit*>("txtDocSetDesc"), QStringLiteral("두 문서"));
-      QTest::mouseClick(dialog->findChild<QPushButton*>("cmd확인"), Qt::LeftButton);
+      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
     form.findChild<QAction*>("mnuMakeDocSet")->trigger();
     QCOMPARE(state.DocSetId, std::string("20000715143005999"));
@@ -350,23 +350,23 @@ class DialogsTest : public QObject {
     QFETCH(bool, compress);
     QFETCH(bool, splash);
     QFETCH(bool, omit);
-    build::AppState state;
+    pipeline::AppState state;
     state.Compress = compress;
     state.ShowSplash = splash;
     state.OmitExtension = omit;
     fakes::MemSettingsStore settings;
     QWidget owner;
-    QPointer<ui::frmOption> dialog;
-    WhenShown<ui::frmOption>([&](ui::frmOption* d) {
+    QPointer<ui::OptionsDialog> dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QCOMPARE(d->windowTitle(), QStringLiteral("옵션"));
       QCOMPARE(d->findChild<QCheckBox*>("chkCompress")->isChecked(), compress);
       QCOMPARE(d->findChild<QCheckBox*>("chkShowSplash")->isChecked(), splash);
-      QCOMPARE(d->findChild<QCheckBox*>("chk확장자생략")->isChecked(), omit);
+      QCOMPARE(d->findChild<QCheckBox*>("chkOmitExtension")->isChecked(), omit);
       auto* check1 = d->findChild<QCheckBox*>("Check1");
       QVERIFY(!check1->isEnabled());
       QVERIFY(!check1->isChecked());
       QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
-      QTest::mouseClick(d->findChild<QCheckBox*>("chk확장자생략"), Qt::LeftButton);
+      QTest::mouseClick(d->findChild<QCheckBox*>("chkOmitExtension"), Qt::LeftButton);
       QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner);
@@ -384,8 +384,8 @@ class DialogsTest : public QObject {
     QVERIFY(dialog != nullptr);
     QVERIFY(!dialog->isVisible());
     QVERIFY(!dialog->unloaded());
-    ui::frmOption* first = dialog;
-    WhenShown<ui::frmOption>([&](ui::frmOption* d) {
+    ui::OptionsDialog* first = dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QCOMPARE(d, first);
       QCOMPARE(d->findChild<QCheckBox*>("chkCompress")->isChecked(), !compress);
       QVERIFY(!d->findChild<QCheckBox*>("Check1")->isChecked());
@@ -395,12 +395,12 @@ class DialogsTest : public QObject {
   }
 
   void OptionsTitleBarCloseUnloadsWithoutChanges() {
-    build::AppState state;
+    pipeline::AppState state;
     state.Compress = true;
     fakes::MemSettingsStore settings;
     QWidget owner;
-    QPointer<ui::frmOption> dialog;
-    WhenShown<ui::frmOption>([&](ui::frmOption* d) {
+    QPointer<ui::OptionsDialog> dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
       QVERIFY(!d->findChild<QCheckBox*>("chkCompress")->isChecked());
       // Escape is no cancel button: the dialog stays.
@@ -415,7 +415,7 @@ class DialogsTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog == nullptr);
     // The next opening loads the old state again.
-    WhenShown<ui::frmOption>([&](ui::frmOption* d) {
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QVERIFY(d->findChild<QCheckBox*>("chkCompress")->isChecked());
       QCOMPARE(QApplication::focusWidget(), d->findChild<QPushButton*>("cmdClose"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -423,7 +423,7 @@ class DialogsTest : public QObject {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkShowSplash"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chk확장자생략"));
+      QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkOmitExtension"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), d->findChild<QPushButton*>("cmdClose"));
       d->close();
@@ -432,14 +432,14 @@ class DialogsTest : public QObject {
   }
 
   void OptionsThatCannotBeStoredAreReported() {
-    build::AppState state;
+    pipeline::AppState state;
     state.ShowSplash = true;
     fakes::MemSettingsStore settings;
     settings.FailWrites(true);
     fakes::RecordingMessages messages;
     QWidget owner;
-    QPointer<ui::frmOption> dialog;
-    WhenShown<ui::frmOption>([&](ui::frmOption* d) {
+    QPointer<ui::OptionsDialog> dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QTest::mouseClick(d->findChild<QCheckBox*>("chkShowSplash"), Qt::LeftButton);
       QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
@@ -453,13 +453,13 @@ class DialogsTest : public QObject {
   // ---- start screen
 
   void SplashShowsVersionAndPicture() {
-    ui::frmSplash splash(nullptr);
+    ui::SplashScreen splash(nullptr);
     auto* version = splash.findChild<QLabel*>("lblVersion");
     QCOMPARE(version->text(), QStringLiteral("Version 2.9.240"));
     QCOMPARE(version->font().family(), QStringLiteral("Times New Roman"));
     QCOMPARE(version->font().pointSizeF(), 8.25);
     QCOMPARE(splash.palette().color(QPalette::Window), QColor(255, 255, 255));
-    QCOMPARE(QPixmap(":/dialogs/frmSplash.png").size(), QSize(405, 308));
+    QCOMPARE(QPixmap(":/dialogs/splash.png").size(), QSize(405, 308));
     auto* timer = splash.findChild<QTimer*>("Timer1");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 3000);
@@ -473,7 +473,7 @@ class DialogsTest : public QObject {
   }
   void SplashClosesOnTheFirstOfTimerKeyAndClick() {
     QFETCH(QString, how);
-    ui::frmSplash splash(nullptr);
+    ui::SplashScreen splash(nullptr);
     auto* timer = splash.findChild<QTimer*>("Timer1");
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
@@ -506,7 +506,7 @@ class DialogsTest : public QObject {
   void AboutShowsTitleAndVersionAndClosesOnEnterOrEscape() {
     QFETCH(int, key);
     fakes::FakeServices fake;
-    ui::frmAbout about(fake.services(), nullptr);
+    ui::AboutDialog about(fake.services(), nullptr);
     QCOMPARE(about.windowTitle(), QStringLiteral("Marvok 정보"));
     QCOMPARE(about.findChild<QLabel*>("lblTitle")->text(), QStringLiteral("Marvok"));
     QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("버전 2.9.240"));
@@ -556,7 +556,7 @@ class DialogsTest : public QObject {
       if (tool_exists) fake.files.PutFile(dir_value.toStdString() + "\\MSINFO32.EXE", "exe");
     }
     fake.launcher.FailAllStarts(start_fails);
-    ui::frmAbout about(fake.services(), nullptr);
+    ui::AboutDialog about(fake.services(), nullptr);
     QTest::mouseClick(about.findChild<QPushButton*>("cmdSysInfo"), Qt::LeftButton);
     if (started.isEmpty()) {
       const std::vector<Box> expected = {{kNoSysInfo, "Marvok", platform::MessageIcon::kNone}};
@@ -585,7 +585,7 @@ class DialogsTest : public QObject {
     platform::RegistryValue other;
     other.type = platform::RegistryValue::Type::kOther;
     fake.registry.Set(RegistryRoot::kLocalMachine, key, "Binary", other);
-    ui::frmAbout about(fake.services(), nullptr);
+    ui::AboutDialog about(fake.services(), nullptr);
     struct Case {
       const char* name;
       bool found;
@@ -608,7 +608,7 @@ class DialogsTest : public QObject {
   // ---- external programs
 
   void ManageProgramsCloseHides() {
-    ui::frmManagePrograms programs(nullptr);
+    ui::ExternalProgramsDialog programs(nullptr);
     QCOMPARE(programs.windowTitle(), QStringLiteral("외부 프로그램 설정"));
     programs.show();
     QTest::mouseClick(programs.findChild<QPushButton*>("cmdClose"), Qt::LeftButton);

@@ -1,0 +1,39 @@
+#include "app/command_line_run.h"
+
+#include <vector>
+
+#include "app/command_line.h"
+#include "pipeline/build_database.h"
+#include "tables/documents_table.h"
+
+namespace app {
+
+using platform::MessageIcon;
+using platform::Status;
+
+namespace {
+constexpr std::string_view kFileNotFoundTitle = "File not found!";
+}  // namespace
+
+Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState& state,
+                           platform::Services& services) {
+  const std::vector<Triple> triples = ParseTriples(argument_text);
+  for (const Triple& triple : triples) {
+    if (!services.files.IsFile(triple.path)) {
+      services.messages.Show(triple.path, std::string(kFileNotFoundTitle), MessageIcon::kNone);
+      return Status::Failed(triple.path + ": file not found");
+    }
+  }
+  if (triples.empty()) return Status::InvalidInput("no complete title/path/description triple");
+
+  pipeline::DocumentBatch batch;
+  for (const Triple& triple : triples) {
+    batch.paths.push_back(triple.path);
+    batch.titles.push_back(triple.title);
+    batch.descriptions.push_back(triple.description.empty() ? std::string(tables::kNoDescription)
+                                                            : triple.description);
+  }
+  return pipeline::BuildDatabase(batch, state, services);
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+
+// The three options of AppState, as the settings store keeps them.
+
+#include <string_view>
+
+#include "pipeline/app_state.h"
+#include "platform/settings_store.h"
+#include "settings/stored_names.h"
+
+namespace app {
+
+// A stored option is false exactly when its upper-case form is "FALSE".
+bool OptionIsTrue(std::string_view stored);
+
+// DocSetActive = false, then Compress, ShowSplash and OmitExtension from the store (default
+// "True"). Reads only.
+void LoadOptions(pipeline::AppState& state, platform::SettingsStore& settings);
+
+}  // namespace app

@@ -1,0 +1,60 @@
+#include "app/start.h"
+
+#include "app/command_line.h"
+#include "app/command_line_run.h"
+#include "app/list_file_run.h"
+#include "app/options.h"
+
+namespace app {
+
+using pipeline::RunMode;
+
+int ExitStatus(const platform::Status& status) {
+  if (status.ok()) return kExitOk;
+  if (status.code() == platform::StatusCode::kInvalidInput) return kExitUsage;
+  return kExitFailed;
+}
+
+std::string_view UsageText() {
+  return "usage: marvok                                  open the window\n"
+         "       marvok 'TITLE/PATH/DESCRIPTION[/TITLE/PATH/DESCRIPTION...]'\n"
+         "       marvok -f LISTFILE\n"
+         "Documents are given as '/'-separated triples of title, path and description (the\n"
+         "description may be empty), or in a list file of three-line entries. The tables are\n"
+         "written into the current directory.\n";
+}
+
+int StartProgram(const std::string& argument_text, pipeline::AppState& state,
+                 platform::Services& services, const WindowsPathResolver& resolve,
+                 const WindowRunner& run_window, std::ostream& err) {
+  LoadOptions(state, services.settings);
+  // The device manager check runs before any work in every mode. The window's mode runs it inside
+  // the window system, so that its input box and message are windows, not lines on a terminal.
+  const RunMode mode = PickRunMode(argument_text);
+  if (mode == RunMode::Interactive) {
+    state.Mode = mode;
+    return run_window(state, services, [&resolve](platform::Services& window_services) {
+      return CheckDeviceManagerDirectory(window_services, resolve).ok();
+    });
+  }
+  const platform::Status found = CheckDeviceManagerDirectory(services, resolve);
+  if (!found.ok()) return ExitStatus(found);
+
+  state.Mode = mode;
+  platform::Status done;
+  switch (state.Mode) {
+    case RunMode::Interactive:
+      break;  // handled above
+    case RunMode::ListFile:
+      done = ReadListFile(ListFilePath(argument_text), state, services);
+      break;
+    case RunMode::CommandLine:
+      done = RunCommandLineBatch(argument_text, state, services);
+      break;
+  }
+  if (done.code() == platform::StatusCode::kInvalidInput)
+    err << done.message() << "\n" << UsageText();
+  return ExitStatus(done);
+}
+
+}  // namespace app

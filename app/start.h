@@ -1,0 +1,40 @@
+#pragma once
+
+// The start routine: options, the device manager directory check, the run mode and its work, and
+// the one mapping from a run's Status to the process exit status.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "app/device_manager_check.h"
+#include "pipeline/app_state.h"
+#include "platform/services.h"
+#include "platform/status.h"
+
+namespace app {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a message stopped the run, or a document failed
+inline constexpr int kExitUsage = 2;   // the command line or list file named no complete document
+
+// Ok: 0; kInvalidInput (no complete document named): 2; any other failure: 1.
+int ExitStatus(const platform::Status& status);
+
+// How to give documents on the command line, for standard error.
+std::string_view UsageText();
+
+// Runs the start-up check with the window system's dialogs (false ends the program), then shows the
+// main window and runs it until it closes; returns the exit status.
+using StartCheck = std::function<bool(platform::Services&)>;
+using WindowRunner =
+    std::function<int(pipeline::AppState&, platform::Services&, const StartCheck& check)>;
+
+// Runs the program for the argument text (the words after the program's name joined with single
+// blanks) and returns the exit status. The usage text goes to `err`.
+int StartProgram(const std::string& argument_text, pipeline::AppState& state,
+                 platform::Services& services, const WindowsPathResolver& resolve,
+                 const WindowRunner& run_window, std::ostream& err);
+
+}  // namespace app

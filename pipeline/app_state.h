@@ -1,0 +1,57 @@
+#pragma once
+
+// AppState: the one application-wide state record, alive for the whole process and the only state
+// shared between the start-up, the build and the window. Made by app/, read and changed by the
+// build and the window.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pipeline {
+
+enum class RunMode { Interactive = 0, CommandLine = 1, ListFile = 2 };
+
+// What the main window shows of the totals and of a build; absent in the batch modes.
+class DocumentListView {
+ public:
+  virtual ~DocumentListView() = default;
+  // The RegisteredSize cell of the row of batch index `index` (row index + 1).
+  virtual void SetRegisteredSizeCell(std::size_t index, const std::string& text) = 0;
+  virtual void ShowOriginalTotal(const std::string& text) = 0;    // lblSizeUnCompressed
+  virtual void ShowRegisteredTotal(const std::string& text) = 0;  // lblSizeCompressed
+};
+
+struct AppState {
+  RunMode Mode = RunMode::Interactive;
+
+  bool Compress = true;
+  bool ShowSplash = true;
+  bool OmitExtension = true;
+
+  bool DocSetActive = false;
+  std::string DocSetName;
+  std::string DocSetDesc;
+  std::string DocSetId;
+
+  std::int32_t TotalOriginalSize = 0;
+  std::int32_t TotalRegisteredSize = 0;
+
+  // Output paths of the last build; empty until the first build.
+  std::string DocPartsPath;
+  std::string DocsPath;
+  std::string DocSetPath;
+
+  // The main window's list, in Interactive mode once the window exists; not owned.
+  DocumentListView* list_view = nullptr;
+};
+
+// A batch of n documents: three parallel arrays indexed 0 to n - 1. The index is a document's
+// identity for the whole build.
+struct DocumentBatch {
+  std::vector<std::string> paths;
+  std::vector<std::string> titles;
+  std::vector<std::string> descriptions;
+};
+
+}  // namespace pipeline

@@ -1,0 +1,56 @@
+#pragma once
+
+// The build pipeline: a DocumentBatch in, DOCPARTS.CVD, DOCS.CVD and (with a document set)
+// DOCSET.CVD out, handed to the install command in Interactive mode.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pipeline/app_state.h"
+#include "platform/services.h"
+#include "platform/status.h"
+
+namespace pipeline {
+
+inline constexpr std::string_view kInstallCommand = "cvxinst";
+inline constexpr std::string_view kDocPartsFileName = "DOCPARTS.CVD";
+inline constexpr std::string_view kDocsFileName = "DOCS.CVD";
+inline constexpr std::string_view kDocSetFileName = "DOCSET.CVD";
+// The pause between two starts of the install command.
+inline constexpr std::int64_t kInstallPauseMs = 1'500;
+
+// Per-document results of the parts stage, indexed like the batch.
+struct BuildResults {
+  std::vector<std::string> DocIds;            // stamp + index ("000"), empty when not made
+  std::vector<std::int32_t> PartCounts;       // 0 when not made
+  std::vector<std::int32_t> RegisteredSizes;  // 0 when not made
+};
+
+// Runs one build. Ok when every table was written (and, in Interactive mode, handed off); a
+// kFailed Status when a document failed, a file could not be written or a hand-off failed: the
+// problems have then been shown to the user. When the tables could not all be made, DOCS.CVD and
+// DOCSET.CVD are not written and partial outputs are deleted; a failed hand-off keeps the tables.
+platform::Status BuildDatabase(const DocumentBatch& batch, AppState& state,
+                               platform::Services& services);
+
+// The parts stage: writes the parts table at `parts_path` and fills `results` (n entries each).
+// Every document is tried even when an earlier one failed, except that an unreadable document or
+// a failure of the parts table file itself ends the stage at once. kFailed when anything failed;
+// the problems have been shown, and the caller deletes the partial table. Uses `services.status`
+// as it is: the caller hands in a silent status line outside Interactive mode.
+platform::Status BuildPartsTable(const std::vector<std::string>& paths,
+                                 const std::string& parts_path, AppState& state,
+                                 platform::Services& services, BuildResults& results);
+
+// "000", "001", ..., "999", "1000": the batch index with at least three digits.
+std::string DocumentIndexText(std::size_t index);
+
+// The output directory of interactive builds, ending in "/".
+platform::Result<std::string> GetTempDirectory(platform::FileSystem& files);
+
+// Deletes the last build's three table files, each if it exists; failures are ignored.
+void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files);
+
+}  // namespace pipeline

@@ -1,0 +1,101 @@
+#include "settings/window_memory.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace settings {
+
+namespace {
+
+constexpr std::string_view kLeft = "Left";
+constexpr std::string_view kTop = "Top";
+constexpr std::string_view kWidth = "Width";
+constexpr std::string_view kHeight = "Height";
+
+std::string ColumnKey(std::size_t column) {
+  return std::string(kColumnWidthKey) + std::to_string(column);
+}
+
+void RestoreOne(platform::SettingsStore& store, const std::string& section, std::string_view key,
+                double& value) {
+  const std::string text = store.Read(section, std::string(key), SingleText(value));
+  if (const auto parsed = ParseNumber(text)) value = *parsed;
+}
+
+}  // namespace
+
+std::string SingleText(double value) {
+  float single = static_cast<float>(value);
+  if (single == 0.0f) single = 0.0f;  // no "-0"
+  char text[32];
+  // Seven significant digits: what a single-precision value holds. Integral values come out
+  // without a decimal point.
+  const auto [end, ec] =
+      std::to_chars(text, text + sizeof text, single, std::chars_format::general, 7);
+  if (ec != std::errc()) return "0";
+  std::string result(text, end);
+  for (char& c : result) {
+    if (c == 'e') c = 'E';
+  }
+  return result;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return std::nullopt;
+  std::size_t last = text.find_last_not_of(' ');
+  const char* first = text.data() + begin;
+  const char* end = text.data() + last + 1;
+  if (*first == '+') ++first;
+  double value = 0;
+  const auto [stop, ec] = std::from_chars(first, end, value);
+  if (ec != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::string ListViewSection(const std::string& window_name, const std::string& list_name,
+                            bool qualifyWithParent) {
+  return qualifyWithParent ? window_name + "." + list_name : list_name;
+}
+
+platform::Status SaveWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
+                                     const WindowPlacement& placement, bool minimised) {
+  // A minimised window has no bounds worth keeping: the previous run's values stay.
+  if (minimised) return platform::Status::Ok();
+  const std::pair<std::string_view, double> bounds[] = {{kLeft, placement.left},
+                                                        {kTop, placement.top},
+                                                        {kWidth, placement.width},
+                                                        {kHeight, placement.height}};
+  for (const auto& [key, value] : bounds) {
+    platform::Status s = store.Write(window_name, std::string(key), SingleText(value));
+    if (!s.ok()) return s;
+  }
+  return platform::Status::Ok();
+}
+
+void RestoreWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
+                            WindowPlacement& placement) {
+  RestoreOne(store, window_name, kLeft, placement.left);
+  RestoreOne(store, window_name, kTop, placement.top);
+  RestoreOne(store, window_name, kWidth, placement.width);
+  RestoreOne(store, window_name, kHeight, placement.height);
+}
+
+platform::Status SaveColumnWidths(platform::SettingsStore& store, const std::string& section,
+                                  const std::vector<double>& widths) {
+  for (std::size_t n = 0; n < widths.size(); ++n) {
+    platform::Status s = store.Write(section, ColumnKey(n + 1), SingleText(widths[n]));
+    if (!s.ok()) return s;
+  }
+  return platform::Status::Ok();
+}
+
+void RestoreColumnWidths(platform::SettingsStore& store, const std::string& section,
+                         std::vector<double>& widths) {
+  for (std::size_t n = 0; n < widths.size(); ++n) {
+    RestoreOne(store, section, ColumnKey(n + 1), widths[n]);
+  }
+}
+
+}  // namespace settings

@@ -1,0 +1,34 @@
+#pragma once
+
+// The document-set table DOCSET.CVD: one record per document of the batch, all carrying the set's
+// id. Written only when a document set is active. Encoded in memory, written in one write.
+
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "platform/status.h"
+#include "tables/coding.h"
+#include "tables/format.h"
+
+namespace tables {
+
+inline constexpr std::string_view kDocumentSetTableName = "ORTM_DOCSET";
+inline constexpr FieldDescriptor kDocumentSetSchema[] = {
+    {0, "DOCSET_ID", FieldType::TYPE_TEXT},
+    {1, "SEQUENCE", FieldType::TYPE_INT32},
+    {2, "DOC_ID", FieldType::TYPE_TEXT},
+    {3, "DOC_NAME", FieldType::TYPE_TEXT},
+};
+
+// REQUIRES: titles.size() == doc_ids.size().
+Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
+                             const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
+                             const platform::CodePage& code_page);
+
+platform::Status WriteDocumentSetTable(const std::vector<std::string>& titles,
+                                       const std::string& path,
+                                       const std::vector<std::string>& doc_ids,
+                                       const std::string& doc_set_id, platform::Services& services);
+
+}  // namespace tables

@@ -1,0 +1,86 @@
+#include "tables/documents_table.h"
+
+#include <cassert>
+
+#include "tables/table_writer.h"
+
+namespace tables {
+
+using platform::Status;
+
+namespace {
+
+constexpr std::uint8_t kFieldCount = static_cast<std::uint8_t>(std::size(kDocumentsSchema));
+static_assert(FirstRecordOffset(std::size(kDocumentsSchema)) == 236);
+
+struct Row {
+  std::string_view id;
+  std::string_view name;
+  std::string_view desc;
+  std::int32_t num_parts;
+  std::int32_t status;
+  std::int32_t size;
+};
+
+void PutRecord(Bytes& out, const Row& row, const platform::CodePage& code_page) {
+  PutU8(out, kFieldCount);
+  PutTextField(out, kDocumentsSchema[0].id, row.id, code_page);    // DOC_ID
+  PutTextField(out, kDocumentsSchema[1].id, row.name, code_page);  // DOC_NAME
+  // DOC_DESC: only an empty description is replaced; blanks are kept as typed.
+  PutTextField(out, kDocumentsSchema[2].id, row.desc.empty() ? kNoDescription : row.desc,
+               code_page);
+  PutInt32Field(out, kDocumentsSchema[3].id, row.num_parts);  // NUM_PARTS
+  PutInt32Field(out, kDocumentsSchema[4].id, row.status);     // DOC_STATUS
+  PutInt32Field(out, kDocumentsSchema[5].id, 0);              // CUR_PARTS
+  PutInt32Field(out, kDocumentsSchema[6].id, 0);              // CUR_LINE
+  PutInt32Field(out, kDocumentsSchema[7].id, row.size);       // DOC_SIZE
+  PutInt32Field(out, kDocumentsSchema[8].id, 0);              // READTIME
+}
+
+}  // namespace
+
+std::int32_t DocumentStatus(bool compress, bool doc_set_active) {
+  std::int32_t status = compress ? kStatusCompressed : kStatusPlain;
+  if (doc_set_active) status |= kStatusInSetBit;
+  return status;
+}
+
+Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
+                           const std::vector<std::string>& descriptions,
+                           const std::vector<std::int32_t>& part_counts,
+                           const std::vector<std::string>& doc_ids,
+                           const std::vector<std::int32_t>& registered_sizes, bool compress,
+                           const DocumentSet& doc_set, const platform::CodePage& code_page) {
+  const std::size_t n = titles.size();
+  assert(descriptions.size() == n && part_counts.size() == n && doc_ids.size() == n &&
+         registered_sizes.size() == n);
+  const std::size_t records = n + (doc_set.active ? 1 : 0);
+
+  Bytes out;
+  out.reserve(FirstRecordOffset(std::size(kDocumentsSchema)) + records * 160);
+  PutTableHeader(out, kDocumentsTableName, kDocumentsSchema, static_cast<std::int32_t>(records),
+                 code_page);
+  const std::int32_t status = DocumentStatus(compress, doc_set.active);
+  for (std::size_t i = 0; i < n; ++i) {
+    PutRecord(out,
+              {doc_ids[i], titles[i], descriptions[i], part_counts[i], status, registered_sizes[i]},
+              code_page);
+  }
+  if (doc_set.active) {
+    PutRecord(out, {doc_set.id, doc_set.name, doc_set.desc, 0, kStatusDocumentSet, 0}, code_page);
+  }
+  return out;
+}
+
+Status WriteDocumentsTable(const std::vector<std::string>& titles,
+                           const std::vector<std::string>& descriptions,
+                           const std::vector<std::int32_t>& part_counts, const std::string& path,
+                           const std::vector<std::string>& doc_ids,
+                           const std::vector<std::int32_t>& registered_sizes, bool compress,
+                           const DocumentSet& doc_set, platform::Services& services) {
+  const Bytes bytes = EncodeDocumentsTable(titles, descriptions, part_counts, doc_ids,
+                                           registered_sizes, compress, doc_set, services.code_page);
+  return WriteWholeFile(services.files, path, bytes);
+}
+
+}  // namespace tables

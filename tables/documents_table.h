@@ -1,0 +1,57 @@
+#pragma once
+
+// The documents table DOCS.CVD: one record per document of the batch, then the document-set record
+// when a set is active. Encoded in memory, written in one write.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "platform/status.h"
+#include "tables/coding.h"
+#include "tables/format.h"
+
+namespace tables {
+
+inline constexpr std::string_view kDocumentsTableName = "ORTM_DOCS";
+inline constexpr FieldDescriptor kDocumentsSchema[] = {
+    {0, "DOC_ID", FieldType::TYPE_TEXT},      {1, "DOC_NAME", FieldType::TYPE_TEXT},
+    {2, "DOC_DESC", FieldType::TYPE_TEXT},    {3, "NUM_PARTS", FieldType::TYPE_INT32},
+    {4, "DOC_STATUS", FieldType::TYPE_INT32}, {5, "CUR_PARTS", FieldType::TYPE_INT32},
+    {6, "CUR_LINE", FieldType::TYPE_INT32},   {7, "DOC_SIZE", FieldType::TYPE_INT32},
+    {8, "READTIME", FieldType::TYPE_INT32},
+};
+
+inline constexpr std::string_view kNoDescription = "<없음>";
+inline constexpr std::int32_t kStatusPlain = 1;
+inline constexpr std::int32_t kStatusCompressed = 3;
+inline constexpr std::int32_t kStatusInSetBit = 8;
+inline constexpr std::int32_t kStatusDocumentSet = 5;
+
+// What the documents table needs to know of the document set.
+struct DocumentSet {
+  bool active = false;
+  std::string id;    // DocSetId
+  std::string name;  // DocSetName
+  std::string desc;  // DocSetDesc
+};
+
+// 1, 3, 9 or 11.
+std::int32_t DocumentStatus(bool compress, bool doc_set_active);
+
+// REQUIRES: all vectors have the same length n.
+Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
+                           const std::vector<std::string>& descriptions,
+                           const std::vector<std::int32_t>& part_counts,
+                           const std::vector<std::string>& doc_ids,
+                           const std::vector<std::int32_t>& registered_sizes, bool compress,
+                           const DocumentSet& doc_set, const platform::CodePage& code_page);
+
+platform::Status WriteDocumentsTable(
+    const std::vector<std::string>& titles, const std::vector<std::string>& descriptions,
+    const std::vector<std::int32_t>& part_counts, const std::string& path,
+    const std::vector<std::string>& doc_ids, const std::vector<std::int32_t>& registered_sizes,
+    bool compress, const DocumentSet& doc_set, platform::Services& services);
+
+}  // namespace tables

@@ -1,0 +1,426 @@
+#include "pipeline/build_database.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "pipeline/totals.h"
+#include "tables/parts_table.h"
+#include "tests/support/fakes.h"
+#include "tests/support/table_checks.h"
+
+namespace pipeline {
+namespace {
+
+using fakes::MemFileSystem;
+using fakes::RecordingMessages;
+using platform::MessageIcon;
+using platform::StatusCode;
+using tables_test::Int;
+using tables_test::Text;
+using Box = RecordingMessages::Box;
+// The launcher's record of one start (its type name is hidden by FakeLauncher::Start()).
+using Start = std::decay_t<decltype(std::declval<fakes::FakeLauncher&>().starts())>::value_type;
+using Strings = std::vector<std::string>;
+
+constexpr char kStamp[] = "20000715143005";
+constexpr char kTemp[] = "/tmp/marvok/";
+
+// `bytes` bytes of 100-byte lines: 25,000 bytes cut into 3 pieces, 15,000 into 2.
+std::string Lines(std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += std::string(99, 'x') + "\n";
+  text.resize(bytes);
+  return text;
+}
+
+class RecordingListView : public DocumentListView {
+ public:
+  void SetRegisteredSizeCell(std::size_t index, const std::string& text) override {
+    cells.emplace_back(index, text);
+  }
+  void ShowOriginalTotal(const std::string& text) override { original.push_back(text); }
+  void ShowRegisteredTotal(const std::string& text) override { registered.push_back(text); }
+  std::vector<std::pair<std::size_t, std::string>> cells;
+  Strings original;
+  Strings registered;
+};
+
+class BuildTest : public ::testing::Test {
+ protected:
+  BuildTest() {
+    tables::PartsIdCounter() = 0;
+    state_.Mode = RunMode::Interactive;
+    state_.Compress = false;
+    state_.list_view = &list_view_;
+  }
+
+  // Puts each document at /docs/<name> and makes a batch of them, titled T0, T1, ...
+  DocumentBatch Batch(const std::vector<std::pair<std::string, std::string>>& documents) {
+    DocumentBatch batch;
+    for (const auto& [name, text] : documents) {
+      const std::string path = "/docs/" + name;
+      if (text != "<none>") fake_.files.PutFile(path, text);
+      batch.paths.push_back(path);
+      batch.titles.push_back("T" + std::to_string(batch.titles.size()));
+      batch.descriptions.push_back("D" + std::to_string(batch.descriptions.size()));
+    }
+    return batch;
+  }
+
+  tables::Table Table(const std::string& path) {
+    const std::optional<platform::Bytes> bytes = fake_.files.GetFile(path);
+    EXPECT_TRUE(bytes.has_value()) << path;
+    return bytes ? tables_test::ReadBack(*bytes) : tables::Table{};
+  }
+
+  // Every file that is not a document: tables and left-over pieces.
+  Strings Outputs() const {
+    Strings outputs;
+    for (const std::string& path : fake_.files.FilePaths()) {
+      if (!path.starts_with("/docs/")) outputs.push_back(path);
+    }
+    return outputs;
+  }
+
+  fakes::FakeServices fake_;
+  AppState state_;
+  RecordingListView list_view_;
+};
+
+TEST_F(BuildTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
+  const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
+  ASSERT_TRUE(BuildDatabase(batch, state_, fake_.services()).ok());
+
+  EXPECT_EQ(state_.DocPartsPath, "/tmp/marvok/DOCPARTS.CVD");
+  EXPECT_EQ(state_.DocsPath, "/tmp/marvok/DOCS.CVD");
+  EXPECT_EQ(state_.DocSetPath, "/tmp/marvok/DOCSET.CVD");
+  EXPECT_EQ(Outputs(), (Strings{state_.DocPartsPath, state_.DocsPath}));
+
+  const tables::Table parts = Table(state_.DocPartsPath);
+  EXPECT_EQ(parts.record_count, 5);
+  ASSERT_EQ(parts.records.size(), 5u);
+  for (std::size_t r = 0; r < 5; ++r) {
+    EXPECT_EQ(Int(parts, r, "DOCPARTS_ID"), static_cast<std::int32_t>(r));
+    EXPECT_EQ(Text(parts, r, "DOC_ID"), std::string(kStamp) + (r < 3 ? "000" : "001"));
+    EXPECT_EQ(Int(parts, r, "PART_ID"), static_cast<std::int32_t>(r < 3 ? r : r - 3));
+  }
+  const tables::Table docs = Table(state_.DocsPath);
+  ASSERT_EQ(docs.records.size(), 2u);
+  EXPECT_EQ(Int(docs, 0, "NUM_PARTS"), 3);
+  EXPECT_EQ(Int(docs, 1, "NUM_PARTS"), 2);
+  EXPECT_EQ(Int(docs, 0, "DOC_SIZE"), 25'000);
+
+  EXPECT_EQ(
+      fake_.status.texts(),
+      (Strings{"DOCPARTS.CVD를 만듭니다..", "CVD 파일 헤더를 작성합니다..",
+               "/docs/a.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
+               "조각 문서를 CVD 파일에 기록하고 있습니다..",
+               "사용된 조각 문서 파일들을 삭제하고 있습니다..",
+               "/docs/b.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
+               "조각 문서를 CVD 파일에 기록하고 있습니다..",
+               "사용된 조각 문서 파일들을 삭제하고 있습니다..", "전체 레코드의 수를 기록합니다..",
+               "DOCS.CVD를 만듭니다..", "오토싱크를 준비합니다..", "완료.."}));
+  EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", {state_.DocPartsPath}, {}},
+                                                         {"cvxinst", {state_.DocsPath}, {}}}));
+  EXPECT_EQ(fake_.clock.sleeps(),
+            std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1'500)});
+  EXPECT_TRUE(fake_.messages.boxes().empty());
+
+  using Cells = std::vector<std::pair<std::size_t, std::string>>;
+  EXPECT_EQ(list_view_.cells, (Cells{{0, "25000"}, {1, "15000"}}));
+  EXPECT_EQ(state_.TotalRegisteredSize, 40'000);
+  EXPECT_EQ(list_view_.registered, (Strings{"? Bytes", "25000 Bytes", "40000 Bytes"}));
+}
+
+TEST_F(BuildTest, ADocumentSetAddsItsTableAndAThirdStart) {
+  state_.DocSetActive = true;
+  state_.DocSetName = "Manuals";
+  state_.DocSetDesc = "Two manuals";
+  state_.DocSetId = "20000715130509999";
+  ASSERT_TRUE(
+      BuildDatabase(Batch({{"a.txt", "A\n"}, {"b.txt", "B\n"}}), state_, fake_.services()).ok());
+  const tables::Table set = Table(state_.DocSetPath);
+  ASSERT_EQ(set.records.size(), 2u);
+  EXPECT_EQ(Text(set, 1, "DOC_ID"), std::string(kStamp) + "001");
+  EXPECT_EQ(Text(set, 1, "DOCSET_ID"), "20000715130509999");
+  EXPECT_EQ(Table(state_.DocsPath).records.size(), 3u);
+  EXPECT_EQ(Table(state_.DocPartsPath).records.size(), 2u);
+  EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", {state_.DocPartsPath}, {}},
+                                                         {"cvxinst", {state_.DocsPath}, {}},
+                                                         {"cvxinst", {state_.DocSetPath}, {}}}));
+  EXPECT_EQ(fake_.clock.sleeps().size(), 2u);
+  const Strings& texts = fake_.status.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "DOCSET.CVD를 만듭니다.."), texts.end());
+}
+
+TEST_F(BuildTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) {
+  for (RunMode mode : {RunMode::CommandLine, RunMode::ListFile}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    fakes::FakeServices fake;
+    fake.files.PutFile("/docs/a.txt", Lines(15'000));
+    AppState state;
+    state.Mode = mode;
+    state.Compress = true;  // the piece writer's own status texts stay silent too
+    state.list_view = &list_view_;
+    const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
+    ASSERT_TRUE(BuildDatabase(batch, state, fake.services()).ok());
+    EXPECT_EQ(state.DocPartsPath, "/cwd/DOCPARTS.CVD");
+    ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
+    ASSERT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
+    EXPECT_EQ(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 2);
+    EXPECT_FALSE(fake.compressor.calls().empty());
+    EXPECT_TRUE(fake.status.texts().empty());
+    EXPECT_TRUE(fake.launcher.starts().empty());
+    EXPECT_TRUE(fake.clock.sleeps().empty());
+    EXPECT_EQ(state.TotalRegisteredSize,
+              Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"));
+  }
+  EXPECT_TRUE(list_view_.cells.empty());
+  EXPECT_TRUE(list_view_.registered.empty());
+}
+
+TEST_F(BuildTest, TheThousandthDocumentGetsAFourDigitIndex) {
+  EXPECT_EQ(DocumentIndexText(0), "000");
+  EXPECT_EQ(DocumentIndexText(42), "042");
+  EXPECT_EQ(DocumentIndexText(999), "999");
+  EXPECT_EQ(DocumentIndexText(1000), "1000");
+
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (int i = 0; i <= 1000; ++i) documents.emplace_back(std::to_string(i) + ".txt", "x\n");
+  state_.Mode = RunMode::CommandLine;
+  ASSERT_TRUE(BuildDatabase(Batch(documents), state_, fake_.services()).ok());
+  const tables::Table docs = Table(state_.DocsPath);
+  ASSERT_EQ(docs.records.size(), 1001u);
+  EXPECT_EQ(Text(docs, 999, "DOC_ID"), std::string(kStamp) + "999");
+  EXPECT_EQ(Text(docs, 1000, "DOC_ID"), std::string(kStamp) + "1000");
+}
+
+TEST_F(BuildTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
+  const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
+  ASSERT_TRUE(BuildDatabase(batch, state_, fake_.services()).ok());
+  const std::int32_t first_total = state_.TotalRegisteredSize;
+  const std::size_t first_log = fake_.files.log().size();
+  ASSERT_TRUE(BuildDatabase(batch, state_, fake_.services()).ok());
+
+  EXPECT_EQ(state_.TotalRegisteredSize, first_total);
+  const Strings second_log(fake_.files.log().begin() + static_cast<std::ptrdiff_t>(first_log),
+                           fake_.files.log().end());
+  ASSERT_GE(second_log.size(), 3u);
+  EXPECT_EQ(second_log[0], "delete /tmp/marvok/DOCPARTS.CVD");
+  EXPECT_EQ(second_log[1], "delete /tmp/marvok/DOCS.CVD");
+  const tables::Table parts = Table(state_.DocPartsPath);
+  ASSERT_EQ(parts.records.size(), 5u);
+  EXPECT_EQ(Int(parts, 0, "DOCPARTS_ID"), 5);
+  EXPECT_EQ(Int(parts, 4, "DOCPARTS_ID"), 9);
+}
+
+TEST_F(BuildTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
+  for (const char* second : {"", "<none>"}) {  // empty, then missing
+    SCOPED_TRACE(second);
+    fakes::FakeServices fake;
+    AppState state;
+    state.Compress = false;
+    fake.files.PutFile("/docs/a.txt", Lines(15'000));
+    if (std::string(second) != "<none>") fake.files.PutFile("/docs/b.txt", second);
+    fake.files.PutFile("/docs/c.txt", "C\n");
+    fake.files.PutFile("/tmp/marvok/DOCS.CVD", "older");
+    const DocumentBatch batch{
+        {"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}, {"A", "B", "C"}, {"", "", ""}};
+
+    EXPECT_EQ(BuildDatabase(batch, state, fake.services()).code(), StatusCode::kFailed);
+    EXPECT_EQ(
+        fake.messages.boxes(),
+        (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.", "Marvok", MessageIcon::kStop}}));
+    Strings outputs;
+    for (const std::string& path : fake.files.FilePaths()) {
+      if (!path.starts_with("/docs/")) outputs.push_back(path);
+    }
+    EXPECT_EQ(outputs, Strings{});  // the older DOCS.CVD, the partial DOCPARTS.CVD and pieces
+    EXPECT_TRUE(fake.launcher.starts().empty());
+    const Strings& texts = fake.status.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "실패..");
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "/docs/c.txt 파일을 처리 중입니다.."),
+              texts.end());
+  }
+}
+
+TEST_F(BuildTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten) {
+  state_.Compress = true;
+  const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
+  fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
+  fake_.compressor.Script(0);  // the first piece of b.txt
+
+  EXPECT_EQ(BuildDatabase(batch, state_, fake_.services()).code(), StatusCode::kFailed);
+  EXPECT_EQ(fake_.messages.boxes(),
+            (std::vector<Box>{{"압축 실패", "에러 발생", MessageIcon::kStop},
+                              {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}}));
+  EXPECT_EQ(fake_.compressor.calls().size(), 3u);  // c.txt was still cut and compressed
+  EXPECT_TRUE(Outputs().empty());                  // no tables, no pieces, no ".cvz" left
+  EXPECT_TRUE(fake_.launcher.starts().empty());
+  EXPECT_EQ(fake_.status.texts().back(), "실패..");
+}
+
+TEST_F(BuildTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
+  MemFileSystem& files = fake_.files;
+  files.PutFile("/docs/a.txt", "A\n");
+  files.PutFile("/docs/huge.txt", "x");
+  files.ReportLength("/docs/huge.txt", 2'147'483'647);  // one byte more than a document may have
+  files.PutFile("/docs/c.txt", "C\n");
+  const DocumentBatch batch{
+      {"/docs/a.txt", "/docs/huge.txt", "/docs/c.txt"}, {"A", "H", "C"}, {"", "", ""}};
+
+  EXPECT_EQ(BuildDatabase(batch, state_, fake_.services()).code(), StatusCode::kFailed);
+  const std::vector<Box>& boxes = fake_.messages.boxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), (Box{"/docs/huge.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));
+  for (const Box& box : boxes) EXPECT_EQ(box.title, "에러 발생") << box.text;
+  const Strings& texts = fake_.status.texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "/docs/c.txt 파일을 처리 중입니다.."),
+            texts.end());
+  EXPECT_EQ(texts.back(), "실패..");
+  Strings outputs;
+  for (const std::string& path : files.FilePaths()) {
+    if (!path.starts_with("/docs/")) outputs.push_back(path);
+  }
+  EXPECT_EQ(outputs, Strings{});
+  EXPECT_TRUE(fake_.launcher.starts().empty());
+}
+
+TEST_F(BuildTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
+  state_.Compress = true;
+  const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
+  fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
+  fake_.compressor.Script(0);
+  BuildResults results;
+  EXPECT_EQ(
+      BuildPartsTable(batch.paths, "/out/DOCPARTS.CVD", state_, fake_.services(), results).code(),
+      StatusCode::kFailed);
+  EXPECT_EQ(results.DocIds,
+            (Strings{std::string(kStamp) + "000", "", std::string(kStamp) + "002"}));
+  EXPECT_EQ(results.PartCounts, (std::vector<std::int32_t>{1, 0, 1}));
+  EXPECT_EQ(results.RegisteredSizes[0], 5);
+  EXPECT_EQ(results.RegisteredSizes[1], 0);
+  EXPECT_GT(results.RegisteredSizes[2], 0);
+  EXPECT_EQ(state_.TotalRegisteredSize, 5 + results.RegisteredSizes[2]);
+}
+
+TEST_F(BuildTest, AFailedStartIsReportedAndTheNextStartFollows) {
+  fake_.launcher.FailStartOf("/tmp/marvok/DOCPARTS.CVD");
+  EXPECT_EQ(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, fake_.services()).code(),
+            StatusCode::kFailed);
+  EXPECT_EQ(fake_.messages.boxes(),
+            (std::vector<Box>{{"cvxinst /tmp/marvok/DOCPARTS.CVD을(를) 실행하지 못했습니다.",
+                               "에러 발생", MessageIcon::kStop}}));
+  EXPECT_EQ(fake_.launcher.starts().size(), 2u);
+  EXPECT_EQ(fake_.clock.sleeps().size(), 1u);
+  EXPECT_EQ(fake_.status.texts().back(), "실패..");
+  EXPECT_EQ(Outputs(), (Strings{state_.DocPartsPath, state_.DocsPath}));  // the tables are sound
+}
+
+TEST_F(BuildTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
+  struct Case {
+    std::string name;
+    std::function<void(MemFileSystem&)> plant;
+    Strings left;  // outputs that stay
+  };
+  const Case cases[] = {
+      {"parts table cannot be created",
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, "/tmp/marvok/DOCPARTS.CVD"); },
+       {}},
+      {"parts table count cannot be patched",
+       [](MemFileSystem& f) {
+         f.FailOn(MemFileSystem::Op::kOpenForUpdate, "/tmp/marvok/DOCPARTS.CVD");
+       },
+       {}},
+      {"parts table cannot be written",
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWrite, "/tmp/marvok/DOCPARTS.CVD"); },
+       {}},
+      {"documents table cannot be created",
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, "/tmp/marvok/DOCS.CVD"); },
+       {}},
+      {"document-set table cannot be created",
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, "/tmp/marvok/DOCSET.CVD"); },
+       {}},
+      {"old documents table cannot be deleted",
+       [](MemFileSystem& f) {
+         f.PutFile("/tmp/marvok/DOCS.CVD", "older");
+         f.FailOn(MemFileSystem::Op::kDelete, "/tmp/marvok/DOCS.CVD");
+       },
+       {"/tmp/marvok/DOCS.CVD"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeServices fake;
+    tables::PartsIdCounter() = 0;
+    fake.files.PutFile("/docs/a.txt", Lines(25'000));
+    c.plant(fake.files);
+    AppState state;
+    state.DocSetActive = true;
+    state.DocSetName = "S";
+    state.DocSetDesc = "D";
+    state.DocSetId = "20000715130509999";
+    const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
+
+    EXPECT_EQ(BuildDatabase(batch, state, fake.services()).code(), StatusCode::kFailed);
+    ASSERT_EQ(fake.messages.boxes().size(), 1u);
+    EXPECT_EQ(fake.messages.boxes()[0].title, "에러 발생");
+    EXPECT_EQ(fake.messages.boxes()[0].icon, MessageIcon::kStop);
+    EXPECT_FALSE(fake.messages.boxes()[0].text.empty());
+    Strings outputs;
+    for (const std::string& path : fake.files.FilePaths()) {
+      if (!path.starts_with("/docs/")) outputs.push_back(path);
+    }
+    EXPECT_EQ(outputs, c.left);
+    EXPECT_TRUE(fake.launcher.starts().empty());
+    EXPECT_EQ(fake.status.texts().back(), "실패..");
+  }
+}
+
+TEST_F(BuildTest, APieceFileThatCannotBeWrittenFailsItsDocument) {
+  fake_.files.FailWritesAfter(300);  // the disk fills up within the first piece
+  EXPECT_EQ(
+      BuildDatabase(Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}}), state_, fake_.services())
+          .code(),
+      StatusCode::kFailed);
+  const std::vector<Box>& boxes = fake_.messages.boxes();
+  ASSERT_EQ(boxes.size(), 4u);  // each document: the error, then its failure
+  EXPECT_EQ(boxes[0].title, "에러 발생");
+  EXPECT_EQ(boxes[1], (Box{"/docs/a.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));
+  EXPECT_EQ(boxes[3], (Box{"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));
+  EXPECT_TRUE(Outputs().empty());
+  EXPECT_TRUE(fake_.launcher.starts().empty());
+}
+
+TEST_F(BuildTest, ARefusedTemporaryDirectoryFailsTheBuild) {
+  fake_.files.fail_temp_directory(true);
+  EXPECT_EQ(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, fake_.services()).code(),
+            StatusCode::kFailed);
+  ASSERT_EQ(fake_.messages.boxes().size(), 1u);
+  EXPECT_EQ(fake_.messages.boxes()[0].title, "에러 발생");
+  EXPECT_NE(fake_.messages.boxes()[0].text.find("/tmp/marvok/"), std::string::npos);
+  EXPECT_TRUE(Outputs().empty());
+  EXPECT_TRUE(fake_.launcher.starts().empty());
+}
+
+TEST_F(BuildTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
+  AppState fresh;
+  fake_.files.PutFile("/tmp/marvok/DOCS.CVD", "not ours yet");
+  DeleteBuildOutputs(fresh, fake_.files);  // no build yet: nothing deleted
+  EXPECT_TRUE(fake_.files.HasFile("/tmp/marvok/DOCS.CVD"));
+
+  ASSERT_TRUE(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, fake_.services()).ok());
+  fake_.files.FailOn(MemFileSystem::Op::kDelete, state_.DocPartsPath);
+  DeleteBuildOutputs(state_, fake_.files);  // a failure does not stop the next deletion
+  EXPECT_EQ(Outputs(), Strings{state_.DocPartsPath});
+}
+
+}  // namespace
+}  // namespace pipeline

@@ -1,0 +1,60 @@
+#include "pipeline/totals.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace pipeline {
+namespace {
+
+class LabelsView : public DocumentListView {
+ public:
+  void SetRegisteredSizeCell(std::size_t, const std::string&) override {}
+  void ShowOriginalTotal(const std::string& text) override { original.push_back(text); }
+  void ShowRegisteredTotal(const std::string& text) override { registered.push_back(text); }
+  std::vector<std::string> original;
+  std::vector<std::string> registered;
+};
+
+TEST(Totals, KeepTheSumsAndShowThemInTheWindow) {
+  LabelsView view;
+  AppState state;
+  state.list_view = &view;
+  ASSERT_TRUE(AddOriginalSize(state, 100).ok());
+  ASSERT_TRUE(AddRegisteredSize(state, 40).ok());
+  ASSERT_TRUE(AddOriginalSize(state, 50).ok());  // a change of the list clears the registered total
+  EXPECT_EQ(state.TotalOriginalSize, 150);
+  EXPECT_EQ(state.TotalRegisteredSize, 0);
+  ASSERT_TRUE(SubtractOriginalSize(state, 400).ok());
+  EXPECT_EQ(state.TotalOriginalSize, 0);  // never below 0
+  EXPECT_EQ(view.original, (std::vector<std::string>{"100 Bytes", "150 Bytes", "0 Bytes"}));
+  EXPECT_EQ(view.registered,
+            (std::vector<std::string>{"? Bytes", "40 Bytes", "? Bytes", "? Bytes"}));
+}
+
+TEST(Totals, ATotalBeyond32BitsIsRefusedAndKept) {
+  AppState state;
+  state.TotalOriginalSize = std::numeric_limits<std::int32_t>::max() - 1;
+  EXPECT_EQ(AddOriginalSize(state, 2).code(), platform::StatusCode::kInvalidInput);
+  EXPECT_EQ(state.TotalOriginalSize, std::numeric_limits<std::int32_t>::max() - 1);
+  state.TotalRegisteredSize = std::numeric_limits<std::int32_t>::max();
+  EXPECT_FALSE(AddRegisteredSize(state, 1).ok());
+  EXPECT_EQ(state.TotalRegisteredSize, std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(Totals, TheBatchModesTouchNoWindow) {
+  LabelsView view;
+  AppState state;
+  state.Mode = RunMode::ListFile;
+  state.list_view = &view;
+  ASSERT_TRUE(AddOriginalSize(state, 10).ok());
+  ASSERT_TRUE(AddRegisteredSize(state, 5).ok());
+  EXPECT_EQ(state.TotalRegisteredSize, 5);
+  EXPECT_TRUE(view.original.empty());
+  EXPECT_TRUE(view.registered.empty());
+}
+
+}  // namespace
+}  // namespace pipeline

@@ -1,0 +1,147 @@
+#include "platform/posix/wine_registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/scratch_dir.h"
+
+namespace platform::posix {
+namespace {
+
+using platform::testing::ScopedEnv;
+using platform::testing::ScratchDir;
+using Type = RegistryValue::Type;
+using namespace std::string_literals;
+
+const std::string kPrefix = std::string(MARVOK_TEST_DATA) + "/registry/prefix";
+constexpr char kInstall[] = "Software\\PELRIX\\DadeVuz\\Install";
+
+std::string Text(const std::optional<RegistryValue>& value) {
+  if (!value) return "<missing>";
+  if (value->type != Type::kText) return "<not text>";
+  return value->text;
+}
+
+TEST(WineRegistryTest, ReadsTextValuesOfTheUserFile) {
+  WineRegistry registry(kPrefix);
+  const struct {
+    const char* key;
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {kInstall, "InstallDir", "C:\\Program Files\\PELRIX\\DadeVuz"},
+      {"SOFTWARE\\pelrix\\DADEVUZ\\install", "INSTALLDIR", "C:\\Program Files\\PELRIX\\DadeVuz"},
+      {"Software\\Other", "InstallDir", "not this one"},
+      {kInstall, "", "the default"},
+      {kInstall, "Escapes", "q\"t\tn\nr\r0\0xA한énd"s},
+      {kInstall, "Surrogates", "😀 \uFFFD!"},
+      {kInstall, "Expand", "%ProgramFiles%\\PELRIX"},
+      {kInstall, "Long", "first half second half"},
+      {kInstall, "Binary", "<not text>"},
+      {kInstall, "Multi", "<not text>"},
+      {kInstall, "Version", "<not text>"},
+      {kInstall, "Missing", "<missing>"},
+      {"Software\\PELRIX", "InstallDir", "<missing>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.name);
+    EXPECT_EQ(Text(registry.Read(RegistryRoot::kCurrentUser, c.key, c.name)), c.text);
+  }
+  auto version = registry.Read(RegistryRoot::kCurrentUser, kInstall, "version");
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(version->type, Type::kDword);
+  EXPECT_EQ(version->dword, 42u);
+  EXPECT_EQ(registry.Read(RegistryRoot::kCurrentUser, kInstall, "Binary")->type, Type::kOther);
+
+  EXPECT_EQ(Text(registry.Read(RegistryRoot::kLocalMachine,
+                               "software\\microsoft\\shared tools\\msinfo", "path")),
+            "C:\\Program Files\\Common Files\\Microsoft Shared\\MSInfo\\msinfo32.exe");
+}
+
+TEST(WineRegistryTest, MissingFilesAndForeignTextsGiveNothing) {
+  ScratchDir empty;
+  WineRegistry registry(empty.path());
+  EXPECT_FALSE(registry.Read(RegistryRoot::kCurrentUser, kInstall, "InstallDir").has_value());
+  EXPECT_FALSE(registry.Read(RegistryRoot::kLocalMachine, kInstall, "InstallDir").has_value());
+
+  const std::string body = "[A\\\\B] 1\n\"X\"=\"y\"\n";
+  EXPECT_TRUE(ParseWineRegistry(body).empty());  // no header line
+  EXPECT_TRUE(ParseWineRegistry("REGEDIT4\n" + body).empty());
+  EXPECT_TRUE(ParseWineRegistry("").empty());
+  EXPECT_EQ(Text(FindWineRegistryValue("WINE REGISTRY Version 2\n" + body, "a\\b", "x")), "y");
+}
+
+TEST(WineRegistryTest, ParsesEveryKeyAndSkipsBrokenLines) {
+  const WineRegistryTree tree = ParseWineRegistry(
+      "WINE REGISTRY Version 2\n"
+      "\"Orphan\"=\"before any key\"\n"
+      "[Key\\\\With \\[Brackets\\]] 1700000000\n"
+      "\"Unterminated\"=\"no closing quote\n"
+      "\"NoEquals\" \"x\"\n"
+      "\"Odd\"=unknown:12\n"
+      "\"Good\"=\"kept\"\n"
+      "\"good\"=\"later line wins\"\n"
+      "[Broken\\Key\n"
+      "\"Lost\"=\"under a broken key line\"\n"
+      "[Second]\n"
+      "@=\"\"\n"
+      "\"Trailing\"=\"ends in a backslash \\\\\"\n");
+  ASSERT_EQ(tree.size(), 2u);
+  const WineRegistryKey& first = tree.at("key\\with [brackets]");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first.at("good").text, "later line wins");
+  const WineRegistryKey& second = tree.at("second");
+  EXPECT_EQ(second.at("").type, Type::kText);
+  EXPECT_EQ(second.at("").text, "");
+  EXPECT_EQ(second.at("trailing").text, "ends in a backslash \\");
+}
+
+TEST(WineRegistryTest, PrefixComesFromTheEnvironment) {
+  {
+    ScopedEnv prefix("WINEPREFIX", "/srv/wine/");
+    EXPECT_EQ(WinePrefix(), "/srv/wine");
+  }
+  ScopedEnv prefix("WINEPREFIX", "");
+  ScopedEnv home("HOME", "/home/user");
+  EXPECT_EQ(WinePrefix(), "/home/user/.wine");
+}
+
+TEST(WineRegistryTest, ResolvesWindowsDirectoriesThroughDosdevices) {
+  ScratchDir prefix;
+  std::filesystem::create_directories(prefix / "drive_c/Program Files/PELRIX/DadeVuz");
+  std::filesystem::create_directories(prefix / "drive_c/data");
+  std::filesystem::create_directories(prefix / "drive_c/Data");
+  std::filesystem::create_directories(prefix / "dosdevices");
+  ASSERT_EQ(::symlink("../drive_c", (prefix / "dosdevices/c:").c_str()), 0);
+  const std::string c = prefix / "dosdevices/c:";
+  const struct {
+    std::string text;
+    std::string path;
+  } cases[] = {
+      {"C:\\Program Files\\PELRIX\\DadeVuz", c + "/Program Files/PELRIX/DadeVuz"},
+      {"c:/program files/pelrix/dadevuz/", c + "/Program Files/PELRIX/DadeVuz"},
+      {"C:\\PROGRAM FILES\\\\Pelrix\\Missing\\Deeper", c + "/Program Files/PELRIX/Missing/Deeper"},
+      {"C:\\data", c + "/data"},
+      {"C:\\Data", c + "/Data"},
+      {"C:", c},
+      {"/opt/dadevuz", "/opt/dadevuz"},
+      {"relative\\dir", "relative\\dir"},
+      {"C:relative", "C:relative"},
+      {"", ""},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.text);
+    EXPECT_EQ(ResolveWindowsPath(prefix.path(), t.text), t.path);
+  }
+  struct stat st;
+  EXPECT_EQ(
+      ::stat(ResolveWindowsPath(prefix.path(), "c:\\PROGRAM FILES\\pelrix\\DADEVUZ").c_str(), &st),
+      0);
+}
+
+}  // namespace
+}  // namespace platform::posix

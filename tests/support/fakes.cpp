@@ -1,0 +1,391 @@
+#include "tests/support/fakes.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+#include "platform/posix/iconv_code_page.h"
+
+namespace fakes {
+
+using platform::Result;
+using platform::Status;
+
+// ---- byte helpers
+
+Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Hex(std::string_view hex) {
+  Bytes out;
+  int high = -1;
+  for (char c : hex) {
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      continue;
+    }
+    if (high < 0) {
+      high = digit;
+    } else {
+      out.push_back(static_cast<std::uint8_t>(high * 16 + digit));
+      high = -1;
+    }
+  }
+  EXPECT_EQ(high, -1) << "odd number of hex digits in \"" << hex << "\"";
+  return out;
+}
+
+namespace {
+
+// "  0x0070: 41 42 [43] 44" around `at`, marking the byte at `at`.
+std::string DumpAround(std::span<const std::uint8_t> bytes, std::size_t at) {
+  const std::size_t from = at >= 16 ? (at - 16) & ~std::size_t{15} : 0;
+  const std::size_t to = std::min(bytes.size(), from + 48);
+  std::string out;
+  char text[32];
+  for (std::size_t row = from; row < to; row += 16) {
+    std::snprintf(text, sizeof text, "  %06zx:", row);
+    out += text;
+    for (std::size_t i = row; i < std::min(to, row + 16); ++i) {
+      std::snprintf(text, sizeof text, i == at ? " [%02X]" : " %02X", bytes[i]);
+      out += text;
+    }
+    out += "\n";
+  }
+  if (at >= bytes.size()) out += "  (ends before the offset)\n";
+  return out;
+}
+
+}  // namespace
+
+::testing::AssertionResult BytesEqual(std::span<const std::uint8_t> expected,
+                                      std::span<const std::uint8_t> actual) {
+  const std::size_t common = std::min(expected.size(), actual.size());
+  std::size_t at = 0;
+  while (at < common && expected[at] == actual[at]) ++at;
+  if (at == common && expected.size() == actual.size()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "bytes differ at offset " << at << " (expected " << expected.size() << " bytes, got "
+         << actual.size() << ")\nexpected:\n"
+         << DumpAround(expected, at) << "actual:\n"
+         << DumpAround(actual, at);
+}
+
+// ---- file system
+
+class MemWritableFile : public platform::WritableFile {
+ public:
+  MemWritableFile(MemFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+
+  Status Write(std::span<const std::uint8_t> bytes) override {
+    if (closed_) return Status::IoError("cannot write " + path_, "file closed");
+    auto it = files_.files_.find(path_);
+    if (it == files_.files_.end()) return Status::IoError("cannot write " + path_, "file is gone");
+    return files_.WriteInto(path_, it->second.size(), bytes);
+  }
+
+  Status Close() override {
+    closed_ = true;
+    if (files_.Fails(MemFileSystem::Op::kClose, path_)) {
+      return Status::IoError("cannot close " + path_, "Input/output error");
+    }
+    return Status::Ok();
+  }
+
+ private:
+  MemFileSystem& files_;
+  std::string path_;
+  bool closed_ = false;
+};
+
+class MemRandomAccessFile : public platform::RandomAccessFile {
+ public:
+  MemRandomAccessFile(MemFileSystem& files, std::string path)
+      : files_(files), path_(std::move(path)) {}
+
+  Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+    auto it = files_.files_.find(path_);
+    if (it == files_.files_.end()) return Status::IoError("cannot read " + path_, "file is gone");
+    const Bytes& data = it->second;
+    if (offset > data.size() || data.size() - offset < bytes.size()) {
+      return Status::IoError("cannot read " + path_, "file too short");
+    }
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), bytes.size(), bytes.begin());
+    return Status::Ok();
+  }
+
+  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    return files_.WriteInto(path_, offset, bytes);
+  }
+
+  Status Close() override { return Status::Ok(); }
+
+ private:
+  MemFileSystem& files_;
+  std::string path_;
+};
+
+MemFileSystem::MemFileSystem() {
+  directories_.insert("/cwd");
+  directories_.insert("/tmp/marvok");
+}
+
+void MemFileSystem::PutFile(const std::string& path, Bytes bytes) {
+  files_[path] = std::move(bytes);
+}
+
+void MemFileSystem::PutFile(const std::string& path, std::string_view text) {
+  files_[path] = ToBytes(text);
+}
+
+std::optional<Bytes> MemFileSystem::GetFile(const std::string& path) const {
+  auto it = files_.find(path);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool MemFileSystem::HasFile(const std::string& path) const { return files_.contains(path); }
+
+void MemFileSystem::AddDirectory(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  directories_.insert(p);
+}
+
+std::vector<std::string> MemFileSystem::FilePaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : files_) paths.push_back(path);
+  return paths;
+}
+
+void MemFileSystem::FailOn(Op op, const std::string& path) { failures_.insert({op, path}); }
+
+bool MemFileSystem::Fails(Op op, const std::string& path) const {
+  return failures_.contains({op, path});
+}
+
+Status MemFileSystem::WriteInto(const std::string& path, std::uint64_t offset,
+                                std::span<const std::uint8_t> bytes) {
+  if (Fails(Op::kWrite, path)) return Status::IoError("cannot write " + path, "Input/output error");
+  Bytes& data = files_[path];
+  std::size_t allowed = bytes.size();
+  bool full = false;
+  if (fail_after_bytes_) {
+    const std::size_t room =
+        *fail_after_bytes_ > bytes_written_ ? *fail_after_bytes_ - bytes_written_ : 0;
+    if (room < allowed) {
+      allowed = room;
+      full = true;
+    }
+  }
+  const std::size_t at = static_cast<std::size_t>(offset);
+  if (data.size() < at + allowed) data.resize(at + allowed);
+  std::copy_n(bytes.begin(), allowed, data.begin() + static_cast<std::ptrdiff_t>(at));
+  bytes_written_ += allowed;
+  if (full) return Status::IoError("cannot write " + path, "No space left on device");
+  return Status::Ok();
+}
+
+bool MemFileSystem::IsFile(const std::string& path) { return files_.contains(path); }
+
+bool MemFileSystem::IsDirectory(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return directories_.contains(p);
+}
+
+Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
+  if (Fails(Op::kLength, path)) return Status::IoError("cannot stat " + path, "Input/output error");
+  auto it = files_.find(path);
+  if (it == files_.end()) return Status::NotFound("cannot stat " + path + ": no such file");
+  if (auto reported = reported_lengths_.find(path); reported != reported_lengths_.end()) {
+    return reported->second;
+  }
+  return static_cast<std::uint64_t>(it->second.size());
+}
+
+Result<Bytes> MemFileSystem::ReadAll(const std::string& path, std::size_t trailing_zeros) {
+  log_.push_back("read " + path);
+  if (Fails(Op::kRead, path)) return Status::IoError("cannot read " + path, "Input/output error");
+  auto it = files_.find(path);
+  if (it == files_.end()) return Status::NotFound("cannot read " + path + ": no such file");
+  Bytes out;
+  out.reserve(it->second.size() + trailing_zeros);
+  out = it->second;
+  out.resize(out.size() + trailing_zeros, 0);
+  return out;
+}
+
+Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std::string& path) {
+  log_.push_back("create " + path);
+  if (Fails(Op::kCreate, path)) {
+    return Status::IoError("cannot create " + path, "Permission denied");
+  }
+  files_[path] = Bytes{};
+  return std::unique_ptr<platform::WritableFile>(new MemWritableFile(*this, path));
+}
+
+Result<std::unique_ptr<platform::RandomAccessFile>> MemFileSystem::OpenForUpdate(
+    const std::string& path) {
+  log_.push_back("open " + path);
+  if (Fails(Op::kOpenForUpdate, path)) {
+    return Status::IoError("cannot open " + path, "Permission denied");
+  }
+  if (!files_.contains(path)) return Status::NotFound("cannot open " + path + ": no such file");
+  return std::unique_ptr<platform::RandomAccessFile>(new MemRandomAccessFile(*this, path));
+}
+
+Status MemFileSystem::Delete(const std::string& path) {
+  log_.push_back("delete " + path);
+  if (Fails(Op::kDelete, path))
+    return Status::IoError("cannot delete " + path, "Permission denied");
+  files_.erase(path);
+  return Status::Ok();
+}
+
+Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
+  log_.push_back("rename " + from + " -> " + to);
+  if (Fails(Op::kRename, from)) {
+    return Status::IoError("cannot rename " + from + " to " + to, "Permission denied");
+  }
+  auto it = files_.find(from);
+  if (it == files_.end()) {
+    return Status::IoError("cannot rename " + from + " to " + to, "No such file or directory");
+  }
+  Bytes bytes = std::move(it->second);
+  files_.erase(it);
+  files_[to] = std::move(bytes);
+  return Status::Ok();
+}
+
+Result<std::string> MemFileSystem::CurrentDirectory() { return current_directory_; }
+
+Result<std::string> MemFileSystem::TempDirectory() {
+  if (fail_temp_directory_) {
+    return Status::IoError("cannot use " + temp_directory_, "owned by someone else");
+  }
+  return temp_directory_;
+}
+
+// ---- compressor
+
+std::int32_t FakeCompressor::Compress(const std::string& source, const std::string& target) {
+  calls_.push_back({source, target});
+  Reply reply;
+  if (!replies_.empty()) {
+    reply = std::move(replies_.front());
+    replies_.pop_front();
+  } else {
+    auto input = files_.ReadAll(source, 0);
+    if (!input.ok()) return 0;
+    Bytes output = ToBytes("Z:");
+    output.insert(output.end(), input->begin(), input->end());
+    reply.result = static_cast<std::int32_t>(output.size());
+    reply.output = std::move(output);
+  }
+  if (reply.output) {
+    auto file = files_.Create(target);
+    if (!file.ok()) return 0;
+    if (!(*file)->Write(*reply.output).ok()) return 0;
+    if (!(*file)->Close().ok()) return 0;
+  }
+  return reply.result;
+}
+
+// ---- messages
+
+std::string RecordingMessages::InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& proposed) {
+  prompts_.push_back({prompt, title, proposed});
+  if (answers_.empty()) return proposed;
+  std::string answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
+}
+
+// ---- launcher
+
+Status FakeLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
+                           const platform::EnvironmentVariables& environment) {
+  starts_.push_back({program, arguments, environment});
+  if (fail_all_ || (!arguments.empty() && failing_.contains(arguments.back()))) {
+    return Status::ToolFailed("cannot start " + program + ": No such file or directory");
+  }
+  return Status::Ok();
+}
+
+// ---- registry
+
+namespace {
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+}  // namespace
+
+void FakeRegistry::Set(platform::RegistryRoot root, const std::string& key, const std::string& name,
+                       platform::RegistryValue value) {
+  values_[{root, Lower(key), Lower(name)}] = std::move(value);
+}
+
+void FakeRegistry::SetText(platform::RegistryRoot root, const std::string& key,
+                           const std::string& name, const std::string& text) {
+  platform::RegistryValue value;
+  value.type = platform::RegistryValue::Type::kText;
+  value.text = text;
+  Set(root, key, name, std::move(value));
+}
+
+std::optional<platform::RegistryValue> FakeRegistry::Read(platform::RegistryRoot root,
+                                                          const std::string& key,
+                                                          const std::string& name) {
+  auto it = values_.find({root, Lower(key), Lower(name)});
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+// ---- settings
+
+std::optional<std::string> MemSettingsStore::Get(const std::string& section,
+                                                 const std::string& key) const {
+  auto it = values_.find({section, key});
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string MemSettingsStore::Read(const std::string& section, const std::string& key,
+                                   const std::string& default_value) {
+  auto it = values_.find({section, key});
+  return it == values_.end() ? default_value : it->second;
+}
+
+Status MemSettingsStore::Write(const std::string& section, const std::string& key,
+                               const std::string& value) {
+  writes_.push_back({section, key, value});
+  if (fail_writes_) return Status::IoError("cannot write setting " + key, "read-only store");
+  values_[{section, key}] = value;
+  return Status::Ok();
+}
+
+// ---- services
+
+std::unique_ptr<platform::CodePage> MakeAnsiCodePage() {
+  return std::make_unique<platform::posix::IconvCodePage>();
+}
+
+FakeServices::FakeServices()
+    : own_code_page_(MakeAnsiCodePage()), services_{files,    *own_code_page_, compressor,
+                                                    messages, status,          clock,
+                                                    launcher, registry,        settings} {}
+
+FakeServices::FakeServices(platform::CodePage& code_page)
+    : services_{files, code_page, compressor, messages, status,
+                clock, launcher,  registry,   settings} {}
+
+}  // namespace fakes

@@ -1,0 +1,314 @@
+#pragma once
+
+// Fakes of the platform services for the core tests, and byte helpers for byte-exact checks.
+// Every fake records what it was asked and can be told to fail; none touches the real system.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace fakes {
+
+using platform::Bytes;
+
+// ---- byte helpers
+
+// The bytes of a text, unchanged.
+Bytes ToBytes(std::string_view text);
+// "48 69 0D 00" (blanks, commas and semicolons between bytes are ignored).
+Bytes Hex(std::string_view hex);
+// Succeeds when both are equal; otherwise names the lengths, the first differing offset and shows
+// the bytes around it. Use as EXPECT_TRUE(fakes::BytesEqual(expected, actual)).
+::testing::AssertionResult BytesEqual(std::span<const std::uint8_t> expected,
+                                      std::span<const std::uint8_t> actual);
+
+// ---- file system
+
+// An in-memory file system: a map from path to bytes, and a set of directories. Files written
+// through Create() are visible at once. Failures can be planted per path and per operation, and
+// writes can be made to fail once a number of bytes has been written in total.
+class MemFileSystem : public platform::FileSystem {
+ public:
+  enum class Op { kCreate, kWrite, kClose, kRead, kLength, kOpenForUpdate, kDelete, kRename };
+
+  MemFileSystem();
+
+  // Test helpers.
+  void PutFile(const std::string& path, Bytes bytes);
+  void PutFile(const std::string& path, std::string_view text);
+  // The file's bytes; an empty optional when there is none.
+  std::optional<Bytes> GetFile(const std::string& path) const;
+  bool HasFile(const std::string& path) const;
+  void AddDirectory(const std::string& path);
+  // Every file path, sorted.
+  std::vector<std::string> FilePaths() const;
+  const std::map<std::string, Bytes>& files() const { return files_; }
+
+  void set_current_directory(std::string path) { current_directory_ = std::move(path); }
+  void set_temp_directory(std::string path) { temp_directory_ = std::move(path); }
+  void fail_temp_directory(bool fail) { fail_temp_directory_ = fail; }
+
+  // Makes Length() of the file at `path` report `length` instead of its size, so that a test can
+  // stand for a huge file without holding it.
+  void ReportLength(const std::string& path, std::uint64_t length) {
+    reported_lengths_[path] = length;
+  }
+
+  // Makes `op` on `path` fail with kIoError. For kRename the path is the source.
+  void FailOn(Op op, const std::string& path);
+  // Writes fail once this many bytes have been written in total (over all files); the write that
+  // crosses the limit stores the bytes up to it, as a full disk does.
+  void FailWritesAfter(std::size_t bytes) { fail_after_bytes_ = bytes; }
+  std::size_t bytes_written() const { return bytes_written_; }
+
+  // "create /x", "delete /x", "rename /a -> /b", in call order.
+  const std::vector<std::string>& log() const { return log_; }
+
+  bool IsFile(const std::string& path) override;
+  bool IsDirectory(const std::string& path) override;
+  platform::Result<std::uint64_t> Length(const std::string& path) override;
+  platform::Result<Bytes> ReadAll(const std::string& path, std::size_t trailing_zeros) override;
+  platform::Result<std::unique_ptr<platform::WritableFile>> Create(
+      const std::string& path) override;
+  platform::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
+      const std::string& path) override;
+  platform::Status Delete(const std::string& path) override;
+  platform::Status Rename(const std::string& from, const std::string& to) override;
+  platform::Result<std::string> CurrentDirectory() override;
+  platform::Result<std::string> TempDirectory() override;
+
+ private:
+  friend class MemWritableFile;
+  friend class MemRandomAccessFile;
+  bool Fails(Op op, const std::string& path) const;
+  // Appends at `offset` of the file, honouring the byte limit.
+  platform::Status WriteInto(const std::string& path, std::uint64_t offset,
+                             std::span<const std::uint8_t> bytes);
+
+  std::map<std::string, Bytes> files_;
+  std::set<std::string> directories_;
+  std::set<std::pair<Op, std::string>> failures_;
+  std::map<std::string, std::uint64_t> reported_lengths_;
+  std::optional<std::size_t> fail_after_bytes_;
+  std::size_t bytes_written_ = 0;
+  std::string current_directory_ = "/cwd/";
+  std::string temp_directory_ = "/tmp/marvok/";
+  bool fail_temp_directory_ = false;
+  std::vector<std::string> log_;
+};
+
+// A MemFileSystem whose writes fail after `fail_after_bytes` bytes in total.
+class FailingFileSystem : public MemFileSystem {
+ public:
+  explicit FailingFileSystem(std::size_t fail_after_bytes) { FailWritesAfter(fail_after_bytes); }
+};
+
+// ---- compressor
+
+// Scripted compressor. Each call takes the next scripted reply; without one it writes "Z:" and the
+// source's bytes to the target and returns that length. Records every call.
+class FakeCompressor : public platform::Compressor {
+ public:
+  struct Call {
+    std::string source;
+    std::string target;
+  };
+  struct Reply {
+    std::int32_t result = 0;
+    std::optional<Bytes> output;  // written to the target when set
+  };
+
+  explicit FakeCompressor(platform::FileSystem& files) : files_(files) {}
+
+  void Script(std::int32_t result, std::optional<Bytes> output = std::nullopt) {
+    replies_.push_back({result, std::move(output)});
+  }
+  const std::vector<Call>& calls() const { return calls_; }
+
+  std::int32_t Compress(const std::string& source, const std::string& target) override;
+
+ private:
+  platform::FileSystem& files_;
+  std::deque<Reply> replies_;
+  std::vector<Call> calls_;
+};
+
+// ---- messages and status line
+
+class RecordingMessages : public platform::Messages {
+ public:
+  struct Box {
+    std::string text;
+    std::string title;
+    platform::MessageIcon icon = platform::MessageIcon::kNone;
+    bool operator==(const Box&) const = default;
+  };
+  struct Prompt {
+    std::string prompt;
+    std::string title;
+    std::string proposed;
+  };
+
+  // InputBox answers in order; when none is left it answers the proposed text (like OK).
+  void ScriptAnswer(std::string answer) { answers_.push_back(std::move(answer)); }
+  const std::vector<Box>& boxes() const { return boxes_; }
+  const std::vector<Prompt>& prompts() const { return prompts_; }
+
+  void Show(const std::string& text, const std::string& title,
+            platform::MessageIcon icon) override {
+    boxes_.push_back({text, title, icon});
+  }
+  std::string InputBox(const std::string& prompt, const std::string& title,
+                       const std::string& proposed) override;
+
+ private:
+  std::vector<Box> boxes_;
+  std::vector<Prompt> prompts_;
+  std::deque<std::string> answers_;
+};
+
+class RecordingStatus : public platform::StatusLine {
+ public:
+  const std::vector<std::string>& texts() const { return texts_; }
+  void ShowStatus(const std::string& text) override { texts_.push_back(text); }
+
+ private:
+  std::vector<std::string> texts_;
+};
+
+// ---- clock, launcher, registry, settings
+
+// A fixed local time (default 2000-07-15 14:30:05); sleeps are recorded and return at once.
+class FakeClock : public platform::Clock {
+ public:
+  void set_now(const platform::LocalTime& now) { now_ = now; }
+  const std::vector<std::chrono::milliseconds>& sleeps() const { return sleeps_; }
+
+  platform::LocalTime Now() override { return now_; }
+  void Sleep(std::chrono::milliseconds duration) override { sleeps_.push_back(duration); }
+
+ private:
+  platform::LocalTime now_{2000, 7, 15, 14, 30, 5};
+  std::vector<std::chrono::milliseconds> sleeps_;
+};
+
+class FakeLauncher : public platform::ProgramLauncher {
+ public:
+  struct Started {
+    std::string program;
+    std::vector<std::string> arguments;
+    platform::EnvironmentVariables environment;
+    bool operator==(const Started&) const = default;
+  };
+
+  // Starts whose last argument is this one fail (they are still recorded).
+  void FailStartOf(const std::string& argument) { failing_.insert(argument); }
+  void FailAllStarts(bool fail) { fail_all_ = fail; }
+  const std::vector<Started>& starts() const { return starts_; }
+
+  platform::Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                         const platform::EnvironmentVariables& environment) override;
+
+ private:
+  std::vector<Started> starts_;
+  std::set<std::string> failing_;
+  bool fail_all_ = false;
+};
+
+// Keys and value names compare case-insensitively, as in the real registry.
+class FakeRegistry : public platform::Registry {
+ public:
+  void Set(platform::RegistryRoot root, const std::string& key, const std::string& name,
+           platform::RegistryValue value);
+  void SetText(platform::RegistryRoot root, const std::string& key, const std::string& name,
+               const std::string& text);
+
+  std::optional<platform::RegistryValue> Read(platform::RegistryRoot root, const std::string& key,
+                                              const std::string& name) override;
+
+ private:
+  std::map<std::tuple<platform::RegistryRoot, std::string, std::string>, platform::RegistryValue>
+      values_;
+};
+
+class MemSettingsStore : public platform::SettingsStore {
+ public:
+  struct Written {
+    std::string section;
+    std::string key;
+    std::string value;
+    bool operator==(const Written&) const = default;
+  };
+
+  void Put(const std::string& section, const std::string& key, const std::string& value) {
+    values_[{section, key}] = value;
+  }
+  std::optional<std::string> Get(const std::string& section, const std::string& key) const;
+  const std::vector<Written>& writes() const { return writes_; }
+  void FailWrites(bool fail) { fail_writes_ = fail; }
+
+  std::string Read(const std::string& section, const std::string& key,
+                   const std::string& default_value) override;
+  platform::Status Write(const std::string& section, const std::string& key,
+                         const std::string& value) override;
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::string> values_;
+  std::vector<Written> writes_;
+  bool fail_writes_ = false;
+};
+
+// ---- code page
+
+// Identity: the ANSI form of a text is its UTF-8 bytes. For tests that need no CP949.
+class Utf8CodePage : public platform::CodePage {
+ public:
+  std::string ToAnsi(std::string_view utf8) const override { return std::string(utf8); }
+  std::string FromAnsi(std::string_view ansi) const override { return std::string(ansi); }
+};
+
+// ---- all services
+
+// Owns one fake of each service and hands them out as platform::Services. The code page is the one
+// passed in, or the real CP949 conversion.
+class FakeServices {
+ public:
+  FakeServices();
+  explicit FakeServices(platform::CodePage& code_page);
+  FakeServices(const FakeServices&) = delete;
+  FakeServices& operator=(const FakeServices&) = delete;
+
+  platform::Services& services() { return services_; }
+
+  MemFileSystem files;
+  FakeCompressor compressor{files};
+  RecordingMessages messages;
+  RecordingStatus status;
+  FakeClock clock;
+  FakeLauncher launcher;
+  FakeRegistry registry;
+  MemSettingsStore settings;
+
+ private:
+  std::unique_ptr<platform::CodePage> own_code_page_;
+  platform::Services services_;
+};
+
+// The real code page conversion (CP949 unless MARVOK_CODEPAGE says otherwise).
+std::unique_ptr<platform::CodePage> MakeAnsiCodePage();
+
+}  // namespace fakes

@@ -1,0 +1,47 @@
+#pragma once
+
+// Helpers shared by the table tests: golden files, and reading a written table back through the
+// reader, which checks its whole structure.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tables/coding.h"
+#include "tables/table_reader.h"
+
+namespace tables_test {
+
+// The bytes of tests/data/<relative>; an empty vector (and a failure) when it cannot be read.
+inline tables::Bytes ReadTestData(const std::string& relative) {
+  std::ifstream in(std::string(MARVOK_TEST_DATA) + "/" + relative, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "missing test data " << relative;
+  return tables::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The parsed table; a test failure when the reader refuses the bytes.
+inline tables::Table ReadBack(std::span<const std::uint8_t> bytes) {
+  auto table = tables::ParseTable(bytes);
+  EXPECT_TRUE(table.ok()) << table.status().message();
+  return table.ok() ? *table : tables::Table{};
+}
+
+// The value of field `name` in record `record` of `table`, as a number or as text.
+inline std::int32_t Int(const tables::Table& table, std::size_t record, std::string_view name) {
+  const int i = table.FieldIndex(name);
+  EXPECT_GE(i, 0) << name;
+  if (i < 0 || record >= table.records.size()) return -1;
+  return table.records[record].fields[static_cast<std::size_t>(i)].int_value;
+}
+
+inline std::string Text(const tables::Table& table, std::size_t record, std::string_view name) {
+  const int i = table.FieldIndex(name);
+  EXPECT_GE(i, 0) << name;
+  if (i < 0 || record >= table.records.size()) return "<missing>";
+  const tables::Bytes& data = table.records[record].fields[static_cast<std::size_t>(i)].data;
+  return std::string(data.begin(), data.end());
+}
+
+}  // namespace tables_test

@@ -1,0 +1,68 @@
+#include "tables/document_set_table.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fakes.h"
+#include "tests/support/table_checks.h"
+
+namespace tables {
+namespace {
+
+using fakes::BytesEqual;
+using fakes::Hex;
+using tables_test::Int;
+using tables_test::ReadBack;
+using tables_test::Text;
+
+constexpr char kSetId[] = "20000715142950999";
+
+TEST(DocumentSetTableTest, MemoMatchesTheGoldenFile) {
+  fakes::FakeServices fake;
+  ASSERT_TRUE(WriteDocumentSetTable({"Memo"}, "/cwd/DOCSET.CVD", {"20000715143005000"}, kSetId,
+                                    fake.services())
+                  .ok());
+  const Bytes written = *fake.files.GetFile("/cwd/DOCSET.CVD");
+  EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD"), written));
+  EXPECT_EQ(written.size(), 191u);
+  ReadBack(written);
+}
+
+TEST(DocumentSetTableTest, HangulTitleRecord) {
+  fakes::FakeServices fake;
+  const Bytes bytes =
+      EncodeDocumentSetTable({"제목"}, {"20000715143005000"}, kSetId, fake.services().code_page);
+  ASSERT_EQ(bytes.size(), 121u + 70u);
+  EXPECT_TRUE(
+      BytesEqual(Hex("04; 00 02 12 00 00 00, 32 30 30 30 30 37 31 35 31 34 32 39 35 30 39 39 39 00;"
+                     "01 01 04 00 00 00, 00 00 00 00;"
+                     "02 02 12 00 00 00, 32 30 30 30 30 37 31 35 31 34 33 30 30 35 30 30 30 00;"
+                     "03 02 05 00 00 00, C1 A6 B8 F1 00"),
+                 std::span(bytes).subspan(121)));
+}
+
+TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
+  const Table table = ReadBack(
+      EncodeDocumentSetTable({"A", "B", "C"}, {"20000715143005000", "", "20000715143005002"},
+                             kSetId, fakes::Utf8CodePage()));
+  ASSERT_EQ(table.record_count, 3);
+  ASSERT_EQ(table.records.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(Text(table, r, "DOCSET_ID"), kSetId);
+    EXPECT_EQ(Int(table, r, "SEQUENCE"), static_cast<std::int32_t>(r));
+    EXPECT_EQ(Text(table, r, "DOC_NAME"), std::string(1, static_cast<char>('A' + r)));
+  }
+  EXPECT_EQ(Text(table, 1, "DOC_ID"), "");  // a failed document keeps its place
+}
+
+TEST(DocumentSetTableTest, FailedCreateIsAnError) {
+  fakes::FakeServices fake;
+  fake.files.FailOn(fakes::MemFileSystem::Op::kCreate, "/cwd/DOCSET.CVD");
+  const platform::Status s =
+      WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.services());
+  EXPECT_EQ(s.code(), platform::StatusCode::kIoError);
+  EXPECT_FALSE(fake.files.HasFile("/cwd/DOCSET.CVD"));
+}
+
+}  // namespace
+}  // namespace tables

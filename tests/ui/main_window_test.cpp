@@ -1,0 +1,624 @@
+// The main window on the offscreen platform, with fake services and scripted dialogs.
+
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "pipeline/app_state.h"
+#include "tests/support/fakes.h"
+#include "ui/document_list_rules.h"
+#include "ui/qt_dialogs.h"
+
+namespace {
+
+using fakes::MemSettingsStore;
+using fakes::RecordingMessages;
+using Box = RecordingMessages::Box;
+
+// Answers the file-open dialog from a script; an empty script cancels.
+class ScriptedFileDialog : public ui::FileOpenDialog {
+ public:
+  std::deque<std::optional<ui::FileOpenAnswer>> answers;
+  std::vector<ui::FileOpenRequest> requests;
+  bool fail_unexpectedly = false;  // throws, as a fault deep inside a command would
+
+  std::optional<ui::FileOpenAnswer> GetOpenFileNames(const ui::FileOpenRequest& r) override {
+    requests.push_back(r);
+    if (fail_unexpectedly) throw std::runtime_error("dialog broke");
+    if (answers.empty()) return std::nullopt;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+QStringList Column(QTreeWidget* list, int column) {
+  QStringList texts;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) texts << list->topLevelItem(i)->text(column);
+  return texts;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // One window over fresh fakes.
+  struct Fixture {
+    fakes::FakeServices fake;
+    pipeline::AppState state;
+    ScriptedFileDialog dialog;
+    std::unique_ptr<ui::MainWindow> form;
+
+    Fixture() {
+      state.ShowSplash = false;
+      state.Compress = false;
+      fake.files.AddDirectory("/docs");
+    }
+    int exits = 0;
+    ui::MainWindow& Open() {
+      form = std::make_unique<ui::MainWindow>(
+          state, fake.services(),
+          ui::MainWindowHooks{&fake.messages, &dialog, &fake.status, "/opt/marvok",
+                              [this] { ++exits; }});
+      form->Form_Load();
+      form->show();
+      return *form;
+    }
+    // A file of `size` bytes in /docs, with line ends every 10 bytes.
+    std::string Put(const std::string& name, std::size_t size) {
+      std::string text(size, 'x');
+      for (std::size_t i = 9; i < size; i += 10) text[i] = '\n';
+      fake.files.PutFile("/docs/" + name, text);
+      return "/docs/" + name;
+    }
+    void Add(const std::string& name, std::size_t size) {
+      QVERIFY(form->AddDocumentFile(Put(name, size)).ok());
+    }
+    QTreeWidget* List() { return form->lvDocList; }
+  };
+
+ private slots:
+  void initTestCase() { QApplication::setApplicationName("Marvok"); }
+
+  void startsWithTheDesignedWindow() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    QCOMPARE(form.windowTitle(), QString("Ortamo PC용 프로그램"));
+    QCOMPARE(f.List()->headerItem()->text(3), QString("등록할 크기(bytes)"));
+    // Each header fits its column at start.
+    QHeaderView* header = f.List()->header();
+    for (int c = 0; c < 5; ++c) {
+      const QString text = f.List()->headerItem()->text(c);
+      QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(text),
+               qPrintable(text));
+    }
+    QCOMPARE(form.lblSizeUnCompressed->text(), QString("0 Bytes"));
+    QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
+    QCOMPARE(form.lblDocSet->text(), QString("[문서 묶음 사용하지 않음]"));
+    QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QVERIFY(form.MyStatusPanel->text().startsWith("Ortamo 문서 등록 프로그램"));
+    QCOMPARE(f.fake.status.texts().back().rfind("Ortamo 문서 등록 프로그램", 0), 0u);
+    // The start states of the menu items and shortcuts.
+    QVERIFY(!form.mnuOpenList->isEnabled());
+    QVERIFY(!form.mnuSaveList->isEnabled());
+    QVERIFY(!form.mnuSetExternalProgram->isEnabled());
+    QVERIFY(form.mnuAdd->isEnabled() && form.mnuDelete->isEnabled() && form.mnuOption->isEnabled());
+    QCOMPARE(form.mnuEditRename->shortcut(), QKeySequence("Ctrl+Z"));
+    QCOMPARE(form.mnuAdd->shortcut(), QKeySequence("Ctrl+I"));
+    QCOMPARE(form.tbToolBar->actions().size(), 4);
+    QCOMPARE(form.tbDocSet->toolTip(), QString("문서 묶기"));
+    QVERIFY(!form.tbDocSet->icon().pixmap(31, 31, QIcon::Normal).isNull());
+    QVERIFY(!form.tbDocSet->icon().pixmap(31, 31, QIcon::Active).isNull());
+  }
+
+  void menuRulesApplyWhenAMenuOpens_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<bool>("docset");
+    QTest::newRow("empty list") << 0 << false << false;
+    QTest::newRow("one row, none current") << 1 << false << false;
+    QTest::newRow("one row, current") << 1 << true << false;
+    QTest::newRow("two rows, current") << 2 << true << false;
+    QTest::newRow("two rows, none current, set defined") << 2 << false << true;
+  }
+  void menuRulesApplyWhenAMenuOpens() {
+    QFETCH(int, rows);
+    QFETCH(bool, current);
+    QFETCH(bool, docset);
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    for (int i = 0; i < rows; ++i) f.Add("d" + std::to_string(i) + ".txt", 20);
+    f.List()->setCurrentItem(current ? f.List()->topLevelItem(0) : nullptr);
+    f.state.DocSetActive = docset;
+
+    // Nothing changes before a menu opens.
+    QVERIFY(!form.mnuSaveList->isEnabled());
+    QVERIFY(form.mnuDelete->isEnabled());
+
+    emit form.mnuFile->aboutToShow();
+    emit form.mnuEdit->aboutToShow();
+    emit form.mnuTool->aboutToShow();
+    emit form.mnuContextMenu->aboutToShow();
+    QCOMPARE(form.mnuSaveList->isEnabled(), rows >= 1);
+    QCOMPARE(form.mnuDelete->isEnabled(), current);
+    QCOMPARE(form.mnuEditRename->isEnabled(), current);
+    QCOMPARE(form.mnuEditDesc->isEnabled(), current);
+    QCOMPARE(form.mnuSelectAll->isEnabled(), rows >= 1);
+    QCOMPARE(form.mnuPrepAutoSync->isEnabled(), rows >= 1);
+    QCOMPARE(form.mnuMakeDocSet->isEnabled(), rows >= 2);
+    QCOMPARE(form.mnuNotMakeDocSet->isEnabled(), docset);
+    QCOMPARE(form.mnuContextDel->isEnabled(), current);
+    QCOMPARE(form.mnuContextRename->isEnabled(), current);
+    QCOMPARE(form.mnuContextDesc->isEnabled(), current);
+    QVERIFY(form.mnuAdd->isEnabled() && form.mnuOption->isEnabled());
+    QVERIFY(!form.mnuOpenList->isEnabled() && !form.mnuSetExternalProgram->isEnabled());
+  }
+
+  void rightClickOpensTheContextMenu() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 20);
+    f.List()->setCurrentItem(nullptr);
+    QTest::mouseClick(f.List()->viewport(), Qt::RightButton, {}, QPoint(5, 60));
+    QTRY_VERIFY(form.mnuContextMenu->isVisible());
+    QVERIFY(!form.mnuContextDel->isEnabled());
+    form.mnuContextMenu->hide();
+    QTest::mouseClick(f.List()->viewport(), Qt::LeftButton, {}, QPoint(5, 60));
+    QVERIFY(!form.mnuContextMenu->isVisible());
+  }
+
+  void toolBarRefreshesOnlyWhenRowsChange() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    auto states = [&] {
+      return QList<bool>{form.tbAddDocument->isEnabled(), form.tbDeleteDocument->isEnabled(),
+                         form.tbDocSet->isEnabled(), form.tbPrepareAutosync->isEnabled()};
+    };
+    QCOMPARE(states(), (QList<bool>{true, false, false, false}));
+    f.Add("a.txt", 20);
+    QCOMPARE(states(), (QList<bool>{true, false, false, true}));
+    // Selecting does not refresh the buttons; the next row added does.
+    f.List()->setCurrentItem(f.List()->topLevelItem(0));
+    QVERIFY(!form.tbDeleteDocument->isEnabled());
+    f.Add("b.txt", 20);
+    QCOMPARE(states(), (QList<bool>{true, true, true, true}));
+    f.List()->topLevelItem(1)->setSelected(false);
+    f.List()->topLevelItem(0)->setSelected(true);
+    QVERIFY(form.DeleteSelectedDocuments().ok());
+    QCOMPARE(states(), (QList<bool>{true, true, false, true}));
+  }
+
+  void addsFromTheDialogUpToTheLimit() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    for (int i = 0; i < 250; ++i) f.Add("r" + std::to_string(i) + ".txt", 10);
+    ui::FileOpenAnswer answer;
+    for (int i = 0; i < 10; ++i) answer.paths.push_back(f.Put("n" + std::to_string(i) + ".txt", 7));
+    answer.filter_index = 1;
+    f.dialog.answers.push_back(answer);
+
+    form.tbAddDocument->trigger();
+    QCOMPARE(f.List()->topLevelItemCount(), 256);
+    QCOMPARE(f.List()->topLevelItem(255)->text(1), QString("/docs/n5.txt"));
+    const Box limit{"한번에 256개까지만 문서를 등록할 수 있습니다.", "Ortamo",
+                    platform::MessageIcon::kInformation};
+    QCOMPARE(f.fake.messages.boxes().size(), 4u);
+    for (const Box& box : f.fake.messages.boxes()) QVERIFY(box == limit);
+    QCOMPARE(form.lblSizeUnCompressed->text(), QString("2542 Bytes"));
+
+    // The dialog was asked as remembered; the choice is remembered in this order.
+    QCOMPARE(f.dialog.requests.size(), 1u);
+    QCOMPARE(f.dialog.requests[0].folder, std::string("/opt/marvok"));
+    QCOMPARE(f.dialog.requests[0].filter_index, 2);
+    QCOMPARE(
+        f.dialog.requests[0].filters,
+        (std::vector<std::string>{"모든 파일 (*)", "텍스트 파일 (*.txt)", "캡쳐 파일 (*.cap)"}));
+    const std::vector<MemSettingsStore::Written> writes = {{"Option", "FilterIndex", "1"},
+                                                           {"Option", "InitDir", "/docs/"}};
+    QVERIFY(f.fake.settings.writes() == writes);
+  }
+
+  void dialogCancelAndErrors() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.fake.settings.Put("Option", "InitDir", "/docs/");
+    form.mnuAdd->trigger();  // cancelled
+    QCOMPARE(f.dialog.requests.back().folder, std::string("/docs/"));
+    QCOMPARE(f.List()->topLevelItemCount(), 0);
+    QVERIFY(f.fake.settings.writes().empty());
+    QVERIFY(f.fake.messages.boxes().empty());
+
+    // A chosen file that cannot be read ends the command with a report; rows before it stay.
+    ui::FileOpenAnswer answer;
+    answer.paths = {f.Put("ok.txt", 5), "/docs/gone.txt", f.Put("late.txt", 5)};
+    f.dialog.answers.push_back(answer);
+    form.mnuAdd->trigger();
+    QCOMPARE(Column(f.List(), 0), QStringList{"ok"});
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    QCOMPARE(f.fake.messages.boxes()[0].title, std::string("에러 발생"));
+    QVERIFY(Q(f.fake.messages.boxes()[0].text).contains("/docs/gone.txt"));
+    QVERIFY(f.fake.settings.writes().empty());
+
+    // A stored filter number that is not one is reported; the dialog is not shown.
+    f.fake.settings.Put("Option", "FilterIndex", "two");
+    form.mnuAdd->trigger();
+    QCOMPARE(f.dialog.requests.size(), 2u);
+    QCOMPARE(f.fake.messages.boxes().size(), 2u);
+  }
+
+  // A fault that nothing reported reaches the handler: the user is told, the window goes on.
+  void unexpectedErrorIsReportedAndTheWindowGoesOn() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.dialog.fail_unexpectedly = true;
+    form.tbAddDocument->trigger();
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    const Box& box = f.fake.messages.boxes()[0];
+    QCOMPARE(box.title, std::string("에러 발생"));
+    QCOMPARE(box.icon, platform::MessageIcon::kStop);
+    QVERIFY(Q(box.text).startsWith("에러 번호 "));
+    QVERIFY(Q(box.text).contains("dialog broke"));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+
+    f.dialog.fail_unexpectedly = false;
+    ui::FileOpenAnswer answer;
+    answer.paths = {f.Put("a.txt", 5)};
+    f.dialog.answers.push_back(answer);
+    form.mnuAdd->trigger();
+    QCOMPARE(Column(f.List(), 0), QStringList{"a"});
+  }
+
+  void titlesFollowTheOmitExtensionOption_data() {
+    QTest::addColumn<bool>("omit");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("report.txt") << true << "report.txt"
+                                << "report";
+    QTest::newRow("a.b.txt") << true << "a.b.txt"
+                             << "a.b";
+    QTest::newRow("README") << true << "README"
+                            << "README";
+    QTest::newRow(".profile") << true << ".profile"
+                              << "";
+    QTest::newRow("option off") << false << "a.b.txt"
+                                << "a.b.txt";
+  }
+  void titlesFollowTheOmitExtensionOption() {
+    QFETCH(bool, omit);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    Fixture f;
+    f.state.OmitExtension = omit;
+    f.Open();
+    f.Add(name.toStdString(), 3);
+    QCOMPARE(f.List()->topLevelItem(0)->text(0), title);
+    QCOMPARE(f.List()->topLevelItem(0)->text(2), QString("3"));
+    QCOMPARE(f.List()->topLevelItem(0)->text(3), QString());
+  }
+
+  void remembersTheFolderOfTheChoice() {
+    using ui::FolderOfSelection;
+    QCOMPARE(FolderOfSelection({"/a.txt", "/b.txt"}), std::string("/"));
+    QCOMPARE(FolderOfSelection({"/docs/a.txt"}), std::string("/docs/"));
+    QCOMPARE(FolderOfSelection({"a.txt"}), std::string());
+  }
+
+  void deletesSelectedRowsAndUpdatesTheTotals() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    for (int i = 1; i <= 5; ++i) f.Add("d" + std::to_string(i) + ".txt", 10 * i);
+    QCOMPARE(form.lblSizeUnCompressed->text(), QString("150 Bytes"));
+    QVERIFY(form.RunAutoSyncPreparation().ok());
+    // Each of these short documents carries the buffer's zero byte in its piece.
+    QCOMPARE(form.lblSizeCompressed->text(), QString("155 Bytes"));
+    f.state.DocSetActive = true;
+    f.state.DocSetName = "set";
+
+    f.List()->clearSelection();
+    f.List()->topLevelItem(1)->setSelected(true);
+    f.List()->topLevelItem(3)->setSelected(true);
+    form.mnuDelete->trigger();
+    QCOMPARE(Column(f.List(), 0), (QStringList{"d1", "d3", "d5"}));
+    QCOMPARE(Column(f.List(), 3), (QStringList{"11", "31", "51"}));  // kept from the build
+    QCOMPARE(form.lblSizeUnCompressed->text(), QString("90 Bytes"));
+    QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
+    QVERIFY(!f.state.DocSetActive);
+
+    // Nothing selected: nothing changes, the set stays.
+    f.state.DocSetActive = true;
+    f.List()->clearSelection();
+    form.mnuDelete->trigger();
+    QCOMPARE(f.List()->topLevelItemCount(), 3);
+    QVERIFY(f.state.DocSetActive);
+
+    // Ctrl+A selects every row while its item is enabled.
+    QApplication::setActiveWindow(&form);
+    f.List()->setFocus();
+    QTest::keyClick(f.List(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(f.List()->selectedItems().size(), 3);
+  }
+
+  void renamesAndDescribesTheCurrentRowOnly() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 5);
+    f.Add("b.txt", 5);
+    form.mnuEditRename->trigger();  // no current row: nothing asked
+    QVERIFY(f.fake.messages.prompts().empty());
+
+    f.List()->setCurrentItem(f.List()->topLevelItem(1));
+    f.List()->topLevelItem(0)->setSelected(true);
+    f.fake.messages.ScriptAnswer("새 이름");
+    form.mnuEditRename->trigger();
+    f.fake.messages.ScriptAnswer("");  // cancelled or emptied: kept
+    form.mnuEditRename->trigger();
+    f.fake.messages.ScriptAnswer("설명");
+    form.mnuEditDesc->trigger();
+    f.fake.messages.ScriptAnswer("");
+    form.mnuContextDesc->trigger();
+    QCOMPARE(Column(f.List(), 0), (QStringList{"a", "새 이름"}));
+    QCOMPARE(Column(f.List(), 4), (QStringList{"", "설명"}));
+    const auto& prompts = f.fake.messages.prompts();
+    QCOMPARE(prompts.size(), 4u);
+    QCOMPARE(prompts[0].prompt, std::string("문서의 이름을 입력하십시오"));
+    QCOMPARE(prompts[0].title, std::string("문서 이름 입력"));
+    QCOMPARE(prompts[0].proposed, std::string("b"));
+    QCOMPARE(prompts[2].prompt, std::string("문서의 설명을 입력하십시오"));
+    QCOMPARE(prompts[2].title, std::string("문서 설명 입력"));
+    QCOMPARE(prompts[3].proposed, std::string("설명"));
+  }
+
+  void editsOnlyTheTitleInPlace() {
+    Fixture f;
+    f.Open();
+    f.Add("a.txt", 5);
+    QTreeWidgetItem* row = f.List()->topLevelItem(0);
+    f.List()->setCurrentItem(row, 1);
+    QTest::keyClick(f.List(), Qt::Key_F2);
+    QVERIFY(f.List()->findChild<QLineEdit*>() == nullptr);
+    f.List()->setCurrentItem(row, 0);
+    QTest::keyClick(f.List(), Qt::Key_F2);
+    QLineEdit* editor = f.List()->findChild<QLineEdit*>();
+    QVERIFY(editor != nullptr);
+    editor->selectAll();
+    for (QChar c : QString("한글 제목")) {
+      QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);  // the delegate commits from the event loop
+    QTRY_COMPARE(row->text(0), QString("한글 제목"));
+  }
+
+  void columnClicksFlipTheSortState() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("b.txt", 100);
+    f.Add("c.txt", 3);
+    f.Add("a.txt", 20);
+    QHeaderView* header = f.List()->header();
+    auto click = [&](int column) {
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                        QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+    };
+    click(0);  // title, same column: flips to ascending
+    QCOMPARE(form.SortColumn(), 0);
+    QVERIFY(!form.SortDescending());
+    QCOMPARE(Column(f.List(), 0), (QStringList{"a", "b", "c"}));
+    click(0);
+    QVERIFY(form.SortDescending());
+    QCOMPARE(Column(f.List(), 0), (QStringList{"c", "b", "a"}));
+    click(2);  // another column: becomes the sort column and flips once; sizes order by number
+    QCOMPARE(form.SortColumn(), 2);
+    QVERIFY(!form.SortDescending());
+    QCOMPARE(Column(f.List(), 2), (QStringList{"3", "20", "100"}));
+    f.Add("d.txt", 50);  // a new row takes its sorted place
+    QCOMPARE(Column(f.List(), 2), (QStringList{"3", "20", "50", "100"}));
+  }
+
+  void resizeKeepsTheMinimumAndLaysOut() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    const int minimum = 5000 * form.logicalDpiY() / 1440;
+    // The least size is the outer one, frame included.
+    QVERIFY(form.frameGeometry().width() > form.width());
+    form.resize(100, 700);
+    QTRY_COMPARE(form.height(), 700);
+    QCOMPARE(form.frameGeometry().width(), minimum);
+    // The frame overlaps the list's bottom edge and fills the width.
+    QWidget* list = form.lvDocList;
+    QCOMPARE(form.fraSyncInfo->y(), list->y() + list->height() - 50 * form.logicalDpiY() / 1440);
+    QCOMPARE(form.fraSyncInfo->width(), list->width());
+    QCOMPARE(form.fraSyncInfo->geometry().bottom() + 1 + 50 * form.logicalDpiY() / 1440,
+             form.centralWidget()->height());
+  }
+
+  void closeDeletesTablesAndSavesTheMemory() {
+    Fixture f;
+    f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-2", "3000");
+    f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-3", "wide");
+    ui::MainWindow& form = f.Open();
+    QCOMPARE(form.lvDocList->columnWidth(1), 3000 * form.logicalDpiX() / 1440);
+    f.Add("a.txt", 30);
+    QVERIFY(form.RunAutoSyncPreparation().ok());
+    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
+
+    form.close();
+    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(!f.fake.files.HasFile(f.state.DocsPath));
+    const auto& writes = f.fake.settings.writes();
+    QCOMPARE(writes.size(), 9u);
+    QCOMPARE(writes[1].key, std::string("ColumnWidth-2"));
+    QCOMPARE(writes[1].value, std::string("3000"));
+    QCOMPARE(writes[5].section, std::string("frmMain"));
+    QCOMPARE(writes[5].key, std::string("Left"));
+    QCOMPARE(writes[8].key, std::string("Height"));
+  }
+
+  // The store holds outer bounds. The frame is only known once the window is shown, and from
+  // then on the outer size must be the stored one, not the stored one plus the frame.
+  void keepsTheStoredOuterSizeFromRunToRun() {
+    Fixture f;
+    f.fake.settings.Put("frmMain", "Left", "1500");
+    f.fake.settings.Put("frmMain", "Top", "3000");
+    f.fake.settings.Put("frmMain", "Width", "9000");
+    f.fake.settings.Put("frmMain", "Height", "7200");
+    ui::MainWindow& form = f.Open();
+    const auto pixels = [](double twips, int dpi) { return qRound(twips * dpi / 1440.0); };
+    const int dpi_x = form.logicalDpiX();
+    const int dpi_y = form.logicalDpiY();
+    QVERIFY(form.frameGeometry().size() != form.size());  // the offscreen frame is there
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(pixels(9000, dpi_x), pixels(7200, dpi_y)));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(pixels(1500, dpi_x), pixels(3000, dpi_y)));
+    form.close();
+    const auto stored = [&](const char* key, int dpi) {
+      return pixels(std::stod(f.fake.settings.Get("frmMain", key).value_or("0")), dpi);
+    };
+    QCOMPARE(stored("Width", dpi_x), pixels(9000, dpi_x));
+    QCOMPARE(stored("Height", dpi_y), pixels(7200, dpi_y));
+
+    // Nothing stored: the designed client area stays as it is.
+    Fixture fresh;
+    ui::MainWindow& designed = fresh.Open();
+    QTest::qWait(100);
+    QCOMPARE(designed.size(), QSize(pixels(7815, dpi_x), pixels(5880, dpi_y)));
+  }
+
+  void exitEndsAtOnceWithoutTheUnloadSteps() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 30);
+    QVERIFY(form.RunAutoSyncPreparation().ok());
+    form.mnuExit->trigger();
+    QCOMPARE(f.exits, 1);
+    f.form.reset();
+    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(f.fake.files.HasFile(f.state.DocsPath));
+    QVERIFY(f.fake.settings.writes().empty());
+  }
+
+  void dropsFilesOnlyAndInOrder() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    QWidget* target = form.lvDocList->viewport();
+    const QPoint at(10, 10);
+
+    QMimeData text;
+    text.setText("not a file");
+    QDragEnterEvent drag_text(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drag_text);
+    QVERIFY(!drag_text.isAccepted());
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(Q(f.Put("3.txt", 3))),
+                   QUrl::fromLocalFile(Q(f.Put("1.txt", 1))),
+                   QUrl::fromLocalFile(Q(f.Put("2.txt", 2)))});
+    QDragEnterEvent drag_files(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drag_files);
+    QVERIFY(drag_files.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QCOMPARE(Column(f.List(), 0), (QStringList{"3", "1", "2"}));
+    QCOMPARE(form.lblSizeUnCompressed->text(), QString("6 Bytes"));
+  }
+
+  void documentSetCommandsReachTheSetAndItsLabels() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 20);
+    f.Add("b.txt", 20);
+    // The tool-bar button opens the set dialog; answer it once it is up.
+    QTimer::singleShot(0, [] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      QVERIFY(dialog != nullptr);
+      auto* name = dialog->findChild<QLineEdit*>("txtDocSetName");
+      QVERIFY(name != nullptr);
+      for (QChar c : QString("묶음")) {
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      }
+      dialog->findChild<QPushButton*>("cmdOK")->click();
+    });
+    form.tbDocSet->trigger();
+    QVERIFY(f.state.DocSetActive);
+    QCOMPARE(f.state.DocSetName, std::string("묶음"));
+    QCOMPARE(form.lblDocSet->text(), QString("[묶음]"));
+    QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+
+    emit form.mnuTool->aboutToShow();
+    QVERIFY(form.mnuNotMakeDocSet->isEnabled());
+    form.mnuNotMakeDocSet->trigger();
+    QVERIFY(!f.state.DocSetActive);
+    QCOMPARE(form.lblDocSet->text(), QString("[문서 묶음 사용하지 않음]"));
+    QCOMPARE(form.lblDocSetDesc->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+
+    // "목록 저장" answers with the notice once the File menu has enabled it.
+    QApplication::setActiveWindow(&form);
+    f.List()->setFocus();
+    QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(f.fake.messages.boxes().empty());
+    emit form.mnuFile->aboutToShow();
+    QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    QCOMPARE(f.fake.messages.boxes()[0].text, std::string("아직 구현되지 않은 기능입니다."));
+  }
+
+  void autoSyncPreparationFillsTheListAndHandsOff() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 25);
+    f.Add("b.txt", 12000);  // two pieces
+    form.mnuPrepAutoSync->trigger();
+
+    QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));  // with the zero byte
+    QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
+    QCOMPARE(form.MyStatusPanel->text(), QString("완료.."));
+    QVERIFY(f.fake.messages.boxes().empty());
+    std::vector<std::string> texts = f.fake.status.texts();
+    texts.erase(texts.begin());  // the banner
+    const std::vector<std::string> expected = {
+        "DOCPARTS.CVD를 만듭니다..",
+        "CVD 파일 헤더를 작성합니다..",
+        "/docs/a.txt 파일을 처리 중입니다..",
+        "조각 문서로 나누고 있습니다..",
+        "조각 문서를 CVD 파일에 기록하고 있습니다..",
+        "사용된 조각 문서 파일들을 삭제하고 있습니다..",
+        "/docs/b.txt 파일을 처리 중입니다..",
+        "조각 문서로 나누고 있습니다..",
+        "조각 문서를 CVD 파일에 기록하고 있습니다..",
+        "사용된 조각 문서 파일들을 삭제하고 있습니다..",
+        "전체 레코드의 수를 기록합니다..",
+        "DOCS.CVD를 만듭니다..",
+        "오토싱크를 준비합니다..",
+        "완료..",
+    };
+    QVERIFY(texts == expected);
+    using Started = fakes::FakeLauncher::Started;
+    const std::vector<Started> starts = {{"cvxinst", {f.state.DocPartsPath}, {}},
+                                         {"cvxinst", {f.state.DocsPath}, {}}};
+    QVERIFY(f.fake.launcher.starts() == starts);
+    QCOMPARE(f.fake.clock.sleeps().size(), 1u);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

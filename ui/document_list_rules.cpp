@@ -1,0 +1,66 @@
+#include "ui/document_list_rules.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace ui {
+
+std::string FileNameOfPath(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string TitleOfFile(std::string_view name, bool omit_extension) {
+  if (omit_extension) {
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) return std::string(name.substr(0, dot));
+  }
+  return std::string(name);
+}
+
+std::string FolderOfSelection(const std::vector<std::string>& paths) {
+  if (paths.empty()) return {};
+  const std::size_t slash = paths.front().rfind('/');
+  return slash == std::string::npos ? std::string() : paths.front().substr(0, slash + 1);
+}
+
+std::vector<std::string> NameFilters(std::string_view filter_list) {
+  std::vector<std::string> parts;
+  std::size_t begin = 0;
+  while (begin <= filter_list.size()) {
+    const std::size_t bar = filter_list.find('|', begin);
+    const std::size_t end = bar == std::string_view::npos ? filter_list.size() : bar;
+    parts.emplace_back(filter_list.substr(begin, end - begin));
+    if (bar == std::string_view::npos) break;
+    begin = bar + 1;
+  }
+  std::vector<std::string> filters;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string caption = parts[i];
+    std::string pattern = parts[i + 1] == "*.*" ? "*" : parts[i + 1];
+    // Qt reads the patterns from the parentheses of the caption.
+    const std::size_t open = caption.rfind(" (");
+    if (open != std::string::npos) caption.resize(open);
+    filters.push_back(caption + " (" + pattern + ")");
+  }
+  return filters;
+}
+
+std::optional<int> ParseFilterIndex(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::int16_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::int64_t ParseSize(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return 0;
+  return value;
+}
+
+}  // namespace ui

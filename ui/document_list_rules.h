@@ -1,0 +1,47 @@
+#pragma once
+
+// The rules of the document list that need no window: titles from file names, the file-open
+// dialog's filters and the folder it remembers.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// The list never holds more rows than this.
+inline constexpr std::size_t kMaxDocuments = 256;
+
+inline constexpr std::string_view kDefaultFilterIndex = "2";  // the text-file filter
+// Caption and pattern pairs, separated by "|".
+inline constexpr std::string_view kFileFilter =
+    "모든 파일 (*.*)|*.*|텍스트 파일 (*.txt)|*.txt|캡쳐 파일 (*.cap)|*.cap";
+
+inline constexpr std::string_view kTooManyDocuments =
+    "한번에 256개까지만 문서를 등록할 수 있습니다.";
+inline constexpr std::string_view kTooManyDocumentsTitle = "Ortamo";
+inline constexpr std::string_view kRenamePrompt = "문서의 이름을 입력하십시오";
+inline constexpr std::string_view kRenameTitle = "문서 이름 입력";
+inline constexpr std::string_view kDescribePrompt = "문서의 설명을 입력하십시오";
+inline constexpr std::string_view kDescribeTitle = "문서 설명 입력";
+
+// The part behind the last "/"; the whole text when there is none.
+std::string FileNameOfPath(std::string_view path);
+// The row title of a file: with `omit_extension`, the name up to its last "." (".profile" gives
+// an empty title); otherwise the whole name.
+std::string TitleOfFile(std::string_view name, bool omit_extension);
+// The folder remembered after a selection: the first path up to and including its last "/"
+// (empty when it has none).
+std::string FolderOfSelection(const std::vector<std::string>& paths);
+// The filter pairs as Qt name filters ("텍스트 파일 (*.txt)"). "*.*" becomes "*": on this platform
+// a file name need not hold a ".".
+std::vector<std::string> NameFilters(std::string_view filter_list);
+// The stored filter number: a 16-bit integer, or nothing when the text is not one.
+std::optional<int> ParseFilterIndex(std::string_view text);
+// A decimal SourceSize cell as a number; 0 when the text is not one.
+std::int64_t ParseSize(std::string_view text);
+
+}  // namespace ui

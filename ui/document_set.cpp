@@ -1,0 +1,74 @@
+#include "ui/document_set.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QPalette>
+
+#include "pipeline/app_state.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "ui/document_set_dialog.h"
+
+namespace ui {
+
+namespace {
+
+const QColor kSetColour(0, 255, 0);
+const QColor kNoSetColour(0, 0, 255);
+const char kNoSetText[] = "[문서 묶음 사용하지 않음]";
+
+void ShowOnLabel(QLabel* label, const QString& text, const QColor& colour) {
+  if (label == nullptr) return;
+  label->setText(text);
+  SetLabelTextColour(label, colour);
+  // The labels size themselves to their text.
+  label->adjustSize();
+}
+
+}  // namespace
+
+void SetLabelTextColour(QLabel* label, const QColor& colour) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, colour);
+  label->setPalette(palette);
+}
+
+void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Clock& clock,
+                       QLabel* lblDocSet, QLabel* lblDocSetDesc) {
+  // A new dialog each time: it never shows the current set.
+  bool ok = false;
+  QString name;
+  QString description;
+  {
+    DocumentSetDialog dialog(owner);
+    dialog.exec();
+    ok = dialog.g_bOK;
+    name = dialog.g_sDocSetName;
+    description = dialog.g_sDocSetDesc;
+  }  // unloaded here
+
+  if (!ok || name.isEmpty()) {
+    DropDocumentSet(state, lblDocSet, lblDocSetDesc);
+    return;
+  }
+  state.DocSetActive = true;
+  state.DocSetName = name.toStdString();
+  state.DocSetDesc = description.toStdString();
+  ShowOnLabel(lblDocSet, QStringLiteral("[") + name + QStringLiteral("]"), kSetColour);
+  ShowOnLabel(lblDocSetDesc, QStringLiteral("[") + description + QStringLiteral("]"), kSetColour);
+  state.DocSetId = platform::FormatTimestamp(clock.Now()) + "999";
+}
+
+void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc) {
+  state.DocSetActive = false;
+  state.DocSetName.clear();
+  ShowOnLabel(lblDocSet, QString::fromUtf8(kNoSetText), kNoSetColour);
+  ShowOnLabel(lblDocSetDesc, QString::fromUtf8(kNoSetText), kNoSetColour);
+}
+
+void ShowNotImplemented(platform::Messages& messages) {
+  messages.Show("아직 구현되지 않은 기능입니다.", platform::kApplicationTitle,
+                platform::MessageIcon::kInformation);
+}
+
+}  // namespace ui

@@ -1,0 +1,38 @@
+#pragma once
+
+// The document set of the interactive program: defining it through DocumentSetDialog, dropping it,
+// and how the main window's two set labels show it. The set itself lives in AppState.
+
+class QColor;
+class QLabel;
+class QWidget;
+
+namespace pipeline {
+struct AppState;
+}
+namespace platform {
+class Clock;
+class Messages;
+}  // namespace platform
+
+namespace ui {
+
+// Asks for a name and a description in DocumentSetDialog (modal, owned by `owner`). Confirmed with
+// a name that is not empty: the set becomes active with that name and description (both as typed),
+// its id is the current timestamp followed by "999", and the labels show "[name]" and
+// "[description]" in green. Otherwise (cancel, title-bar close, empty name) the set is dropped.
+void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Clock& clock,
+                       QLabel* lblDocSet, QLabel* lblDocSetDesc);
+
+// No set from now on: DocSetActive false and DocSetName empty; both labels show
+// "[문서 묶음 사용하지 않음]" in blue, as at start-up. DocSetDesc and DocSetId keep their values.
+void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc);
+
+// The answer of the list-file menu items: "아직 구현되지 않은 기능입니다." with the information
+// icon.
+void ShowNotImplemented(platform::Messages& messages);
+
+// The text colour of a label (its palette's WindowText), as the set labels use it.
+void SetLabelTextColour(QLabel* label, const QColor& colour);
+
+}  // namespace ui

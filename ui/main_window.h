@@ -1,0 +1,228 @@
+#pragma once
+
+// MainWindow: the program's main window. It holds the document list (lvDocList), the tool bar, the
+// menus, the information frame with the totals and the document set, and the status bar, and runs
+// the document-list operations on them. It owns its dialogs (message box, input box, file-open
+// dialog) unless the caller hands in its own, as the tests do.
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSize>
+#include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pipeline/app_state.h"
+#include "platform/services.h"
+#include "platform/status.h"
+#include "ui/qt_dialogs.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace ui {
+
+class OptionsDialog;
+
+// The list view of the main window: a report view that reports drags, drops and right-button
+// releases to the window and leaves selecting all to the menu.
+class DocumentListWidget : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit DocumentListWidget(QWidget* parent);
+
+ signals:
+  void RightButtonReleased();
+  void FilesDropped(const std::vector<std::string>& paths);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Dialogs and observers that replace the window's own; each may be null.
+struct MainWindowHooks {
+  platform::Messages* messages = nullptr;
+  FileOpenDialog* file_dialog = nullptr;
+  platform::StatusLine* status_observer = nullptr;  // sees every status text, after the bar
+  std::string program_folder;                       // default "InitDir"; the program's folder
+  std::function<void()> exit_program;               // "종료(&X)"; ends the event loop
+};
+
+class MainWindow : public QMainWindow, public pipeline::DocumentListView {
+  Q_OBJECT
+ public:
+  enum Column { kTitle = 0, kPath, kSourceSize, kRegisteredSize, kDescription, kColumnCount };
+
+  // `state` and `services` outlive the window. The window sets state.list_view to itself.
+  MainWindow(pipeline::AppState& state, platform::Services& services, MainWindowHooks hooks = {},
+             QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The load step: the splash (when ShowSplash is on), then InitUserInterface.
+  void Form_Load();
+  void InitUserInterface();
+  void RefreshToolBarStatus();
+
+  // Document-list operations. An error that one passes on is shown by the command's handler.
+  platform::Status AddDocumentsFromDialog();
+  platform::Status AddDocumentFile(const std::string& path);
+  platform::Status AddDroppedFiles(const std::vector<std::string>& paths);
+  platform::Status DeleteSelectedDocuments();
+  void RenameCurrentDocument();
+  void DescribeCurrentDocument();
+  void SelectAllDocuments();
+  platform::Status RunAutoSyncPreparation();
+  void ShowStatus(const std::string& text);
+
+  // pipeline::DocumentListView
+  void SetRegisteredSizeCell(std::size_t index, const std::string& text) override;
+  void ShowOriginalTotal(const std::string& text) override;
+  void ShowRegisteredTotal(const std::string& text) override;
+
+  int SortColumn() const { return sort_column_; }
+  bool SortDescending() const { return sort_descending_; }
+  // The window's services: the caller's, with the window's dialogs and status line.
+  platform::Services& services() { return *services_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  // The status bar's panel, also telling the hook.
+  class StatusTee : public platform::StatusLine {
+   public:
+    void ShowStatus(const std::string& text) override;
+    std::unique_ptr<QtStatusLine> bar;
+    platform::StatusLine* observer = nullptr;
+  };
+
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildInfoFrame();
+  void ConnectCommands();
+  int TwipsX(double twips) const;
+  int TwipsY(double twips) const;
+  double PixelsToTwipsX(int pixels) const;
+  double PixelsToTwipsY(int pixels) const;
+
+  void Form_Resize();
+  void Form_Unload();
+  void RestorePlacement();
+  void SavePlacement();
+  void ApplyPendingOuterSize();
+  void KeepMinimumOuterSize();
+  void tbToolBar_ButtonClick(const std::string& key);
+  void lvDocList_ColumnClick(int column);
+  void lvDocList_MouseUp();
+  void lvDocList_ItemChanged(QTreeWidgetItem* item, int column);
+  void mnuFile_Open();
+  void mnuEdit_Open();
+  void mnuTool_Open();
+  void mnuContextMenu_Open();
+  void mnuExit_Click();
+  void mnuPrepAutoSync_Click();
+  void mnuMakeDocSet_Click();
+  void mnuNotMakeDocSet_Click();
+  void mnuOption_Click();
+  void mnuAbout_Click();
+  void mnuSetExternalProgram_Click();
+  void ShowNotImplementedNotice();
+  void DropDocumentSet();
+
+  bool HasCurrentRow() const;
+  int RowCount() const;
+  // Shows a failure that reached a handler: its number and description. A kFailed status has
+  // been shown already.
+  void ReportError(const platform::Status& status);
+  // The report itself: "에러 번호 <code>: <description>" with the stop icon.
+  void ShowErrorReport(const platform::Status& status);
+  void SortRows();
+
+  pipeline::AppState& state_;
+  platform::Services& base_services_;
+  MainWindowHooks hooks_;
+  std::unique_ptr<platform::Messages> own_messages_;
+  std::unique_ptr<FileOpenDialog> own_file_dialog_;
+  StatusTee status_;
+  std::optional<platform::Services> services_;
+
+  int sort_column_ = 0;
+  // The first click on a column flips this, so start descending: that click sorts ascending.
+  bool sort_descending_ = true;
+  bool sorted_ = false;
+  bool exiting_ = false;
+  bool unloaded_ = false;
+  bool filling_ = false;  // rows being written by the program, not edited by the user
+
+ public:
+  // Controls, named as their objectName.
+  QToolBar* tbToolBar = nullptr;
+  QAction* tbAddDocument = nullptr;
+  QAction* tbDeleteDocument = nullptr;
+  QAction* tbDocSet = nullptr;
+  QAction* tbPrepareAutosync = nullptr;
+  DocumentListWidget* lvDocList = nullptr;
+  QFrame* fraSyncInfo = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* lblSizeUnCompressed = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* lblSizeCompressed = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* lblDocSet = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* lblDocSetDesc = nullptr;
+  QStatusBar* MyStatusBar = nullptr;
+  QLabel* MyStatusPanel = nullptr;
+
+  QMenu* mnuFile = nullptr;
+  QAction* mnuOpenList = nullptr;
+  QAction* mnuSaveList = nullptr;
+  QAction* mnuExit = nullptr;
+  QMenu* mnuEdit = nullptr;
+  QAction* mnuAdd = nullptr;
+  QAction* mnuDelete = nullptr;
+  QAction* mnuEditRename = nullptr;
+  QAction* mnuEditDesc = nullptr;
+  QAction* mnuSelectAll = nullptr;
+  QMenu* mnuTool = nullptr;
+  QAction* mnuPrepAutoSync = nullptr;
+  QAction* mnuMakeDocSet = nullptr;
+  QAction* mnuNotMakeDocSet = nullptr;
+  QAction* mnuOption = nullptr;
+  QAction* mnuSetExternalProgram = nullptr;
+  QMenu* mnuHelp = nullptr;
+  QAction* mnuAbout = nullptr;
+  QMenu* mnuContextMenu = nullptr;
+  QAction* mnuContextDel = nullptr;
+  QAction* mnuContextRename = nullptr;
+  QAction* mnuContextDesc = nullptr;
+
+ private:
+  QWidget* central_ = nullptr;
+  QPointer<OptionsDialog> option_dialog_;
+
+  // A stored outer size given before the window manager's frame was known: the client area was
+  // set to it as a first guess, and is made smaller by the frame once the frame shows up.
+  struct PendingOuterSize {
+    QSize outer;   // the stored outer size, in pixels
+    QSize client;  // the client size set from it; any other size means someone resized since
+  };
+  std::optional<PendingOuterSize> pending_outer_;
+  QElapsedTimer pending_since_;
+  int pending_timer_ = 0;
+};
+
+}  // namespace ui

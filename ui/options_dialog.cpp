@@ -1,0 +1,122 @@
+#include "ui/options_dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "pipeline/app_state.h"
+#include "platform/messages.h"
+#include "platform/settings_store.h"
+#include "settings/stored_names.h"
+#include "ui/dialog_layout.h"
+
+namespace ui {
+
+namespace {
+
+const char* TrueOrFalse(bool value) { return value ? "True" : "False"; }
+
+}  // namespace
+
+OptionsDialog::OptionsDialog(pipeline::AppState& state, platform::SettingsStore& settings,
+                             QWidget* parent, platform::Messages* messages)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      state_(state),
+      settings_(settings),
+      messages_(messages) {
+  setObjectName(QStringLiteral("OptionsDialog"));
+  setWindowTitle(QStringLiteral("옵션"));
+  FixClientSizeInTwips(this, 4365, 2805);
+
+  chkCompress = new QCheckBox(QStringLiteral("zu에 파일을 압축한 후 등록하기"), this);
+  chkCompress->setObjectName(QStringLiteral("chkCompress"));
+  PlaceInTwips(chkCompress, 278, 180, 3075, 315);
+  chkShowSplash = new QCheckBox(QStringLiteral("처음 화면 (Splash Screen) 표시하기"), this);
+  chkShowSplash->setObjectName(QStringLiteral("chkShowSplash"));
+  PlaceInTwips(chkShowSplash, 278, 630, 3375, 315);
+  chkOmitExtension = new QCheckBox(QStringLiteral("파일을 목록에 추가할 때 확장자 생략하기"), this);
+  chkOmitExtension->setObjectName(QStringLiteral("chkOmitExtension"));
+  PlaceInTwips(chkOmitExtension, 300, 1080, 3735, 315);
+  // Never touched and of no effect anywhere.
+  Check1 = new QCheckBox(QStringLiteral("오토싱크 준비 후 목록 지우기"), this);
+  Check1->setObjectName(QStringLiteral("Check1"));
+  PlaceInTwips(Check1, 300, 1560, 2835, 315);
+  Check1->setEnabled(false);
+
+  cmdClose = new QPushButton(QStringLiteral("닫기"), this);
+  cmdClose->setObjectName(QStringLiteral("cmdClose"));
+  PlaceInTwips(cmdClose, 1575, 2160, 1215, 495);
+
+  setTabOrder(cmdClose, chkCompress);
+  setTabOrder(chkCompress, chkShowSplash);
+  setTabOrder(chkShowSplash, chkOmitExtension);
+
+  connect(cmdClose, &QPushButton::clicked, this, &OptionsDialog::cmdClose_Click);
+
+  Form_Load();
+}
+
+void OptionsDialog::Form_Load() {
+  chkCompress->setChecked(state_.Compress);
+  chkShowSplash->setChecked(state_.ShowSplash);
+  chkOmitExtension->setChecked(state_.OmitExtension);
+  cmdClose->setFocus(Qt::OtherFocusReason);
+}
+
+void OptionsDialog::cmdClose_Click() {
+  struct Option {
+    bool& value;
+    const QCheckBox* box;
+    std::string_view key;
+  };
+  const Option options[] = {
+      {state_.Compress, chkCompress, settings::kCompressKey},
+      {state_.ShowSplash, chkShowSplash, settings::kShowSplashKey},
+      {state_.OmitExtension, chkOmitExtension, settings::kOmitExtensionKey},
+  };
+  bool all_written = true;
+  for (const Option& option : options) {
+    option.value = option.box->isChecked();
+    const platform::Status written = settings_.Write(
+        std::string(settings::kOptionSection), std::string(option.key), TrueOrFalse(option.value));
+    if (!written.ok()) all_written = false;
+  }
+  // The options hold for this run either way; say so when they will not last to the next one.
+  if (!all_written && messages_ != nullptr) {
+    messages_->Show("옵션을 저장하지 못했습니다. 바꾼 옵션은 이번 실행에만 적용됩니다.",
+                    platform::kErrorTitle, platform::MessageIcon::kWarning);
+  }
+  // Hidden, not closed: the dialog stays loaded with its check marks.
+  hide();
+}
+
+void OptionsDialog::closeEvent(QCloseEvent* event) {
+  // The title-bar close unloads the dialog without changing the options.
+  QDialog::closeEvent(event);
+  if (!event->isAccepted()) return;
+  unloaded_ = true;
+  deleteLater();
+}
+
+void OptionsDialog::keyPressEvent(QKeyEvent* event) {
+  // No button is the cancel button: Escape neither closes nor unloads the dialog.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void ShowOptionDialog(QPointer<OptionsDialog>& dialog, pipeline::AppState& state,
+                      platform::SettingsStore& settings, QWidget* owner,
+                      platform::Messages* messages) {
+  if (dialog == nullptr || dialog->unloaded()) {
+    dialog = new OptionsDialog(state, settings, owner, messages);
+  }
+  dialog->exec();
+}
+
+}  // namespace ui

@@ -1,0 +1,64 @@
+#pragma once
+
+// The options dialog: the three options of AppState as check boxes. "닫기" stores them (in AppState
+// and in the settings store) and hides the dialog, which stays loaded, so the next opening shows
+// the same check marks. The title-bar close unloads it without changes: the dialog then deletes
+// itself once control is back in the event loop, and unloaded() is true from the close on.
+//
+// Keep it in a QPointer and make a new one when it is null or unloaded(); ShowOptionDialog does
+// exactly that.
+
+#include <QDialog>
+#include <QPointer>
+
+class QCheckBox;
+class QPushButton;
+
+namespace pipeline {
+struct AppState;
+}
+namespace platform {
+class Messages;
+class SettingsStore;
+}  // namespace platform
+
+namespace ui {
+
+class OptionsDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `messages`, when given, reports options that could not be written to the store.
+  OptionsDialog(pipeline::AppState& state, platform::SettingsStore& settings, QWidget* parent,
+                platform::Messages* messages = nullptr);
+
+  // True once the title-bar close has unloaded the dialog.
+  bool unloaded() const { return unloaded_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Form_Load();
+  void cmdClose_Click();
+
+  pipeline::AppState& state_;
+  platform::SettingsStore& settings_;
+  platform::Messages* messages_;
+  bool unloaded_ = false;
+
+  QCheckBox* chkCompress = nullptr;
+  QCheckBox* chkShowSplash = nullptr;
+  QCheckBox* chkOmitExtension = nullptr;
+  QCheckBox* Check1 = nullptr;
+  QPushButton* cmdClose = nullptr;
+};
+
+// Shows the options dialog modally, owned by `owner`: the one in `dialog` when it is still loaded,
+// else a new one, kept in `dialog` for the next time.
+void ShowOptionDialog(QPointer<OptionsDialog>& dialog, pipeline::AppState& state,
+                      platform::SettingsStore& settings, QWidget* owner,
+                      platform::Messages* messages = nullptr);
+
+}  // namespace ui

@@ -1,0 +1,79 @@
+#include "ui/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QStringList>
+
+namespace ui {
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A message box without a title of its own shows the application title.
+QString TitleOrApplication(const std::string& title) {
+  return title.empty() ? QString::fromUtf8(platform::kApplicationTitle) : Q(title);
+}
+
+}  // namespace
+
+void QtMessages::Show(const std::string& text, const std::string& title,
+                      platform::MessageIcon icon) {
+  QMessageBox::Icon qt_icon = QMessageBox::NoIcon;
+  switch (icon) {
+    case platform::MessageIcon::kNone:
+      break;
+    case platform::MessageIcon::kStop:
+      qt_icon = QMessageBox::Critical;
+      break;
+    case platform::MessageIcon::kWarning:
+      qt_icon = QMessageBox::Warning;
+      break;
+    case platform::MessageIcon::kInformation:
+      qt_icon = QMessageBox::Information;
+      break;
+  }
+  QMessageBox box(qt_icon, TitleOrApplication(title), Q(text), QMessageBox::Ok, owner_);
+  box.exec();
+}
+
+std::string QtMessages::InputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& proposed) {
+  bool ok = false;
+  const QString answer = QInputDialog::getText(owner_, TitleOrApplication(title), Q(prompt),
+                                               QLineEdit::Normal, Q(proposed), &ok);
+  return ok ? answer.toStdString() : std::string();
+}
+
+void QtStatusLine::ShowStatus(const std::string& text) {
+  if (!panel_ || !bar_) return;
+  panel_->setText(Q(text));
+  // The build keeps the event loop waiting: paint now so that progress shows.
+  bar_->repaint();
+}
+
+std::optional<FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(const FileOpenRequest& request) {
+  QFileDialog dialog(owner_, Q(request.title));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  QStringList filters;
+  for (const std::string& filter : request.filters) filters << Q(filter);
+  dialog.setNameFilters(filters);
+  if (request.filter_index >= 1 && request.filter_index <= filters.size()) {
+    dialog.selectNameFilter(filters[request.filter_index - 1]);
+  }
+  if (!request.folder.empty()) dialog.setDirectory(Q(request.folder));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+
+  FileOpenAnswer answer;
+  for (const QString& file : dialog.selectedFiles()) answer.paths.push_back(file.toStdString());
+  if (answer.paths.empty()) return std::nullopt;
+  const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+  answer.filter_index = chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filter_index;
+  return answer;
+}
+
+}  // namespace ui

@@ -1,0 +1,75 @@
+#pragma once
+
+// The window's modal dialogs behind small interfaces, so that tests can answer them: Qt message
+// boxes and input boxes (platform::Messages), the status bar's first panel (platform::StatusLine)
+// and the file-open dialog (FileOpenDialog).
+
+#include <QLabel>
+#include <QPointer>
+#include <QStatusBar>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+
+namespace ui {
+
+// What the file-open dialog is asked: several existing files, from `folder` (left as it was when
+// empty), with the filters given as Qt name filters and `filter_index` counted from 1.
+struct FileOpenRequest {
+  std::string title;
+  std::string folder;
+  std::vector<std::string> filters;
+  int filter_index = 1;
+};
+
+// The files chosen, as full paths in the order the dialog returned them, and the filter that the
+// dialog ended with, counted from 1.
+struct FileOpenAnswer {
+  std::vector<std::string> paths;
+  int filter_index = 1;
+};
+
+class FileOpenDialog {
+ public:
+  virtual ~FileOpenDialog() = default;
+  // Nothing when the user cancelled.
+  virtual std::optional<FileOpenAnswer> GetOpenFileNames(const FileOpenRequest& request) = 0;
+};
+
+// Qt's message box and input box, modal and owned by `owner`.
+class QtMessages : public platform::Messages {
+ public:
+  explicit QtMessages(QWidget* owner) : owner_(owner) {}
+  void Show(const std::string& text, const std::string& title, platform::MessageIcon icon) override;
+  std::string InputBox(const std::string& prompt, const std::string& title,
+                       const std::string& proposed) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+// The first panel of the main window's status bar.
+class QtStatusLine : public platform::StatusLine {
+ public:
+  QtStatusLine(QStatusBar* bar, QLabel* panel) : bar_(bar), panel_(panel) {}
+  void ShowStatus(const std::string& text) override;
+
+ private:
+  QPointer<QStatusBar> bar_;
+  QPointer<QLabel> panel_;
+};
+
+// Qt's file-open dialog, modal and owned by `owner`.
+class QtFileOpenDialog : public FileOpenDialog {
+ public:
+  explicit QtFileOpenDialog(QWidget* owner) : owner_(owner) {}
+  std::optional<FileOpenAnswer> GetOpenFileNames(const FileOpenRequest& request) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace ui

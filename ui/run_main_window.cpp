@@ -1,0 +1,33 @@
+#include "ui/run_main_window.h"
+
+#include <QApplication>
+
+#include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
+#include "version.h"
+
+namespace ui {
+
+int RunMainWindow(int argc, char** argv, pipeline::AppState& state, platform::Services& services,
+                  const StartCheck& check) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Marvok"));
+  QApplication::setApplicationVersion(QString::fromLatin1(marvok::kVersion));
+
+  {
+    // No window exists yet: the check's boxes have no owner.
+    QtMessages messages(nullptr);
+    platform::Services start_services{services.files,    services.code_page, services.compressor,
+                                      messages,          services.status,    services.clock,
+                                      services.launcher, services.registry,  services.settings};
+    if (!check(start_services)) return 1;
+  }
+
+  MainWindow form(state, services);
+  form.Form_Load();
+  form.show();
+  application.exec();
+  return 0;
+}
+
+}  // namespace ui

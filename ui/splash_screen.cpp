@@ -1,0 +1,123 @@
+#include "ui/splash_screen.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include "ui/dialog_layout.h"
+#include "version.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kCloseAfterMs = 3000;
+
+QLabel* TransparentLabel(const QString& text, const char* name, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  label->setAutoFillBackground(false);
+  return label;
+}
+
+}  // namespace
+
+SplashScreen::SplashScreen(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+  LoadPictures();
+  picture_ = QPixmap(QStringLiteral(":/dialogs/splash.png"));
+  setObjectName(QStringLiteral("SplashScreen"));
+  setWindowTitle(QStringLiteral("Marvok"));
+  QPalette white = palette();
+  white.setColor(QPalette::Window, QColor(255, 255, 255));
+  setPalette(white);
+  setAutoFillBackground(true);
+  FixClientSizeInTwips(this, 6075, 4620);
+
+  lblVersion = TransparentLabel(QString(), "lblVersion", this);
+  QFont version_font(QStringLiteral("Times New Roman"));
+  version_font.setPointSizeF(8.25);
+  lblVersion->setFont(version_font);
+
+  lblCredit = TransparentLabel(QStringLiteral("Marvok 프로젝트의 개발자들이 만들었습니다."),
+                               "lblCredit", this);
+  lblCredit->setToolTip(QStringLiteral("Ortamo에 올릴 문서를 준비하는 Marvok 프로젝트"));
+  lblHomePage =
+      TransparentLabel(QStringLiteral("안내: 함께 배포되는 README 파일"), "lblHomePage", this);
+  lblHomePage->setToolTip(QStringLiteral("사용법과 빌드 방법은 README 파일에 있습니다."));
+
+  for (QLabel* label : {lblVersion, lblCredit, lblHomePage}) label->installEventFilter(this);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  connect(Timer1, &QTimer::timeout, this, &SplashScreen::CloseSplash);
+
+  Form_Load();
+}
+
+void SplashScreen::Form_Load() {
+  lblVersion->setText(QStringLiteral("Version %1.%2.%3")
+                          .arg(marvok::kVersionMajor)
+                          .arg(marvok::kVersionMinor)
+                          .arg(marvok::kVersionRevision));
+  MoveInTwips(lblVersion, 2280, 3900);
+  MoveInTwips(lblCredit, 3480, 4080);
+  MoveInTwips(lblHomePage, 3480, 4320);
+
+  // Centred on the screen.
+  const QScreen* screen =
+      parentWidget() != nullptr ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+  }
+
+  Timer1->setInterval(kCloseAfterMs);
+  Timer1->start();
+}
+
+void SplashScreen::CloseSplash() {
+  // Whatever comes first closes the window; the others find nothing left to do.
+  if (!Timer1->isActive() && !isVisible()) return;
+  Timer1->stop();
+  accept();
+}
+
+void SplashScreen::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.drawPixmap(0, 0, picture_);
+  // The fixed dialog border of a window without a caption.
+  painter.setPen(QColor(128, 128, 128));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void SplashScreen::keyPressEvent(QKeyEvent* event) {
+  event->accept();
+  CloseSplash();
+}
+
+void SplashScreen::mouseReleaseEvent(QMouseEvent* event) {
+  // Clicks on the labels never get here: the filter below takes them.
+  if (rect().contains(event->position().toPoint())) CloseSplash();
+}
+
+bool SplashScreen::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+      // A click on a label is not a click on the background.
+      return true;
+    default:
+      return QDialog::eventFilter(watched, event);
+  }
+}
+
+}  // namespace ui
