@@ -39,7 +39,7 @@ int Run(int argc, char** argv) {
     return platform::posix::ResolveWindowsPath(prefix, windows_path);
   };
   auto run_window = [argc, argv](pipeline::AppState& state, platform::Services& window_services,
-                                 const app::StartCheck& check) {
+                                 const pipeline::StartCheck& check) {
     return ui::RunMainWindow(argc, argv, state, window_services, check);
   };
 

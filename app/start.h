@@ -27,9 +27,8 @@ std::string_view UsageText();
 
 // Runs the start-up check with the window system's dialogs (false ends the program), then shows the
 // main window and runs it until it closes; returns the exit status.
-using StartCheck = std::function<bool(platform::Services&)>;
 using WindowRunner =
-    std::function<int(pipeline::AppState&, platform::Services&, const StartCheck& check)>;
+    std::function<int(pipeline::AppState&, platform::Services&, const pipeline::StartCheck& check)>;
 
 // Runs the program for the argument text (the words after the program's name joined with single
 // blanks) and returns the exit status. The usage text goes to `err`.

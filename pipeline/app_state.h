@@ -5,8 +5,13 @@
 // build and the window.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace platform {
+struct Services;
+}
 
 namespace pipeline {
 
@@ -45,6 +50,10 @@ struct AppState {
   // The main window's list, in Interactive mode once the window exists; not owned.
   DocumentListView* list_view = nullptr;
 };
+
+// The start-up check of the interactive mode, run by the window with its own message boxes and
+// input box before the main window is built; false ends the program.
+using StartCheck = std::function<bool(platform::Services&)>;
 
 // A batch of n documents: three parallel arrays indexed 0 to n - 1. The index is a document's
 // identity for the whole build.

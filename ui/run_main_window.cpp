@@ -9,7 +9,7 @@
 namespace ui {
 
 int RunMainWindow(int argc, char** argv, pipeline::AppState& state, platform::Services& services,
-                  const StartCheck& check) {
+                  const pipeline::StartCheck& check) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Marvok"));
   QApplication::setApplicationVersion(QString::fromLatin1(marvok::kVersion));

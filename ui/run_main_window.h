@@ -9,14 +9,10 @@
 
 namespace ui {
 
-// The start-up check that runs before the window is built, with the window system's message boxes
-// and input box; false ends the program.
-using StartCheck = std::function<bool(platform::Services&)>;
-
 // Creates the application object, runs `check`, then shows MainWindow and runs its event loop until
 // the window closes. Message boxes, the input box and the status line are the window's own from
 // here on. Returns the process exit status: 0 when the window closed, 1 when the check failed.
 int RunMainWindow(int argc, char** argv, pipeline::AppState& state, platform::Services& services,
-                  const StartCheck& check);
+                  const pipeline::StartCheck& check);
 
 }  // namespace ui

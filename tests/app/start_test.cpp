@@ -188,7 +188,7 @@ class Start : public ::testing::Test {
   int Run(const std::string& argument_text) {
     return StartProgram(
         argument_text, state_, fake_.services(), FakeResolve,
-        [this](AppState&, platform::Services& services, const StartCheck& check) {
+        [this](AppState&, platform::Services& services, const pipeline::StartCheck& check) {
           if (!check(services)) return 1;
           ++windows_;
           return 0;
@@ -261,7 +261,7 @@ TEST_F(Start, AMissingPcManagerEndsEveryMode) {
     int windows = 0;
     const int exit_status = StartProgram(
         text, state, fake.services(), FakeResolve,
-        [&](AppState&, platform::Services& services, const StartCheck& check) {
+        [&](AppState&, platform::Services& services, const pipeline::StartCheck& check) {
           if (!check(services)) return 1;
           return ++windows, 0;
         },
@@ -287,7 +287,7 @@ TEST_F(Start, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
   AppState state;
   const int exit_status = StartProgram(
       "", state, fake.services(), FakeResolve,
-      [&](AppState&, platform::Services& services, const StartCheck& check) {
+      [&](AppState&, platform::Services& services, const pipeline::StartCheck& check) {
         platform::Services window{services.files,    services.code_page, services.compressor,
                                   window_messages,   services.status,    services.clock,
                                   services.launcher, services.registry,  services.settings};
