@@ -91,23 +91,13 @@ void Record(const std::string& name, Clock::time_point start) {
   if (!fresh) it->second = std::min(it->second, seconds);
 }
 
-struct NullMessages : platform::Messages {
-  void Show(const std::string&, const std::string&, platform::MessageIcon) override {}
-  std::string InputBox(const std::string&, const std::string&, const std::string& p) override {
-    return p;
-  }
-};
-struct NullStatus : platform::StatusLine {
-  void ShowStatus(const std::string&) override {}
-};
-
 // The plain copy: read the document, write its bytes to a new file beside it.
 void BM_PlainCopy(benchmark::State& state) {
   platform::posix::PosixFileSystem files;
   const std::string target = Work().dir + "copy.txt";
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto bytes = files.ReadAll(Work().document, 0);
+    auto bytes = files.ReadAll(Work().document);
     auto file = files.Create(target);
     if (!bytes.ok() || !file.ok() || !(*file)->Write(*bytes).ok() || !(*file)->Close().ok()) {
       state.SkipWithError("copy failed");
@@ -125,31 +115,7 @@ void BM_Pieces(benchmark::State& state) {
   platform::posix::PosixFileSystem files;
   platform::posix::IconvCodePage code_page("CP949");
   platform::posix::ZeruzCompressor compressor;
-  NullMessages messages;
-  NullStatus status;
-  struct Unused : platform::Clock,
-                  platform::ProgramLauncher,
-                  platform::Registry,
-                  platform::SettingsStore {
-    platform::LocalTime Now() override { return {}; }
-    void Sleep(std::chrono::milliseconds) override {}
-    platform::Status Start(const std::string&, const std::vector<std::string>&,
-                           const platform::EnvironmentVariables&) override {
-      return {};
-    }
-    std::optional<platform::RegistryValue> Read(platform::RegistryRoot, const std::string&,
-                                                const std::string&) override {
-      return std::nullopt;
-    }
-    std::string Read(const std::string&, const std::string&, const std::string& d) override {
-      return d;
-    }
-    platform::Status Write(const std::string&, const std::string&, const std::string&) override {
-      return {};
-    }
-  } unused;
-  platform::Services services{files,  code_page, compressor, messages, status,
-                              unused, unused,    unused,     unused};
+  const tables::PieceServices services{files, compressor, {}};
   const std::string parts = Work().dir + "DOCPARTS.CVD";
 
   std::int64_t pieces_made = 0;
@@ -167,7 +133,8 @@ void BM_Pieces(benchmark::State& state) {
       state.SkipWithError("split failed");
       break;
     }
-    s = tables::WritePartRecords(**table, pieces, "20000715143005000", services);
+    tables::PartsIdCounter parts_ids;
+    s = tables::WritePartRecords(**table, pieces, "20000715143005000", parts_ids, files, code_page);
     if (s.ok()) s = tables::DeletePieceFiles(files, pieces);
     buffer = Bytes();
     if (s.ok()) s = (*table)->Close();
@@ -196,21 +163,23 @@ void BM_PieceFileFloor(benchmark::State& state) {
   const std::string parts = Work().dir + "FLOOR.CVD";
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto document = files.ReadAll(Work().document, 1);
+    auto document = files.ReadAll(Work().document);
     auto table = files.Create(parts);
     if (!document.ok() || !table.ok()) std::abort();
-    const auto length = static_cast<std::int32_t>(document->size() - 1);
+    const auto length = static_cast<std::int32_t>(document->size());
+    document->push_back(0);
     const auto chunks = tables::CutDocument(*document, length);
     for (std::size_t k = 0; k < chunks.size(); ++k) {
-      const std::string path = parts + "-" + std::to_string(k);
+      const std::string path = tables::PiecePath(parts, k);
       auto piece = files.Create(path);
       const auto bytes =
           std::span(*document).subspan(chunks[k].start, chunks[k].end - chunks[k].start + 1);
       if (!piece.ok() || !(*piece)->Write(bytes).ok() || !(*piece)->Close().ok()) std::abort();
     }
     for (std::size_t k = 0; k < chunks.size(); ++k) {
-      const std::string path = parts + "-" + std::to_string(k);
-      auto bytes = files.ReadAll(path, 1);
+      const std::string path = tables::PiecePath(parts, k);
+      auto bytes = files.ReadAll(path);
+      if (bytes.ok()) bytes->push_back(0);
       if (!bytes.ok() || !(*table)->Write(*bytes).ok() || !files.Delete(path).ok()) std::abort();
     }
     if (!(*table)->Close().ok()) std::abort();
@@ -223,9 +192,10 @@ void BM_PieceFileFloor(benchmark::State& state) {
 // libdeflate alone: the same converted pieces, compressed from memory at the library's level.
 void BM_DeflateAlone(benchmark::State& state) {
   platform::posix::PosixFileSystem files;
-  auto document = files.ReadAll(Work().document, 1);
+  auto document = files.ReadAll(Work().document);
   if (!document.ok()) std::abort();
-  const auto length = static_cast<std::int32_t>(document->size() - 1);
+  const auto length = static_cast<std::int32_t>(document->size());
+  document->push_back(0);
   std::vector<Bytes> pieces;
   // The converted pieces, as the piece files hold them before compression.
   {

@@ -31,12 +31,6 @@ std::string Decoded(const tables::Bytes& data, const platform::CodePage& code_pa
       std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
-// Names are ASCII in every table the program writes; anything else is shown escaped.
-std::string NameText(const std::string& name) {
-  return Preview(std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()),
-                 name.size());
-}
-
 std::string CellText(const tables::FieldValue& field, const platform::CodePage& code_page) {
   switch (field.type) {
     case FieldType::TYPE_INT32:

@@ -74,13 +74,15 @@ std::string SafeFileName(std::string_view title) {
 ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir,
                                const ExtractOptions& options, const platform::CodePage& code_page) {
   ExtractReport report;
-  auto docs = LoadTable(dir, kDocsFile, tables::kDocumentsTableName, tables::kDocumentsSchema);
-  auto parts = LoadTable(dir, kDocPartsFile, tables::kPartsTableName, tables::kPartsSchema);
+  auto docs = LoadTable(dir, tables::kDocumentsFileName, tables::kDocumentsTableName,
+                        tables::kDocumentsSchema);
+  auto parts =
+      LoadTable(dir, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema);
   if (!docs.ok()) report.errors.push_back(docs.status().message());
   if (!parts.ok()) report.errors.push_back(parts.status().message());
   if (!report.ok()) return report;
-  for (const auto& problem :
-       {CountProblem(kDocsFile, *docs), CountProblem(kDocPartsFile, *parts)}) {
+  for (const auto& problem : {CountProblem(tables::kDocumentsFileName, *docs),
+                              CountProblem(tables::kPartsFileName, *parts)}) {
     if (problem) report.errors.push_back(*problem);
   }
 
@@ -99,7 +101,7 @@ ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir
   for (std::size_t d = 0; d < docs->records.size(); ++d) {
     const Record& doc = docs->records[d];
     const std::int32_t status = IntField(*docs, doc, "DOC_STATUS");
-    if (status == kStatusDocumentSet) continue;
+    if (status == tables::kStatusDocumentSet) continue;
     const std::string id = TextField(*docs, doc, "DOC_ID");
     const std::string title = code_page.FromAnsi(TextField(*docs, doc, "DOC_NAME"));
     const std::string label = "document " + std::to_string(d) + " \"" + Printable(title) + "\"";
@@ -114,7 +116,7 @@ ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir
     std::stable_sort(pieces.begin(), pieces.end(), [&](const Record* a, const Record* b) {
       return IntField(*parts, *a, "PART_ID") < IntField(*parts, *b, "PART_ID");
     });
-    const bool compressed = (status & kStatusCompressedBit) != 0;
+    const bool compressed = (status & tables::kStatusCompressedBit) != 0;
     Bytes text;
     std::string error;
     for (std::size_t k = 0; k < pieces.size() && error.empty(); ++k) {

@@ -13,16 +13,6 @@ namespace cvdtool {
 using platform::Result;
 using platform::Status;
 
-namespace {
-
-// A name read from a file, escaped for a message.
-std::string Shown(const std::string& name) {
-  return Preview(std::span(reinterpret_cast<const std::uint8_t*>(name.data()), name.size()),
-                 name.size());
-}
-
-}  // namespace
-
 Result<tables::Bytes> ReadFileBytes(const std::string& path) {
   platform::posix::PosixFileSystem files;
   if (!files.IsFile(path)) {
@@ -46,7 +36,7 @@ Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
   if (!table.ok()) return table.status();
   if (table->name != table_name) {
     return Status::InvalidInput("offset 0: expected the table name " + std::string(table_name) +
-                                ", found " + Shown(table->name));
+                                ", found " + NameText(table->name));
   }
   if (table->schema.size() != schema.size()) {
     return Status::InvalidInput("offset 20: expected " + std::to_string(schema.size()) +
@@ -61,7 +51,7 @@ Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
           ": expected the field " + std::to_string(schema[i].id) + " " +
           std::string(schema[i].name) + " of type " +
           std::to_string(static_cast<int>(schema[i].type)) + ", found " + std::to_string(found.id) +
-          " " + Shown(found.name) + " of type " + std::to_string(static_cast<int>(found.type)));
+          " " + NameText(found.name) + " of type " + std::to_string(static_cast<int>(found.type)));
     }
   }
   return table;

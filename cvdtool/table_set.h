@@ -1,7 +1,8 @@
 #pragma once
 
 // The table files of one build directory as cvdtool reads them: loading, the expected schemas, and
-// looking up a record's fields by name. cvdtool only reads; it never changes these files.
+// looking up a record's fields by name. cvdtool only reads; it never changes these files. Their
+// names, schemas and DOC_STATUS values are the writers' (tables/*_table.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +17,6 @@
 #include "tables/table_reader.h"
 
 namespace cvdtool {
-
-inline constexpr std::string_view kDocPartsFile = "DOCPARTS.CVD";
-inline constexpr std::string_view kDocsFile = "DOCS.CVD";
-inline constexpr std::string_view kDocSetFile = "DOCSET.CVD";
-
-// DOC_STATUS: the bit of value 2 marks compressed pieces, the bit of value 8 a member of a set.
-inline constexpr std::int32_t kStatusCompressedBit = 2;
-inline constexpr std::int32_t kStatusInSetBit = 8;
-inline constexpr std::int32_t kStatusDocumentSet = 5;
 
 // The whole file at `path`; kNotFound when there is no regular file.
 platform::Result<tables::Bytes> ReadFileBytes(const std::string& path);

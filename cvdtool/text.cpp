@@ -1,37 +1,10 @@
 #include "cvdtool/text.h"
 
+#include "tables/escape.h"
+
 namespace cvdtool {
 
 namespace {
-
-void AppendHex(std::string& out, std::uint8_t c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += kHex[c >> 4];
-  out += kHex[c & 0xF];
-}
-
-void AppendEscaped(std::string& out, std::uint8_t c) {
-  switch (c) {
-    case '\r':
-      out += "\\r";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\0':
-      out += "\\0";
-      return;
-    case '\\':
-      out += "\\\\";
-      return;
-    default:
-      out += "\\x";
-      AppendHex(out, c);
-  }
-}
 
 bool IsWide(char32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF && cp != 0x303F) ||
@@ -42,41 +15,16 @@ bool IsWide(char32_t cp) {
 
 }  // namespace
 
-std::string Printable(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    const auto c = static_cast<std::uint8_t>(utf8[i]);
-    const auto next = i + 1 < utf8.size() ? static_cast<std::uint8_t>(utf8[i + 1]) : 0;
-    if (c < 0x20 || c == 0x7F || c == '\\') {
-      AppendEscaped(out, c);
-    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      // U+0080 to U+009F: C1 controls, which terminals obey as well (U+009B opens a sequence).
-      out += "\\u00";
-      AppendHex(out, next);
-      ++i;
-    } else {
-      out += utf8[i];
-    }
-  }
-  return out;
-}
+std::string Printable(std::string_view utf8) { return tables::EscapeText(utf8, {.utf8 = true}); }
 
 std::string Preview(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
-  std::string out;
-  const std::size_t n = bytes.size() < max_bytes ? bytes.size() : max_bytes;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t c = bytes[i];
-    if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
-      out += static_cast<char>(c);
-    } else if (c == '"') {
-      out += "\\\"";
-    } else {
-      AppendEscaped(out, c);
-    }
-  }
-  if (bytes.size() > n) out += "...";
-  return out;
+  return tables::EscapeText(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+      {.escape_quote = true, .max_bytes = max_bytes});
+}
+
+std::string NameText(std::string_view name) {
+  return tables::EscapeText(name, {.escape_quote = true});
 }
 
 std::size_t DisplayWidth(std::string_view utf8) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Texts as cvdtool shows them: control characters escaped, binary data previewed, and the width a
-// text takes on a terminal, for aligned columns.
+// Texts as cvdtool shows them: control characters escaped, binary data previewed (both through
+// tables::EscapeText), and the width a text takes on a terminal, for aligned columns.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +16,13 @@ namespace cvdtool {
 // output.
 std::string Printable(std::string_view utf8);
 
-// The first `max_bytes` bytes as C-style escaped ASCII, with "..." when there are more.
+// The first `max_bytes` bytes as C-style escaped ASCII (a quote as \"), with "..." when there are
+// more.
 std::string Preview(std::span<const std::uint8_t> bytes, std::size_t max_bytes = 24);
+
+// A table or field name read from a file, escaped like Preview and never cut: names are ASCII in
+// every table the program writes.
+std::string NameText(std::string_view name);
 
 // Terminal columns taken by UTF-8 text: East Asian wide characters (Hangul among them) take two.
 std::size_t DisplayWidth(std::string_view utf8);

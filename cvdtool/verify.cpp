@@ -1,5 +1,7 @@
 #include "cvdtool/verify.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +20,31 @@ namespace {
 using tables::Record;
 using tables::Table;
 
+// Every status a document record can have: plain or compressed, in a set or not.
+constexpr std::int32_t kDocumentStatuses[] = {
+    tables::DocumentStatus(false, false), tables::DocumentStatus(true, false),
+    tables::DocumentStatus(false, true), tables::DocumentStatus(true, true)};
+
+bool IsDocumentStatus(std::int32_t status) {
+  return std::find(std::begin(kDocumentStatuses), std::end(kDocumentStatuses), status) !=
+         std::end(kDocumentStatuses);
+}
+
+// "1, 3, 9 or 11".
+std::string DocumentStatusList() {
+  std::string out;
+  for (std::size_t i = 0; i < std::size(kDocumentStatuses); ++i) {
+    if (i > 0) out += i + 1 == std::size(kDocumentStatuses) ? " or " : ", ";
+    out += std::to_string(kDocumentStatuses[i]);
+  }
+  return out;
+}
+
+// "(DOC_STATUS 5)", the mark of the document-set record.
+std::string SetRecordMark() {
+  return "(DOC_STATUS " + std::to_string(tables::kStatusDocumentSet) + ")";
+}
+
 class Checker {
  public:
   Checker(const std::string& dir, const platform::CodePage& code_page)
@@ -25,11 +52,12 @@ class Checker {
 
   VerifyReport Run() {
     const std::optional<Table> parts =
-        Load(kDocPartsFile, tables::kPartsTableName, tables::kPartsSchema, true);
-    const std::optional<Table> docs =
-        Load(kDocsFile, tables::kDocumentsTableName, tables::kDocumentsSchema, true);
+        Load(tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema, true);
+    const std::optional<Table> docs = Load(tables::kDocumentsFileName, tables::kDocumentsTableName,
+                                           tables::kDocumentsSchema, true);
     const std::optional<Table> docset =
-        Load(kDocSetFile, tables::kDocumentSetTableName, tables::kDocumentSetSchema, false);
+        Load(tables::kDocumentSetFileName, tables::kDocumentSetTableName,
+             tables::kDocumentSetSchema, false);
 
     if (parts) CheckParts(*parts);
     if (docs) CheckDocuments(*docs);
@@ -62,7 +90,7 @@ class Checker {
       }
       return std::nullopt;
     }
-    if (file == kDocSetFile) docset_present_ = true;
+    if (file == tables::kDocumentSetFileName) docset_present_ = true;
     auto table = ParseKnownTable(*bytes, table_name, schema);
     if (!table.ok()) {
       Problem(std::string(file) + ": " + table.status().message());
@@ -85,6 +113,7 @@ class Checker {
            std::to_string(record.offset) + ")";
   }
 
+  // A stored text, decoded and escaped, between quotes.
   std::string Shown(const std::string& ansi) const {
     return "\"" + Printable(code_page_.FromAnsi(ansi)) + "\"";
   }
@@ -98,7 +127,7 @@ class Checker {
         first_parts_id_ = id;
       } else if (static_cast<std::int64_t>(id) !=
                  static_cast<std::int64_t>(first_parts_id_) + static_cast<std::int64_t>(i)) {
-        Problem(Where(kDocPartsFile, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
+        Problem(Where(tables::kPartsFileName, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
                 ", expected " + std::to_string(static_cast<std::int64_t>(first_parts_id_) + i) +
                 " (consecutive in file order)");
       }
@@ -112,51 +141,58 @@ class Checker {
       const Record& record = docs.records[i];
       const std::int32_t status = IntField(docs, record, "DOC_STATUS");
       const std::string id = TextField(docs, record, "DOC_ID");
-      if (status == kStatusDocumentSet) {
+      if (status == tables::kStatusDocumentSet) {
         if (set_record_) {
-          Problem(Where(kDocsFile, i, record) + ": a second document-set record (DOC_STATUS 5)");
+          Problem(Where(tables::kDocumentsFileName, i, record) + ": a second document-set record " +
+                  SetRecordMark());
         } else {
           set_record_ = i;
         }
         if (i + 1 != docs.records.size()) {
-          Problem(Where(kDocsFile, i, record) + ": the document-set record is not the last one");
+          Problem(Where(tables::kDocumentsFileName, i, record) +
+                  ": the document-set record is not the last one");
         }
         if (IntField(docs, record, "NUM_PARTS") != 0) {
-          Problem(Where(kDocsFile, i, record) + ": the document-set record has NUM_PARTS " +
+          Problem(Where(tables::kDocumentsFileName, i, record) +
+                  ": the document-set record has NUM_PARTS " +
                   std::to_string(IntField(docs, record, "NUM_PARTS")) + ", expected 0");
         }
         continue;
       }
       ++documents_;
-      if (status != 1 && status != 3 && status != 9 && status != 11) {
-        Problem(Where(kDocsFile, i, record) + ": DOC_STATUS " + std::to_string(status) +
-                ", expected 1, 3, 9 or 11");
+      if (!IsDocumentStatus(status)) {
+        Problem(Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+                std::to_string(status) + ", expected " + DocumentStatusList());
       } else if (first_status && status != *first_status) {
-        Problem(Where(kDocsFile, i, record) + ": DOC_STATUS " + std::to_string(status) +
-                " differs from the first document's " + std::to_string(*first_status) +
+        Problem(Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+                std::to_string(status) + " differs from the first document's " +
+                std::to_string(*first_status) +
                 " (one build gives every document the same status)");
       } else if (!first_status) {
         first_status = status;
       }
       if (IntField(docs, record, "NUM_PARTS") < 0) {
-        Problem(Where(kDocsFile, i, record) + ": NUM_PARTS " +
+        Problem(Where(tables::kDocumentsFileName, i, record) + ": NUM_PARTS " +
                 std::to_string(IntField(docs, record, "NUM_PARTS")) + " is negative");
       }
       if (!id.empty() && !ids.insert(id).second) {
-        Problem(Where(kDocsFile, i, record) + ": DOC_ID " + Shown(id) + " appears twice");
+        Problem(Where(tables::kDocumentsFileName, i, record) + ": DOC_ID " + Shown(id) +
+                " appears twice");
       }
     }
-    const bool in_set = first_status && (*first_status & kStatusInSetBit) != 0;
+    const bool in_set = first_status && (*first_status & tables::kStatusInSetBit) != 0;
     if (set_record_ && !docset_present_) {
-      Problem(std::string(kDocsFile) + ": a document-set record, but no " +
-              std::string(kDocSetFile));
+      Problem(std::string(tables::kDocumentsFileName) + ": a document-set record, but no " +
+              std::string(tables::kDocumentSetFileName));
     }
     if (!set_record_ && docset_present_) {
-      Problem(std::string(kDocSetFile) + " is present, but " + std::string(kDocsFile) +
-              " has no document-set record (DOC_STATUS 5)");
+      Problem(std::string(tables::kDocumentSetFileName) + " is present, but " +
+              std::string(tables::kDocumentsFileName) + " has no document-set record " +
+              SetRecordMark());
     }
     if (first_status && in_set != set_record_.has_value()) {
-      Problem(std::string(kDocsFile) + ": DOC_STATUS " + std::to_string(*first_status) +
+      Problem(std::string(tables::kDocumentsFileName) + ": DOC_STATUS " +
+              std::to_string(*first_status) +
               (in_set ? " marks the documents as members of a set, but there is none"
                       : " does not mark the documents as members of the document set"));
     }
@@ -172,12 +208,12 @@ class Checker {
     for (std::size_t d = 0; d < docs.records.size(); ++d) {
       const Record& doc = docs.records[d];
       const std::int32_t status = IntField(docs, doc, "DOC_STATUS");
-      if (status == kStatusDocumentSet) continue;
+      if (status == tables::kStatusDocumentSet) continue;
       const std::string id = TextField(docs, doc, "DOC_ID");
       const std::int32_t num_parts = IntField(docs, doc, "NUM_PARTS");
       const std::int32_t size = IntField(docs, doc, "DOC_SIZE");
-      const bool compressed = (status & kStatusCompressedBit) != 0;
-      const std::string where = Where(kDocsFile, d, doc);
+      const bool compressed = (status & tables::kStatusCompressedBit) != 0;
+      const std::string where = Where(tables::kDocumentsFileName, d, doc);
       if (id.empty()) {
         // A document whose pieces failed keeps its record with an empty id and no parts.
         if (num_parts != 0 || size != 0) {
@@ -197,7 +233,7 @@ class Checker {
       std::int64_t stored = 0;
       for (std::size_t k = 0; k < records.size(); ++k) {
         const Record& part = parts.records[records[k]];
-        const std::string part_where = Where(kDocPartsFile, records[k], part);
+        const std::string part_where = Where(tables::kPartsFileName, records[k], part);
         const std::int32_t part_id = IntField(parts, part, "PART_ID");
         if (part_id != static_cast<std::int64_t>(k)) {
           Problem(part_where + ": PART_ID " + std::to_string(part_id) + ", expected " +
@@ -213,7 +249,7 @@ class Checker {
           }
         } else if (data.size() > tables::kMaxPieceBytes) {
           Problem(part_where + ": PART_DATA holds " + std::to_string(data.size()) +
-                  " bytes, more than a piece's 10240");
+                  " bytes, more than a piece's " + std::to_string(tables::kMaxPieceBytes));
         }
       }
       if (compressed && stored != size) {
@@ -228,8 +264,8 @@ class Checker {
     for (const auto& [id, records] : by_id) {
       if (documents.count(id) != 0) continue;
       for (std::size_t r : records) {
-        Problem(Where(kDocPartsFile, r, parts.records[r]) + ": DOC_ID " + Shown(id) +
-                " names no document of " + std::string(kDocsFile));
+        Problem(Where(tables::kPartsFileName, r, parts.records[r]) + ": DOC_ID " + Shown(id) +
+                " names no document of " + std::string(tables::kDocumentsFileName));
       }
     }
   }
@@ -239,16 +275,18 @@ class Checker {
     const std::string set_id = TextField(docs, docs.records[*set_record_], "DOC_ID");
     std::vector<std::size_t> members;
     for (std::size_t d = 0; d < docs.records.size(); ++d) {
-      if (IntField(docs, docs.records[d], "DOC_STATUS") != kStatusDocumentSet) members.push_back(d);
+      if (IntField(docs, docs.records[d], "DOC_STATUS") != tables::kStatusDocumentSet)
+        members.push_back(d);
     }
     if (docset->records.size() != members.size()) {
-      Problem(std::string(kDocSetFile) + ": " + std::to_string(docset->records.size()) +
-              " records, but " + std::string(kDocsFile) + " has " + std::to_string(members.size()) +
+      Problem(std::string(tables::kDocumentSetFileName) + ": " +
+              std::to_string(docset->records.size()) + " records, but " +
+              std::string(tables::kDocumentsFileName) + " has " + std::to_string(members.size()) +
               " documents");
     }
     for (std::size_t i = 0; i < docset->records.size(); ++i) {
       const Record& record = docset->records[i];
-      const std::string where = Where(kDocSetFile, i, record);
+      const std::string where = Where(tables::kDocumentSetFileName, i, record);
       const std::string docset_id = TextField(*docset, record, "DOCSET_ID");
       if (docset_id != set_id) {
         Problem(where + ": DOCSET_ID " + Shown(docset_id) + ", expected the set record's DOC_ID " +
@@ -265,13 +303,13 @@ class Checker {
       if (doc_id != TextField(docs, doc, "DOC_ID")) {
         Problem(where + ": DOC_ID " + Shown(doc_id) + ", expected " +
                 Shown(TextField(docs, doc, "DOC_ID")) + " as in " +
-                Where(kDocsFile, members[i], doc));
+                Where(tables::kDocumentsFileName, members[i], doc));
       }
       const std::string name = TextField(*docset, record, "DOC_NAME");
       if (name != TextField(docs, doc, "DOC_NAME")) {
         Problem(where + ": DOC_NAME " + Shown(name) + ", expected " +
                 Shown(TextField(docs, doc, "DOC_NAME")) + " as in " +
-                Where(kDocsFile, members[i], doc));
+                Where(tables::kDocumentsFileName, members[i], doc));
       }
     }
   }

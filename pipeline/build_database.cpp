@@ -25,6 +25,7 @@ constexpr std::string_view kMakingDocParts = "DOCPARTS.CVD를 만듭니다..";
 constexpr std::string_view kWritingHeader = "CVD 파일 헤더를 작성합니다..";
 constexpr std::string_view kProcessingSuffix = " 파일을 처리 중입니다..";
 constexpr std::string_view kSplitting = "조각 문서로 나누고 있습니다..";
+constexpr std::string_view kCompressing = "조각 문서를 압축하고 있습니다..";
 constexpr std::string_view kWritingPieces = "조각 문서를 CVD 파일에 기록하고 있습니다..";
 constexpr std::string_view kDeletingPieces = "사용된 조각 문서 파일들을 삭제하고 있습니다..";
 constexpr std::string_view kPatchingCount = "전체 레코드의 수를 기록합니다..";
@@ -34,18 +35,29 @@ constexpr std::string_view kPreparingAutoSync = "오토싱크를 준비합니다
 constexpr std::string_view kDone = "완료..";
 constexpr std::string_view kFailedText = "실패..";
 
+constexpr std::string_view kCompressFailed = "압축 실패";
 constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.";
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
 constexpr std::string_view kStartFailedSuffix = "을(를) 실행하지 못했습니다.";
 
-// Outside Interactive mode the tables code gets this status line, so nothing is shown.
-class SilentStatusLine : public platform::StatusLine {
- public:
-  void ShowStatus(const std::string&) override {}
-};
-
 void ShowError(Services& services, const Status& status) {
   services.messages.Show(status.message(), platform::kErrorTitle, MessageIcon::kStop);
+}
+
+// What the user learns of a document whose pieces failed, before its own failure message: the
+// compression failure, or the file problem; a document too large for the format (too many pieces,
+// a size to register beyond 32 bits) gets no message of its own.
+void ShowSplitFailure(Services& services, const Status& status) {
+  switch (status.code()) {
+    case platform::StatusCode::kToolFailed:
+      services.messages.Show(std::string(kCompressFailed), platform::kErrorTitle,
+                             MessageIcon::kStop);
+      return;
+    case platform::StatusCode::kInvalidInput:
+      return;
+    default:
+      ShowError(services, status);
+  }
 }
 
 // Deletes the piece files (and their compression outputs) that a failed document may have left.
@@ -53,8 +65,8 @@ void DeleteLeftoverPieces(const tables::Bytes& buffer, std::int32_t length,
                           const std::string& prefix, platform::FileSystem& files) {
   const std::size_t count = tables::CutDocument(buffer, length).size();
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string piece = prefix + "-" + std::to_string(i);
-    for (const std::string& path : {piece, piece + ".cvz"}) {
+    const std::string piece = tables::PiecePath(prefix, i);
+    for (const std::string& path : {piece, tables::CompressedPiecePath(piece)}) {
       if (files.IsFile(path)) (void)files.Delete(path);
     }
   }
@@ -114,7 +126,8 @@ void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files) {
 }
 
 Status BuildPartsTable(const std::vector<std::string>& paths, const std::string& parts_path,
-                       AppState& state, Services& services, BuildResults& results) {
+                       AppState& state, tables::PartsIdCounter& parts_ids, Services& services,
+                       BuildResults& results) {
   const std::size_t n = paths.size();
   results.DocIds.assign(n, std::string());
   results.PartCounts.assign(n, 0);
@@ -139,6 +152,9 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     return Status::Failed("cannot write " + parts_path);
   }
 
+  const tables::PieceServices piece_services{
+      services.files, services.compressor,
+      [&services] { services.status.ShowStatus(std::string(kCompressing)); }};
   std::int32_t parts_total = 0;
   std::size_t failed_documents = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -174,9 +190,9 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     std::vector<std::string> pieces;
     services.status.ShowStatus(std::string(kSplitting));
     platform::Result<std::int16_t> split = tables::SplitDocument(
-        buffer, length, parts_path, state.Compress, services, pieces, registered_size);
-    if (!split.ok() || *split == tables::kPieceFailed) {
-      if (!split.ok()) ShowError(services, split.status());
+        buffer, length, parts_path, state.Compress, piece_services, pieces, registered_size);
+    if (!split.ok()) {
+      ShowSplitFailure(services, split.status());
       services.messages.Show(path + std::string(kDocumentFailedSuffix), platform::kErrorTitle,
                              MessageIcon::kStop);
       DeleteLeftoverPieces(buffer, length, parts_path, services.files);
@@ -196,7 +212,8 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     parts_total += count;
 
     services.status.ShowStatus(std::string(kWritingPieces));
-    written = tables::WritePartRecords(file, pieces, results.DocIds[i], services);
+    written = tables::WritePartRecords(file, pieces, results.DocIds[i], parts_ids, services.files,
+                                       services.code_page);
     if (!written.ok()) {
       ShowError(services, written);
       (void)tables::DeletePieceFiles(services.files, pieces);
@@ -230,8 +247,9 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   return Status::Ok();
 }
 
-Status BuildDatabase(const DocumentBatch& batch, AppState& state, Services& services) {
-  SilentStatusLine silent;
+Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
+                     Services& services) {
+  platform::SilentStatusLine silent;
   platform::StatusLine& status_line = state.Mode == RunMode::Interactive
                                           ? services.status
                                           : static_cast<platform::StatusLine&>(silent);
@@ -247,9 +265,9 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, Services& serv
     show(kFailedText);
     return Status::Failed("no output directory");
   }
-  state.DocPartsPath = *dir + std::string(kDocPartsFileName);
-  state.DocsPath = *dir + std::string(kDocsFileName);
-  state.DocSetPath = *dir + std::string(kDocSetFileName);
+  state.DocPartsPath = *dir + std::string(tables::kPartsFileName);
+  state.DocsPath = *dir + std::string(tables::kDocumentsFileName);
+  state.DocSetPath = *dir + std::string(tables::kDocumentSetFileName);
 
   // Ends a build that could not make every table: nothing half-made is left behind.
   auto fail = [&](std::string message) {
@@ -270,7 +288,8 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, Services& serv
 
   show(kMakingDocParts);
   BuildResults results;
-  Status built = BuildPartsTable(batch.paths, state.DocPartsPath, state, build_services, results);
+  Status built =
+      BuildPartsTable(batch.paths, state.DocPartsPath, state, parts_ids, build_services, results);
   if (!built.ok()) return fail(built.message());
 
   show(kMakingDocs);
@@ -278,7 +297,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, Services& serv
                                     state.DocSetDesc};
   built = tables::WriteDocumentsTable(batch.titles, batch.descriptions, results.PartCounts,
                                       state.DocsPath, results.DocIds, results.RegisteredSizes,
-                                      state.Compress, doc_set, build_services);
+                                      state.Compress, doc_set, files, services.code_page);
   if (!built.ok()) {
     ShowError(services, built);
     return fail(built.message());
@@ -288,7 +307,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, Services& serv
   if (state.DocSetActive) {
     show(kMakingDocSet);
     built = tables::WriteDocumentSetTable(batch.titles, state.DocSetPath, results.DocIds,
-                                          state.DocSetId, build_services);
+                                          state.DocSetId, files, services.code_page);
     if (!built.ok()) {
       ShowError(services, built);
       return fail(built.message());

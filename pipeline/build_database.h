@@ -11,13 +11,11 @@
 #include "pipeline/app_state.h"
 #include "platform/services.h"
 #include "platform/status.h"
+#include "tables/parts_table.h"
 
 namespace pipeline {
 
 inline constexpr std::string_view kInstallCommand = "cvxinst";
-inline constexpr std::string_view kDocPartsFileName = "DOCPARTS.CVD";
-inline constexpr std::string_view kDocsFileName = "DOCS.CVD";
-inline constexpr std::string_view kDocSetFileName = "DOCSET.CVD";
 // The pause between two starts of the install command.
 inline constexpr std::int64_t kInstallPauseMs = 1'500;
 
@@ -32,8 +30,10 @@ struct BuildResults {
 // kFailed Status when a document failed, a file could not be written or a hand-off failed: the
 // problems have then been shown to the user. When the tables could not all be made, DOCS.CVD and
 // DOCSET.CVD are not written and partial outputs are deleted; a failed hand-off keeps the tables.
+// The parts records take their DOCPARTS_IDs from `parts_ids`, which the caller keeps for all the
+// builds of the process.
 platform::Status BuildDatabase(const DocumentBatch& batch, AppState& state,
-                               platform::Services& services);
+                               tables::PartsIdCounter& parts_ids, platform::Services& services);
 
 // The parts stage: writes the parts table at `parts_path` and fills `results` (n entries each).
 // Every document is tried even when an earlier one failed, except that an unreadable document or
@@ -42,7 +42,8 @@ platform::Status BuildDatabase(const DocumentBatch& batch, AppState& state,
 // as it is: the caller hands in a silent status line outside Interactive mode.
 platform::Status BuildPartsTable(const std::vector<std::string>& paths,
                                  const std::string& parts_path, AppState& state,
-                                 platform::Services& services, BuildResults& results);
+                                 tables::PartsIdCounter& parts_ids, platform::Services& services,
+                                 BuildResults& results);
 
 // "000", "001", ..., "999", "1000": the batch index with at least three digits.
 std::string DocumentIndexText(std::size_t index);

@@ -30,4 +30,10 @@ class StatusLine {
   virtual void ShowStatus(const std::string& text) = 0;
 };
 
+// The status line of the batch modes, which show no status.
+class SilentStatusLine final : public StatusLine {
+ public:
+  void ShowStatus(const std::string&) override {}
+};
+
 }  // namespace platform

@@ -34,9 +34,9 @@ Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
 
 Status WriteDocumentSetTable(const std::vector<std::string>& titles, const std::string& path,
                              const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
-                             platform::Services& services) {
-  const Bytes bytes = EncodeDocumentSetTable(titles, doc_ids, doc_set_id, services.code_page);
-  return WriteWholeFile(services.files, path, bytes);
+                             platform::FileSystem& files, const platform::CodePage& code_page) {
+  const Bytes bytes = EncodeDocumentSetTable(titles, doc_ids, doc_set_id, code_page);
+  return WriteWholeFile(files, path, bytes);
 }
 
 }  // namespace tables

@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
 
 namespace tables {
 
+inline constexpr std::string_view kDocumentSetFileName = "DOCSET.CVD";
 inline constexpr std::string_view kDocumentSetTableName = "ORTM_DOCSET";
 inline constexpr FieldDescriptor kDocumentSetSchema[] = {
     {0, "DOCSET_ID", FieldType::TYPE_TEXT},
@@ -29,6 +31,7 @@ Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
 platform::Status WriteDocumentSetTable(const std::vector<std::string>& titles,
                                        const std::string& path,
                                        const std::vector<std::string>& doc_ids,
-                                       const std::string& doc_set_id, platform::Services& services);
+                                       const std::string& doc_set_id, platform::FileSystem& files,
+                                       const platform::CodePage& code_page);
 
 }  // namespace tables

@@ -39,12 +39,6 @@ void PutRecord(Bytes& out, const Row& row, const platform::CodePage& code_page) 
 
 }  // namespace
 
-std::int32_t DocumentStatus(bool compress, bool doc_set_active) {
-  std::int32_t status = compress ? kStatusCompressed : kStatusPlain;
-  if (doc_set_active) status |= kStatusInSetBit;
-  return status;
-}
-
 Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
                            const std::vector<std::string>& descriptions,
                            const std::vector<std::int32_t>& part_counts,
@@ -77,10 +71,11 @@ Status WriteDocumentsTable(const std::vector<std::string>& titles,
                            const std::vector<std::int32_t>& part_counts, const std::string& path,
                            const std::vector<std::string>& doc_ids,
                            const std::vector<std::int32_t>& registered_sizes, bool compress,
-                           const DocumentSet& doc_set, platform::Services& services) {
+                           const DocumentSet& doc_set, platform::FileSystem& files,
+                           const platform::CodePage& code_page) {
   const Bytes bytes = EncodeDocumentsTable(titles, descriptions, part_counts, doc_ids,
-                                           registered_sizes, compress, doc_set, services.code_page);
-  return WriteWholeFile(services.files, path, bytes);
+                                           registered_sizes, compress, doc_set, code_page);
+  return WriteWholeFile(files, path, bytes);
 }
 
 }  // namespace tables

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
 
 namespace tables {
 
+inline constexpr std::string_view kDocumentsFileName = "DOCS.CVD";
 inline constexpr std::string_view kDocumentsTableName = "ORTM_DOCS";
 inline constexpr FieldDescriptor kDocumentsSchema[] = {
     {0, "DOC_ID", FieldType::TYPE_TEXT},      {1, "DOC_NAME", FieldType::TYPE_TEXT},
@@ -24,8 +26,12 @@ inline constexpr FieldDescriptor kDocumentsSchema[] = {
 };
 
 inline constexpr std::string_view kNoDescription = "<없음>";
+
+// DOC_STATUS of a document: 1, or 3 with compressed pieces (the bit of value 2); the bit of value 8
+// marks a member of the document set. The set's own record has 5.
 inline constexpr std::int32_t kStatusPlain = 1;
-inline constexpr std::int32_t kStatusCompressed = 3;
+inline constexpr std::int32_t kStatusCompressedBit = 2;
+inline constexpr std::int32_t kStatusCompressed = kStatusPlain | kStatusCompressedBit;
 inline constexpr std::int32_t kStatusInSetBit = 8;
 inline constexpr std::int32_t kStatusDocumentSet = 5;
 
@@ -38,7 +44,11 @@ struct DocumentSet {
 };
 
 // 1, 3, 9 or 11.
-std::int32_t DocumentStatus(bool compress, bool doc_set_active);
+constexpr std::int32_t DocumentStatus(bool compress, bool doc_set_active) {
+  return (compress ? kStatusCompressed : kStatusPlain) | (doc_set_active ? kStatusInSetBit : 0);
+}
+static_assert(DocumentStatus(false, false) == 1 && DocumentStatus(true, false) == 3 &&
+              DocumentStatus(false, true) == 9 && DocumentStatus(true, true) == 11);
 
 // REQUIRES: all vectors have the same length n.
 Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
@@ -52,6 +62,7 @@ platform::Status WriteDocumentsTable(
     const std::vector<std::string>& titles, const std::vector<std::string>& descriptions,
     const std::vector<std::int32_t>& part_counts, const std::string& path,
     const std::vector<std::string>& doc_ids, const std::vector<std::int32_t>& registered_sizes,
-    bool compress, const DocumentSet& doc_set, platform::Services& services);
+    bool compress, const DocumentSet& doc_set, platform::FileSystem& files,
+    const platform::CodePage& code_page);
 
 }  // namespace tables

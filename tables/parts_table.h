@@ -5,14 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/services.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "tables/format.h"
 
 namespace tables {
 
+inline constexpr std::string_view kPartsFileName = "DOCPARTS.CVD";
 inline constexpr std::string_view kPartsTableName = "ORTM_DOCPARTS";
 inline constexpr FieldDescriptor kPartsSchema[] = {
     {0, "DOCPARTS_ID", FieldType::TYPE_INT32},
@@ -21,17 +24,22 @@ inline constexpr FieldDescriptor kPartsSchema[] = {
     {30, "PART_DATA", FieldType::TYPE_BINARY},
 };
 
-// The DOCPARTS_ID of the next record; 0 when the process starts, never reset.
-std::int32_t& PartsIdCounter();
+// The DOCPARTS_ID of the next record: 0 at first and never reset, so the records of a later build
+// continue the numbering of the earlier ones. The caller owns it and keeps one for all the builds
+// of a process.
+struct PartsIdCounter {
+  std::int32_t next = 0;
+};
 
 // Header, schema, end mark and a record count of 0; the file is then at offset 121.
 platform::Status WritePartsTableHeader(platform::WritableFile& file,
                                        const platform::CodePage& code_page);
 
 // Appends one record per piece, PART_ID 0 to pieces.size() - 1, each holding the piece file's
-// bytes.
+// bytes, and takes their DOCPARTS_IDs from `counter`.
 platform::Status WritePartRecords(platform::WritableFile& file,
                                   const std::vector<std::string>& pieces, const std::string& doc_id,
-                                  platform::Services& services);
+                                  PartsIdCounter& counter, platform::FileSystem& files,
+                                  const platform::CodePage& code_page);
 
 }  // namespace tables

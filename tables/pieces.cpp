@@ -15,12 +15,6 @@ namespace {
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 constexpr std::string_view kCompressedSuffix = ".cvz";
-constexpr std::string_view kCompressingText = "조각 문서를 압축하고 있습니다..";
-constexpr std::string_view kCompressFailedText = "압축 실패";
-
-std::string PiecePath(const std::string& prefix, std::size_t index) {
-  return prefix + "-" + std::to_string(index);
-}
 
 // Converts the line ends of buffer[start, end]: CR LF and a lone LF become one CR, an LF in the
 // piece's first position disappears. Returns the converted bytes, at most end - start + 1.
@@ -44,6 +38,14 @@ Bytes ConvertLineEnds(const Bytes& buffer, std::size_t start, std::size_t end) {
 
 }  // namespace
 
+std::string PiecePath(const std::string& prefix, std::size_t index) {
+  return prefix + "-" + std::to_string(index);
+}
+
+std::string CompressedPiecePath(const std::string& piece_path) {
+  return piece_path + std::string(kCompressedSuffix);
+}
+
 Result<std::int32_t> ReadDocument(platform::FileSystem& files, const std::string& path,
                                   Bytes& buffer) {
   if (!files.IsFile(path)) return 0;
@@ -54,16 +56,17 @@ Result<std::int32_t> ReadDocument(platform::FileSystem& files, const std::string
     return Status::InvalidInput(path + " is too large to cut: " + std::to_string(*length) +
                                 " bytes, at most " + std::to_string(kMaxDocumentBytes));
   }
-  // The read buffer ends in one 0x00 after the document's bytes; the last piece may carry it.
-  auto bytes = files.ReadAll(path, 1);
+  auto bytes = files.ReadAll(path);
   if (!bytes.ok()) return bytes.status();
-  const std::size_t read = bytes->size() - 1;
+  const std::size_t read = bytes->size();
   if (read == 0) return 0;
   if (read > static_cast<std::size_t>(kMaxDocumentBytes)) {
     return Status::InvalidInput(path + " is too large to cut: " + std::to_string(read) +
                                 " bytes, at most " + std::to_string(kMaxDocumentBytes));
   }
   buffer = std::move(*bytes);
+  // The read buffer ends in one 0x00 after the document's bytes; the last piece may carry it.
+  buffer.push_back(0);
   return static_cast<std::int32_t>(read);
 }
 
@@ -95,26 +98,35 @@ std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length) {
 
 Result<std::int16_t> SplitDocument(const Bytes& buffer, std::int32_t length,
                                    const std::string& prefix, bool compress,
-                                   platform::Services& services, std::vector<std::string>& pieces,
+                                   const PieceServices& services, std::vector<std::string>& pieces,
                                    std::int32_t& registered_size) {
   const std::vector<Chunk> chunks = CutDocument(buffer, length);
   // The piece count is 16-bit; such a document is refused before any piece is written.
-  if (chunks.size() > static_cast<std::size_t>(kMaxPieces)) return kPieceFailed;
+  if (chunks.size() > static_cast<std::size_t>(kMaxPieces)) {
+    return Status::InvalidInput("a document of " + std::to_string(length) + " bytes needs " +
+                                std::to_string(chunks.size()) + " pieces, at most " +
+                                std::to_string(kMaxPieces));
+  }
 
   std::int64_t total = 0;
   for (std::size_t k = 0; k < chunks.size(); ++k) {
     const std::string path = PiecePath(prefix, k);
     auto size = WritePieceFile(buffer, chunks[k].start, chunks[k].end, path, compress, services);
     if (!size.ok()) {
+      // A piece that did not compress stays, with the pieces before it, for the caller to remove.
+      if (size.status().code() == platform::StatusCode::kToolFailed) return size.status();
       // No half-made document stays behind after an I/O failure.
       for (std::size_t i = 0; i <= k; ++i) (void)services.files.Delete(PiecePath(prefix, i));
-      (void)services.files.Delete(path + std::string(kCompressedSuffix));
+      (void)services.files.Delete(CompressedPiecePath(path));
       return size.status();
     }
-    if (*size == -1) return kPieceFailed;
     total += *size;
   }
-  if (total > std::numeric_limits<std::int32_t>::max()) return kPieceFailed;
+  if (total > std::numeric_limits<std::int32_t>::max()) {
+    return Status::InvalidInput("the pieces of a document of " + std::to_string(length) +
+                                " bytes register " + std::to_string(total) +
+                                " bytes, more than 32 bits hold");
+  }
 
   pieces.clear();
   pieces.reserve(chunks.size());
@@ -125,28 +137,24 @@ Result<std::int16_t> SplitDocument(const Bytes& buffer, std::int32_t length,
 
 Result<std::int32_t> WritePieceFile(const Bytes& buffer, std::size_t start, std::size_t end,
                                     const std::string& path, bool compress,
-                                    platform::Services& services) {
+                                    const PieceServices& services) {
   const Bytes converted = ConvertLineEnds(buffer, start, end);
   Status s = WriteWholeFile(services.files, path, converted);
   if (!s.ok()) return s;
   // Without compression a piece counts its source bytes, not the converted ones.
   if (!compress) return static_cast<std::int32_t>(end - start + 1);
 
-  services.status.ShowStatus(std::string(kCompressingText));
-  const std::string target = path + std::string(kCompressedSuffix);
+  if (services.on_compress) services.on_compress();
+  const std::string target = CompressedPiecePath(path);
   s = services.files.Delete(target);
   if (!s.ok()) return s;
-  const std::int32_t result = services.compressor.Compress(path, target);
-  if (result < 1) {
-    services.messages.Show(std::string(kCompressFailedText), platform::kErrorTitle,
-                           platform::MessageIcon::kStop);
-    return -1;
-  }
+  const Result<std::int32_t> compressed = services.compressor.Compress(path, target);
+  if (!compressed.ok()) return Status::ToolFailed(compressed.status().message());
   s = services.files.Delete(path);
   if (!s.ok()) return s;
   s = services.files.Rename(target, path);
   if (!s.ok()) return s;
-  return result;
+  return *compressed;
 }
 
 Status DeletePieceFiles(platform::FileSystem& files, const std::vector<std::string>& pieces) {

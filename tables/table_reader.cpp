@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "tables/escape.h"
+
 namespace tables {
 
 namespace {
@@ -34,23 +36,9 @@ bool IsTypeCode(std::uint8_t code) {
          code <= static_cast<std::uint8_t>(FieldType::TYPE_BINARY);
 }
 
-// A name read from the file, fit for a message: bytes outside printable ASCII become \xNN, so a
-// hostile file cannot put control sequences into what is shown to the user.
-std::string Shown(std::string_view name) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char ch : name) {
-    const auto c = static_cast<std::uint8_t>(ch);
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += ch;
-    } else {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+// A name read from the file, fit for a message: bytes outside printable ASCII (and the backslash)
+// become \xNN.
+std::string Shown(std::string_view name) { return EscapeText(name, {.c_escapes = false}); }
 
 std::string Describe(const SchemaField& field) {
   return std::to_string(field.id) + " (" + Shown(field.name) + ")";

@@ -25,7 +25,9 @@ class SameCodePage : public platform::CodePage {
 
 class NoCompressor : public platform::Compressor {
  public:
-  std::int32_t Compress(const std::string&, const std::string&) override { return 0; }
+  platform::Result<std::int32_t> Compress(const std::string& source, const std::string&) override {
+    return platform::Status::ToolFailed("no compressor: " + source);
+  }
 };
 
 class PrintedMessages : public platform::Messages {
@@ -37,11 +39,6 @@ class PrintedMessages : public platform::Messages {
                        const std::string& proposed) override {
     return proposed;
   }
-};
-
-class SilentStatus : public platform::StatusLine {
- public:
-  void ShowStatus(const std::string&) override {}
 };
 
 class FixedClock : public platform::Clock {
@@ -95,7 +92,7 @@ int main(int argc, char** argv) {
   SameCodePage code_page;
   NoCompressor compressor;
   PrintedMessages messages;
-  SilentStatus status;
+  platform::SilentStatusLine status;
   FixedClock clock;
   NoLauncher launcher;
   NoRegistry registry;
@@ -117,7 +114,7 @@ int main(int argc, char** argv) {
   if (form.lvDocList->topLevelItemCount() > 0) {
     (void)form.RunAutoSyncPreparation();
     form.lvDocList->setCurrentItem(form.lvDocList->topLevelItem(0));
-    form.lvDocList->resizeColumnToContents(ui::MainWindow::kPath);
+    form.lvDocList->resizeColumnToContents(ui::kPathColumn);
   }
 
   int result = 1;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Message boxes and the input box of the batch modes, on standard error and standard input, and a
-// status line that shows nothing.
+// Message boxes and the input box of the batch modes, on standard error and standard input (their
+// status line is platform::SilentStatusLine).
 
 #include <iosfwd>
 #include <string>
@@ -27,11 +27,6 @@ class StderrMessages final : public Messages {
   std::ostream& err_;
   std::istream& in_;
   bool input_is_terminal_;
-};
-
-class NullStatusLine final : public StatusLine {
- public:
-  void ShowStatus(const std::string&) override {}
 };
 
 }  // namespace platform::posix

@@ -4,8 +4,15 @@
 
 namespace platform::posix {
 
-std::int32_t ZeruzCompressor::Compress(const std::string& source, const std::string& target) {
-  return ::Compress(source.c_str(), target.c_str());
+ZeruzCompressor::ZeruzCompressor() : entry_(&::Compress) {}
+
+Result<std::int32_t> ZeruzCompressor::Compress(const std::string& source,
+                                               const std::string& target) {
+  const std::int32_t length = entry_(source.c_str(), target.c_str());
+  if (length < 1) {
+    return Status::ToolFailed("zeruz could not compress " + source + " into " + target);
+  }
+  return length;
 }
 
 }  // namespace platform::posix

@@ -13,6 +13,7 @@
 #include "pipeline/totals.h"
 #include "tables/parts_table.h"
 #include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"
 
 namespace pipeline {
@@ -24,6 +25,8 @@ using platform::MessageIcon;
 using platform::StatusCode;
 using tables_test::Int;
 using tables_test::Text;
+using test_support::IsOk;
+using test_support::StatusIs;
 using Box = RecordingMessages::Box;
 // The launcher's record of one start (its type name is hidden by FakeLauncher::Start()).
 using Start = std::decay_t<decltype(std::declval<fakes::FakeLauncher&>().starts())>::value_type;
@@ -52,10 +55,9 @@ class RecordingListView : public DocumentListView {
   Strings registered;
 };
 
-class BuildTest : public ::testing::Test {
+class BuildDatabaseTest : public ::testing::Test {
  protected:
-  BuildTest() {
-    tables::PartsIdCounter() = 0;
+  BuildDatabaseTest() {
     state_.Mode = RunMode::Interactive;
     state_.Compress = false;
     state_.list_view = &list_view_;
@@ -91,12 +93,13 @@ class BuildTest : public ::testing::Test {
 
   fakes::FakeServices fake_;
   AppState state_;
+  tables::PartsIdCounter parts_ids_;  // one for all the builds of a test, as a process keeps it
   RecordingListView list_view_;
 };
 
-TEST_F(BuildTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
+TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
-  ASSERT_TRUE(BuildDatabase(batch, state_, fake_.services()).ok());
+  ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
   EXPECT_EQ(state_.DocPartsPath, "/tmp/marvok/DOCPARTS.CVD");
   EXPECT_EQ(state_.DocsPath, "/tmp/marvok/DOCS.CVD");
@@ -139,13 +142,59 @@ TEST_F(BuildTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
   EXPECT_EQ(list_view_.registered, (Strings{"? Bytes", "25000 Bytes", "40000 Bytes"}));
 }
 
-TEST_F(BuildTest, ADocumentSetAddsItsTableAndAThirdStart) {
+TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
+  state_.Compress = true;
+  const DocumentBatch batch = Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}});
+  ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
+  EXPECT_EQ(
+      fake_.status.texts(),
+      (Strings{"DOCPARTS.CVD를 만듭니다..", "CVD 파일 헤더를 작성합니다..",
+               "/docs/a.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
+               "조각 문서를 압축하고 있습니다..", "조각 문서를 압축하고 있습니다..",
+               "조각 문서를 CVD 파일에 기록하고 있습니다..",
+               "사용된 조각 문서 파일들을 삭제하고 있습니다..",
+               "/docs/b.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
+               "조각 문서를 압축하고 있습니다..", "조각 문서를 CVD 파일에 기록하고 있습니다..",
+               "사용된 조각 문서 파일들을 삭제하고 있습니다..", "전체 레코드의 수를 기록합니다..",
+               "DOCS.CVD를 만듭니다..", "오토싱크를 준비합니다..", "완료.."}));
+  EXPECT_EQ(fake_.compressor.calls().size(), 3u);
+  EXPECT_TRUE(fake_.messages.boxes().empty());
+  const tables::Table docs = Table(state_.DocsPath);
+  EXPECT_EQ(Int(docs, 0, "DOC_STATUS"), 3);
+  // The fake compressor's output is "Z:" and the piece: each piece counts 2 bytes more.
+  EXPECT_EQ(Int(docs, 0, "DOC_SIZE"), 15'000 + 2 * 2);
+}
+
+// A list-file build of tests/data/build_document_set, byte for byte.
+TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
+  const std::string data = "build_document_set/";
+  DocumentBatch batch{{"/docs/notes.txt", "/docs/memo.txt"}, {"Notes", "메모"}, {"", "짧은 글"}};
+  for (const std::string& path : batch.paths) {
+    fake_.files.PutFile(path, tables_test::ReadTestData(data + path.substr(6)));
+  }
+  state_.Mode = RunMode::ListFile;
+  state_.DocSetActive = true;
+  state_.DocSetName = "묶음";
+  state_.DocSetId = "20000715142950999";
+  ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
+
+  EXPECT_EQ(Outputs(), (Strings{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
+  for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
+    SCOPED_TRACE(table);
+    EXPECT_TRUE(fakes::BytesEqual(tables_test::ReadTestData(data + "expected/" + table),
+                                  *fake_.files.GetFile("/cwd/" + std::string(table))));
+  }
+  EXPECT_EQ(parts_ids_.next, 3);
+}
+
+TEST_F(BuildDatabaseTest, ADocumentSetAddsItsTableAndAThirdStart) {
   state_.DocSetActive = true;
   state_.DocSetName = "Manuals";
   state_.DocSetDesc = "Two manuals";
   state_.DocSetId = "20000715130509999";
-  ASSERT_TRUE(
-      BuildDatabase(Batch({{"a.txt", "A\n"}, {"b.txt", "B\n"}}), state_, fake_.services()).ok());
+  ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}, {"b.txt", "B\n"}}), state_, parts_ids_,
+                            fake_.services()),
+              IsOk());
   const tables::Table set = Table(state_.DocSetPath);
   ASSERT_EQ(set.records.size(), 2u);
   EXPECT_EQ(Text(set, 1, "DOC_ID"), std::string(kStamp) + "001");
@@ -160,17 +209,18 @@ TEST_F(BuildTest, ADocumentSetAddsItsTableAndAThirdStart) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "DOCSET.CVD를 만듭니다.."), texts.end());
 }
 
-TEST_F(BuildTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) {
+TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) {
   for (RunMode mode : {RunMode::CommandLine, RunMode::ListFile}) {
     SCOPED_TRACE(static_cast<int>(mode));
     fakes::FakeServices fake;
     fake.files.PutFile("/docs/a.txt", Lines(15'000));
     AppState state;
+    tables::PartsIdCounter parts_ids;
     state.Mode = mode;
     state.Compress = true;  // the piece writer's own status texts stay silent too
     state.list_view = &list_view_;
     const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
-    ASSERT_TRUE(BuildDatabase(batch, state, fake.services()).ok());
+    ASSERT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()), IsOk());
     EXPECT_EQ(state.DocPartsPath, "/cwd/DOCPARTS.CVD");
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
@@ -186,7 +236,7 @@ TEST_F(BuildTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) 
   EXPECT_TRUE(list_view_.registered.empty());
 }
 
-TEST_F(BuildTest, TheThousandthDocumentGetsAFourDigitIndex) {
+TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
   EXPECT_EQ(DocumentIndexText(0), "000");
   EXPECT_EQ(DocumentIndexText(42), "042");
   EXPECT_EQ(DocumentIndexText(999), "999");
@@ -195,19 +245,19 @@ TEST_F(BuildTest, TheThousandthDocumentGetsAFourDigitIndex) {
   std::vector<std::pair<std::string, std::string>> documents;
   for (int i = 0; i <= 1000; ++i) documents.emplace_back(std::to_string(i) + ".txt", "x\n");
   state_.Mode = RunMode::CommandLine;
-  ASSERT_TRUE(BuildDatabase(Batch(documents), state_, fake_.services()).ok());
+  ASSERT_THAT(BuildDatabase(Batch(documents), state_, parts_ids_, fake_.services()), IsOk());
   const tables::Table docs = Table(state_.DocsPath);
   ASSERT_EQ(docs.records.size(), 1001u);
   EXPECT_EQ(Text(docs, 999, "DOC_ID"), std::string(kStamp) + "999");
   EXPECT_EQ(Text(docs, 1000, "DOC_ID"), std::string(kStamp) + "1000");
 }
 
-TEST_F(BuildTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
+TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
-  ASSERT_TRUE(BuildDatabase(batch, state_, fake_.services()).ok());
+  ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
   const std::int32_t first_total = state_.TotalRegisteredSize;
   const std::size_t first_log = fake_.files.log().size();
-  ASSERT_TRUE(BuildDatabase(batch, state_, fake_.services()).ok());
+  ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
   EXPECT_EQ(state_.TotalRegisteredSize, first_total);
   const Strings second_log(fake_.files.log().begin() + static_cast<std::ptrdiff_t>(first_log),
@@ -221,11 +271,12 @@ TEST_F(BuildTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
   EXPECT_EQ(Int(parts, 4, "DOCPARTS_ID"), 9);
 }
 
-TEST_F(BuildTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
+TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
   for (const char* second : {"", "<none>"}) {  // empty, then missing
     SCOPED_TRACE(second);
     fakes::FakeServices fake;
     AppState state;
+    tables::PartsIdCounter parts_ids;
     state.Compress = false;
     fake.files.PutFile("/docs/a.txt", Lines(15'000));
     if (std::string(second) != "<none>") fake.files.PutFile("/docs/b.txt", second);
@@ -234,7 +285,8 @@ TEST_F(BuildTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     const DocumentBatch batch{
         {"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}, {"A", "B", "C"}, {"", "", ""}};
 
-    EXPECT_EQ(BuildDatabase(batch, state, fake.services()).code(), StatusCode::kFailed);
+    EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
+                StatusIs(StatusCode::kFailed));
     EXPECT_EQ(
         fake.messages.boxes(),
         (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.", "Marvok", MessageIcon::kStop}}));
@@ -252,13 +304,14 @@ TEST_F(BuildTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
   }
 }
 
-TEST_F(BuildTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten) {
+TEST_F(BuildDatabaseTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten) {
   state_.Compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
   fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
-  fake_.compressor.Script(0);  // the first piece of b.txt
+  fake_.compressor.ScriptFailure();  // the first piece of b.txt
 
-  EXPECT_EQ(BuildDatabase(batch, state_, fake_.services()).code(), StatusCode::kFailed);
+  EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
+              StatusIs(StatusCode::kFailed));
   EXPECT_EQ(fake_.messages.boxes(),
             (std::vector<Box>{{"압축 실패", "에러 발생", MessageIcon::kStop},
                               {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}}));
@@ -268,7 +321,7 @@ TEST_F(BuildTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten)
   EXPECT_EQ(fake_.status.texts().back(), "실패..");
 }
 
-TEST_F(BuildTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
+TEST_F(BuildDatabaseTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
   MemFileSystem& files = fake_.files;
   files.PutFile("/docs/a.txt", "A\n");
   files.PutFile("/docs/huge.txt", "x");
@@ -277,7 +330,8 @@ TEST_F(BuildTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
   const DocumentBatch batch{
       {"/docs/a.txt", "/docs/huge.txt", "/docs/c.txt"}, {"A", "H", "C"}, {"", "", ""}};
 
-  EXPECT_EQ(BuildDatabase(batch, state_, fake_.services()).code(), StatusCode::kFailed);
+  EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
+              StatusIs(StatusCode::kFailed));
   const std::vector<Box>& boxes = fake_.messages.boxes();
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), (Box{"/docs/huge.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));
@@ -294,15 +348,15 @@ TEST_F(BuildTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
   EXPECT_TRUE(fake_.launcher.starts().empty());
 }
 
-TEST_F(BuildTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
+TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
   state_.Compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
   fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
-  fake_.compressor.Script(0);
+  fake_.compressor.ScriptFailure();
   BuildResults results;
-  EXPECT_EQ(
-      BuildPartsTable(batch.paths, "/out/DOCPARTS.CVD", state_, fake_.services(), results).code(),
-      StatusCode::kFailed);
+  EXPECT_THAT(BuildPartsTable(batch.paths, "/out/DOCPARTS.CVD", state_, parts_ids_,
+                              fake_.services(), results),
+              StatusIs(StatusCode::kFailed));
   EXPECT_EQ(results.DocIds,
             (Strings{std::string(kStamp) + "000", "", std::string(kStamp) + "002"}));
   EXPECT_EQ(results.PartCounts, (std::vector<std::int32_t>{1, 0, 1}));
@@ -312,10 +366,10 @@ TEST_F(BuildTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
   EXPECT_EQ(state_.TotalRegisteredSize, 5 + results.RegisteredSizes[2]);
 }
 
-TEST_F(BuildTest, AFailedStartIsReportedAndTheNextStartFollows) {
+TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
   fake_.launcher.FailStartOf("/tmp/marvok/DOCPARTS.CVD");
-  EXPECT_EQ(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, fake_.services()).code(),
-            StatusCode::kFailed);
+  EXPECT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
+              StatusIs(StatusCode::kFailed));
   EXPECT_EQ(fake_.messages.boxes(),
             (std::vector<Box>{{"cvxinst /tmp/marvok/DOCPARTS.CVD을(를) 실행하지 못했습니다.",
                                "에러 발생", MessageIcon::kStop}}));
@@ -325,7 +379,7 @@ TEST_F(BuildTest, AFailedStartIsReportedAndTheNextStartFollows) {
   EXPECT_EQ(Outputs(), (Strings{state_.DocPartsPath, state_.DocsPath}));  // the tables are sound
 }
 
-TEST_F(BuildTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
+TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   struct Case {
     std::string name;
     std::function<void(MemFileSystem&)> plant;
@@ -359,7 +413,7 @@ TEST_F(BuildTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::FakeServices fake;
-    tables::PartsIdCounter() = 0;
+    tables::PartsIdCounter parts_ids;
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
     c.plant(fake.files);
     AppState state;
@@ -369,7 +423,8 @@ TEST_F(BuildTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
     state.DocSetId = "20000715130509999";
     const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
 
-    EXPECT_EQ(BuildDatabase(batch, state, fake.services()).code(), StatusCode::kFailed);
+    EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
+                StatusIs(StatusCode::kFailed));
     ASSERT_EQ(fake.messages.boxes().size(), 1u);
     EXPECT_EQ(fake.messages.boxes()[0].title, "에러 발생");
     EXPECT_EQ(fake.messages.boxes()[0].icon, MessageIcon::kStop);
@@ -384,12 +439,11 @@ TEST_F(BuildTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   }
 }
 
-TEST_F(BuildTest, APieceFileThatCannotBeWrittenFailsItsDocument) {
+TEST_F(BuildDatabaseTest, APieceFileThatCannotBeWrittenFailsItsDocument) {
   fake_.files.FailWritesAfter(300);  // the disk fills up within the first piece
-  EXPECT_EQ(
-      BuildDatabase(Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}}), state_, fake_.services())
-          .code(),
-      StatusCode::kFailed);
+  EXPECT_THAT(BuildDatabase(Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}}), state_, parts_ids_,
+                            fake_.services()),
+              StatusIs(StatusCode::kFailed));
   const std::vector<Box>& boxes = fake_.messages.boxes();
   ASSERT_EQ(boxes.size(), 4u);  // each document: the error, then its failure
   EXPECT_EQ(boxes[0].title, "에러 발생");
@@ -399,10 +453,10 @@ TEST_F(BuildTest, APieceFileThatCannotBeWrittenFailsItsDocument) {
   EXPECT_TRUE(fake_.launcher.starts().empty());
 }
 
-TEST_F(BuildTest, ARefusedTemporaryDirectoryFailsTheBuild) {
+TEST_F(BuildDatabaseTest, ARefusedTemporaryDirectoryFailsTheBuild) {
   fake_.files.fail_temp_directory(true);
-  EXPECT_EQ(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, fake_.services()).code(),
-            StatusCode::kFailed);
+  EXPECT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
+              StatusIs(StatusCode::kFailed));
   ASSERT_EQ(fake_.messages.boxes().size(), 1u);
   EXPECT_EQ(fake_.messages.boxes()[0].title, "에러 발생");
   EXPECT_NE(fake_.messages.boxes()[0].text.find("/tmp/marvok/"), std::string::npos);
@@ -410,13 +464,14 @@ TEST_F(BuildTest, ARefusedTemporaryDirectoryFailsTheBuild) {
   EXPECT_TRUE(fake_.launcher.starts().empty());
 }
 
-TEST_F(BuildTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
+TEST_F(BuildDatabaseTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
   AppState fresh;
   fake_.files.PutFile("/tmp/marvok/DOCS.CVD", "not ours yet");
   DeleteBuildOutputs(fresh, fake_.files);  // no build yet: nothing deleted
   EXPECT_TRUE(fake_.files.HasFile("/tmp/marvok/DOCS.CVD"));
 
-  ASSERT_TRUE(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, fake_.services()).ok());
+  ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
+              IsOk());
   fake_.files.FailOn(MemFileSystem::Op::kDelete, state_.DocPartsPath);
   DeleteBuildOutputs(state_, fake_.files);  // a failure does not stop the next deletion
   EXPECT_EQ(Outputs(), Strings{state_.DocPartsPath});

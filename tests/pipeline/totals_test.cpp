@@ -6,8 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/matchers.h"
+
 namespace pipeline {
 namespace {
+
+using test_support::IsOk;
+using test_support::StatusIs;
 
 class LabelsView : public DocumentListView {
  public:
@@ -18,39 +23,40 @@ class LabelsView : public DocumentListView {
   std::vector<std::string> registered;
 };
 
-TEST(Totals, KeepTheSumsAndShowThemInTheWindow) {
+TEST(TotalsTest, KeepTheSumsAndShowThemInTheWindow) {
   LabelsView view;
   AppState state;
   state.list_view = &view;
-  ASSERT_TRUE(AddOriginalSize(state, 100).ok());
-  ASSERT_TRUE(AddRegisteredSize(state, 40).ok());
-  ASSERT_TRUE(AddOriginalSize(state, 50).ok());  // a change of the list clears the registered total
+  ASSERT_THAT(AddOriginalSize(state, 100), IsOk());
+  ASSERT_THAT(AddRegisteredSize(state, 40), IsOk());
+  ASSERT_THAT(AddOriginalSize(state, 50),
+              IsOk());  // a change of the list clears the registered total
   EXPECT_EQ(state.TotalOriginalSize, 150);
   EXPECT_EQ(state.TotalRegisteredSize, 0);
-  ASSERT_TRUE(SubtractOriginalSize(state, 400).ok());
+  ASSERT_THAT(SubtractOriginalSize(state, 400), IsOk());
   EXPECT_EQ(state.TotalOriginalSize, 0);  // never below 0
   EXPECT_EQ(view.original, (std::vector<std::string>{"100 Bytes", "150 Bytes", "0 Bytes"}));
   EXPECT_EQ(view.registered,
             (std::vector<std::string>{"? Bytes", "40 Bytes", "? Bytes", "? Bytes"}));
 }
 
-TEST(Totals, ATotalBeyond32BitsIsRefusedAndKept) {
+TEST(TotalsTest, ATotalBeyond32BitsIsRefusedAndKept) {
   AppState state;
   state.TotalOriginalSize = std::numeric_limits<std::int32_t>::max() - 1;
-  EXPECT_EQ(AddOriginalSize(state, 2).code(), platform::StatusCode::kInvalidInput);
+  EXPECT_THAT(AddOriginalSize(state, 2), StatusIs(platform::StatusCode::kInvalidInput));
   EXPECT_EQ(state.TotalOriginalSize, std::numeric_limits<std::int32_t>::max() - 1);
   state.TotalRegisteredSize = std::numeric_limits<std::int32_t>::max();
   EXPECT_FALSE(AddRegisteredSize(state, 1).ok());
   EXPECT_EQ(state.TotalRegisteredSize, std::numeric_limits<std::int32_t>::max());
 }
 
-TEST(Totals, TheBatchModesTouchNoWindow) {
+TEST(TotalsTest, TheBatchModesTouchNoWindow) {
   LabelsView view;
   AppState state;
   state.Mode = RunMode::ListFile;
   state.list_view = &view;
-  ASSERT_TRUE(AddOriginalSize(state, 10).ok());
-  ASSERT_TRUE(AddRegisteredSize(state, 5).ok());
+  ASSERT_THAT(AddOriginalSize(state, 10), IsOk());
+  ASSERT_THAT(AddRegisteredSize(state, 5), IsOk());
   EXPECT_EQ(state.TotalRegisteredSize, 5);
   EXPECT_TRUE(view.original.empty());
   EXPECT_TRUE(view.registered.empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"
 
 namespace tables {
@@ -13,18 +14,30 @@ using fakes::Hex;
 using tables_test::Int;
 using tables_test::ReadBack;
 using tables_test::Text;
+using test_support::IsOk;
+using test_support::StatusIs;
+using ::testing::HasSubstr;
 
 constexpr char kSetId[] = "20000715142950999";
 
 TEST(DocumentSetTableTest, MemoMatchesTheGoldenFile) {
   fakes::FakeServices fake;
-  ASSERT_TRUE(WriteDocumentSetTable({"Memo"}, "/cwd/DOCSET.CVD", {"20000715143005000"}, kSetId,
-                                    fake.services())
-                  .ok());
+  ASSERT_THAT(WriteDocumentSetTable({"Memo"}, "/cwd/DOCSET.CVD", {"20000715143005000"}, kSetId,
+                                    fake.files, fake.services().code_page),
+              IsOk());
   const Bytes written = *fake.files.GetFile("/cwd/DOCSET.CVD");
   EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD"), written));
   EXPECT_EQ(written.size(), 191u);
   ReadBack(written);
+}
+
+TEST(DocumentSetTableTest, TwoDocumentsMatchTheGoldenFile) {
+  fakes::FakeServices fake;
+  const Bytes bytes =
+      EncodeDocumentSetTable({"Notes", "메모"}, {"20000715143005000", "20000715143005001"}, kSetId,
+                             fake.services().code_page);
+  EXPECT_TRUE(
+      BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCSET.CVD"), bytes));
 }
 
 TEST(DocumentSetTableTest, HangulTitleRecord) {
@@ -58,9 +71,9 @@ TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
 TEST(DocumentSetTableTest, FailedCreateIsAnError) {
   fakes::FakeServices fake;
   fake.files.FailOn(fakes::MemFileSystem::Op::kCreate, "/cwd/DOCSET.CVD");
-  const platform::Status s =
-      WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.services());
-  EXPECT_EQ(s.code(), platform::StatusCode::kIoError);
+  EXPECT_THAT(WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.files,
+                                    fake.services().code_page),
+              StatusIs(platform::StatusCode::kIoError, HasSubstr("/cwd/DOCSET.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCSET.CVD"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/posix/iconv_code_page.h"
 #include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"
 
 namespace tables {
@@ -14,6 +15,9 @@ using fakes::Hex;
 using tables_test::Int;
 using tables_test::ReadBack;
 using tables_test::Text;
+using test_support::IsOk;
+using test_support::StatusIs;
+using ::testing::HasSubstr;
 
 TEST(DocumentStatusTest, CompressAndSetBit) {
   EXPECT_EQ(DocumentStatus(false, false), 1);
@@ -24,9 +28,9 @@ TEST(DocumentStatusTest, CompressAndSetBit) {
 
 TEST(DocumentsTableTest, OneDocumentMatchesTheGoldenFile) {
   fakes::FakeServices fake;
-  ASSERT_TRUE(WriteDocumentsTable({"제목"}, {""}, {1}, "/cwd/DOCS.CVD", {"20000715143005000"}, {4},
-                                  false, DocumentSet{}, fake.services())
-                  .ok());
+  ASSERT_THAT(WriteDocumentsTable({"제목"}, {""}, {1}, "/cwd/DOCS.CVD", {"20000715143005000"}, {4},
+                                  false, DocumentSet{}, fake.files, fake.services().code_page),
+              IsOk());
   const Bytes written = *fake.files.GetFile("/cwd/DOCS.CVD");
   EXPECT_TRUE(
       BytesEqual(tables_test::ReadTestData("docs_one_document/expected/DOCS.CVD"), written));
@@ -39,6 +43,20 @@ TEST(DocumentsTableTest, OneDocumentMatchesTheGoldenFile) {
                      "07 01 04 00 00 00, 04 00 00 00; 08 01 04 00 00 00, 00 00 00 00"),
                  std::span(written).subspan(236)));
   ReadBack(written);
+}
+
+// Two documents in a set, compression off: DOC_STATUS 9, then the set's record.
+TEST(DocumentsTableTest, ADocumentSetMatchesTheGoldenFile) {
+  fakes::FakeServices fake;
+  const DocumentSet set{true, "20000715142950999", "묶음", ""};
+  const Bytes bytes = EncodeDocumentsTable({"Notes", "메모"}, {"", "짧은 글"}, {2, 1},
+                                           {"20000715143005000", "20000715143005001"}, {2001, 4},
+                                           false, set, fake.services().code_page);
+  EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCS.CVD"), bytes));
+  const Table table = ReadBack(bytes);
+  ASSERT_EQ(table.records.size(), 3u);
+  EXPECT_EQ(Int(table, 1, "DOC_STATUS"), kStatusPlain | kStatusInSetBit);
+  EXPECT_EQ(Int(table, 2, "DOC_STATUS"), kStatusDocumentSet);
 }
 
 TEST(DocumentsTableTest, SetRecordFollowsTheDocuments) {
@@ -72,10 +90,9 @@ TEST(DocumentsTableTest, SetRecordFollowsTheDocuments) {
 TEST(DocumentsTableTest, FailedWriteLeavesNoFile) {
   fakes::FakeServices fake;
   fake.files.FailWritesAfter(200);
-  const platform::Status s = WriteDocumentsTable({"A"}, {""}, {1}, "/cwd/DOCS.CVD", {"1"}, {4},
-                                                 false, DocumentSet{}, fake.services());
-  EXPECT_EQ(s.code(), platform::StatusCode::kIoError);
-  EXPECT_NE(s.message().find("/cwd/DOCS.CVD"), std::string::npos);
+  EXPECT_THAT(WriteDocumentsTable({"A"}, {""}, {1}, "/cwd/DOCS.CVD", {"1"}, {4}, false,
+                                  DocumentSet{}, fake.files, fake.services().code_page),
+              StatusIs(platform::StatusCode::kIoError, HasSubstr("/cwd/DOCS.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
 }
 

@@ -5,6 +5,7 @@
 #include "tables/pieces.h"
 #include "tables/table_writer.h"
 #include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"
 
 namespace tables {
@@ -15,25 +16,31 @@ using fakes::Hex;
 using tables_test::Int;
 using tables_test::ReadBack;
 using tables_test::Text;
+using test_support::IsOk;
+using test_support::StatusIs;
+using ::testing::HasSubstr;
 
 constexpr char kPath[] = "/cwd/DOCPARTS.CVD";
 
+// One document of a build: its id and its piece files.
+struct Document {
+  std::string doc_id;
+  std::vector<std::string> pieces;
+};
+
 // One build as the pipeline drives it: header, the records of each document, close, patch.
-// `documents` holds each document's piece files.
-platform::Status WriteParts(fakes::FakeServices& fake,
-                            const std::vector<std::vector<std::string>>& documents,
-                            const std::string& stamp) {
+platform::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& documents,
+                            PartsIdCounter& counter) {
   auto file = fake.files.Create(kPath);
   if (!file.ok()) return file.status();
-  platform::Status s = WritePartsTableHeader(**file, fake.services().code_page);
+  const platform::CodePage& code_page = fake.services().code_page;
+  platform::Status s = WritePartsTableHeader(**file, code_page);
   if (!s.ok()) return s;
   std::int32_t total = 0;
-  for (std::size_t i = 0; i < documents.size(); ++i) {
-    std::string index = std::to_string(i);
-    s = WritePartRecords(**file, documents[i], stamp + std::string(3 - index.size(), '0') + index,
-                         fake.services());
+  for (const Document& document : documents) {
+    s = WritePartRecords(**file, document.pieces, document.doc_id, counter, fake.files, code_page);
     if (!s.ok()) return s;
-    total += static_cast<std::int32_t>(documents[i].size());
+    total += static_cast<std::int32_t>(document.pieces.size());
   }
   s = (*file)->Close();
   if (!s.ok()) return s;
@@ -43,8 +50,8 @@ platform::Status WriteParts(fakes::FakeServices& fake,
 TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
   fakes::FakeServices fake;
   fake.files.PutFile("/cwd/DOCPARTS.CVD-0", Hex("48 69 0D 00"));
-  PartsIdCounter() = 0;
-  ASSERT_TRUE(WriteParts(fake, {{"/cwd/DOCPARTS.CVD-0"}}, "20000715143005").ok());
+  PartsIdCounter counter;
+  ASSERT_THAT(WriteParts(fake, {{"20000715143005000", {"/cwd/DOCPARTS.CVD-0"}}}, counter), IsOk());
 
   const Bytes written = *fake.files.GetFile(kPath);
   EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"), written));
@@ -57,12 +64,46 @@ TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
   ReadBack(written);
 }
 
+// Two documents cut as the build cuts them: notes.txt into two pieces, memo.txt into one.
+TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
+  fakes::FakeServices fake;
+  const PieceServices pieces_over_fakes{fake.files, fake.compressor, {}};
+  std::vector<Document> documents;
+  for (const auto& [name, doc_id] :
+       {std::pair{"notes.txt", "20000715143005000"}, std::pair{"memo.txt", "20000715143005001"}}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string("/docs/") + name;
+    fake.files.PutFile(path, tables_test::ReadTestData(std::string("build_document_set/") + name));
+    Bytes buffer;
+    const auto length = ReadDocument(fake.files, path, buffer);
+    ASSERT_THAT(length, IsOk());
+    // Each document's pieces get their own prefix, so both stay until the table is written.
+    Document document{doc_id, {}};
+    std::int32_t size = 0;
+    ASSERT_THAT(SplitDocument(buffer, *length, "/cwd/" + std::string(name), false,
+                              pieces_over_fakes, document.pieces, size),
+                IsOk());
+    documents.push_back(std::move(document));
+  }
+  ASSERT_EQ(documents[0].pieces.size(), 2u);
+
+  PartsIdCounter counter;
+  ASSERT_THAT(WriteParts(fake, documents, counter), IsOk());
+  const Bytes written = *fake.files.GetFile(kPath);
+  EXPECT_TRUE(
+      BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCPARTS.CVD"), written));
+  EXPECT_EQ(ReadBack(written).record_count, 3);
+}
+
 TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
   fakes::FakeServices fake;
   for (int k = 0; k < 3; ++k) fake.files.PutFile("/p-" + std::to_string(k), "piece");
-  PartsIdCounter() = 0;
-  ASSERT_TRUE(
-      WriteParts(fake, {{"/p-0", "/p-1", "/p-2"}, {"/p-0", "/p-1"}}, "20000715143005").ok());
+  PartsIdCounter counter;
+  ASSERT_THAT(WriteParts(fake,
+                         {{"20000715143005000", {"/p-0", "/p-1", "/p-2"}},
+                          {"20000715143005001", {"/p-0", "/p-1"}}},
+                         counter),
+              IsOk());
   Table first = ReadBack(*fake.files.GetFile(kPath));
   ASSERT_EQ(first.record_count, 5);
   ASSERT_EQ(first.records.size(), 5u);
@@ -75,17 +116,25 @@ TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
     EXPECT_EQ(Text(first, r, "PART_DATA"), "piece");
   }
 
-  ASSERT_TRUE(WriteParts(fake, {{"/p-0"}}, "20000715150000").ok());
+  ASSERT_THAT(WriteParts(fake, {{"20000715150000000", {"/p-0"}}}, counter), IsOk());
   Table second = ReadBack(*fake.files.GetFile(kPath));
   ASSERT_EQ(second.records.size(), 1u);
   EXPECT_EQ(Int(second, 0, "DOCPARTS_ID"), 5);
   EXPECT_EQ(Int(second, 0, "PART_ID"), 0);
-  EXPECT_EQ(PartsIdCounter(), 6);
+  EXPECT_EQ(Text(second, 0, "DOC_ID"), "20000715150000000");
+  EXPECT_EQ(counter.next, 6);
+
+  // Another counter numbers from 0 again: nothing of the first one is shared.
+  PartsIdCounter fresh;
+  ASSERT_THAT(WriteParts(fake, {{"20000715150000000", {"/p-0"}}}, fresh), IsOk());
+  EXPECT_EQ(Int(ReadBack(*fake.files.GetFile(kPath)), 0, "DOCPARTS_ID"), 0);
+  EXPECT_EQ(counter.next, 6);
 }
 
 TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
   fakes::FakeServices fake;
-  ASSERT_TRUE(WriteParts(fake, {}, "20000715143005").ok());
+  PartsIdCounter counter;
+  ASSERT_THAT(WriteParts(fake, {}, counter), IsOk());
   const Bytes written = *fake.files.GetFile(kPath);
   const Bytes golden = tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD");
   ASSERT_GE(golden.size(), 117u);
@@ -98,18 +147,18 @@ TEST(PartsTableTest, FailuresNameTheFile) {
   {
     SCOPED_TRACE("missing piece file");
     fakes::FakeServices fake;
-    const platform::Status s = WriteParts(fake, {{"/gone-0"}}, "20000715143005");
-    EXPECT_FALSE(s.ok());
-    EXPECT_NE(s.message().find("/gone-0"), std::string::npos);
+    PartsIdCounter counter;
+    EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {"/gone-0"}}}, counter),
+                StatusIs(platform::StatusCode::kNotFound, HasSubstr("/gone-0")));
   }
   {
     SCOPED_TRACE("disk full");
     fakes::FakeServices fake;
     fake.files.PutFile("/p-0", Bytes(500, 'x'));
     fake.files.FailWritesAfter(300);
-    const platform::Status s = WriteParts(fake, {{"/p-0"}}, "20000715143005");
-    EXPECT_EQ(s.code(), platform::StatusCode::kIoError);
-    EXPECT_NE(s.message().find(kPath), std::string::npos);
+    PartsIdCounter counter;
+    EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {"/p-0"}}}, counter),
+                StatusIs(platform::StatusCode::kIoError, HasSubstr(kPath)));
   }
 }
 

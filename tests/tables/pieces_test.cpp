@@ -13,6 +13,8 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/zeruz_compressor.h"
 #include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
+#include "tests/support/scratch_dir.h"
 
 namespace tables {
 
@@ -23,8 +25,10 @@ namespace {
 using fakes::BytesEqual;
 using fakes::Hex;
 using fakes::ToBytes;
-using platform::MessageIcon;
 using platform::StatusCode;
+using test_support::IsOk;
+using test_support::StatusIs;
+using ::testing::HasSubstr;
 
 // A read buffer: the document's bytes and the trailing zero.
 Bytes ReadBuffer(const Bytes& document) {
@@ -45,6 +49,9 @@ Bytes Repeat(std::string_view text, std::size_t times) {
   for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), text.begin(), text.end());
   return out;
 }
+
+// The piece writer's services over the fakes, announcing nothing.
+PieceServices Over(fakes::FakeServices& fake) { return {fake.files, fake.compressor, {}}; }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -118,12 +125,14 @@ struct Split {
 
 Split SplitInMemory(const Bytes& document) {
   fakes::FakeServices fake;
+  int announced = 0;
+  const PieceServices services{fake.files, fake.compressor, [&] { ++announced; }};
   const Bytes buffer = ReadBuffer(document);
   std::vector<std::string> pieces;
   Split out;
   auto count = SplitDocument(buffer, static_cast<std::int32_t>(document.size()), "/tmp/P", false,
-                             fake.services(), pieces, out.size);
-  EXPECT_TRUE(count.ok()) << count.status().message();
+                             services, pieces, out.size);
+  EXPECT_THAT(count, IsOk());
   if (!count.ok()) return out;
   out.count = *count;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
@@ -133,7 +142,7 @@ Split SplitInMemory(const Bytes& document) {
   EXPECT_EQ(static_cast<std::size_t>(out.count), out.pieces.size());
   EXPECT_EQ(fake.files.files().size(), pieces.size());
   EXPECT_TRUE(fake.compressor.calls().empty());
-  EXPECT_TRUE(fake.status.texts().empty());
+  EXPECT_EQ(announced, 0);
   return out;
 }
 
@@ -189,8 +198,8 @@ TEST(SplitDocumentTest, ReplacesAPieceLeftBehind) {
   const Bytes buffer = ReadBuffer(ToBytes("Hi\n"));
   std::vector<std::string> pieces;
   std::int32_t size = 0;
-  auto count = SplitDocument(buffer, 3, "/tmp/P", false, fake.services(), pieces, size);
-  ASSERT_TRUE(count.ok());
+  auto count = SplitDocument(buffer, 3, "/tmp/P", false, Over(fake), pieces, size);
+  ASSERT_THAT(count, IsOk());
   EXPECT_TRUE(BytesEqual(Hex("48 69 0D 00"), *fake.files.GetFile("/tmp/P-0")));
 }
 
@@ -199,11 +208,15 @@ TEST(SplitDocumentTest, CompressedPieceTakesTheLibrarysOutput) {
   const Bytes output = Hex("78 9C 01 02 03");
   fake.compressor.Script(812, output);
   fake.files.PutFile("/tmp/P-0.cvz", "stale");
+  // The caller hears of each compression before the compressor runs.
+  std::vector<std::size_t> announced_at;
+  const PieceServices services{fake.files, fake.compressor,
+                               [&] { announced_at.push_back(fake.compressor.calls().size()); }};
   const Bytes buffer = ReadBuffer(ToBytes("Hi\n"));
   std::vector<std::string> pieces;
   std::int32_t size = 0;
-  auto count = SplitDocument(buffer, 3, "/tmp/P", true, fake.services(), pieces, size);
-  ASSERT_TRUE(count.ok()) << count.status().message();
+  auto count = SplitDocument(buffer, 3, "/tmp/P", true, services, pieces, size);
+  ASSERT_THAT(count, IsOk());
   EXPECT_EQ(*count, 1);
   EXPECT_EQ(size, 812);
   EXPECT_EQ(pieces, std::vector<std::string>{"/tmp/P-0"});
@@ -212,31 +225,26 @@ TEST(SplitDocumentTest, CompressedPieceTakesTheLibrarysOutput) {
   ASSERT_EQ(fake.compressor.calls().size(), 1u);
   EXPECT_EQ(fake.compressor.calls()[0].source, "/tmp/P-0");
   EXPECT_EQ(fake.compressor.calls()[0].target, "/tmp/P-0.cvz");
-  EXPECT_EQ(fake.status.texts(), std::vector<std::string>{"조각 문서를 압축하고 있습니다.."});
-  EXPECT_TRUE(fake.messages.boxes().empty());
+  EXPECT_EQ(announced_at, std::vector<std::size_t>{0});
 }
 
 TEST(SplitDocumentTest, CompressionFailureStopsTheDocument) {
-  for (std::int32_t failure : {0, -5}) {
-    SCOPED_TRACE(failure);
-    fakes::FakeServices fake;
-    fake.compressor.Script(300, Hex("01"));
-    fake.compressor.Script(failure);
-    const Bytes document = Document(25000);  // three pieces
-    const Bytes buffer = ReadBuffer(document);
-    std::vector<std::string> pieces{"untouched"};
-    std::int32_t size = 77;
-    auto count = SplitDocument(buffer, 25000, "/tmp/P", true, fake.services(), pieces, size);
-    ASSERT_TRUE(count.ok());
-    EXPECT_EQ(*count, kPieceFailed);
-    EXPECT_EQ(pieces, std::vector<std::string>{"untouched"});
-    EXPECT_EQ(size, 77);
-    EXPECT_EQ(fake.compressor.calls().size(), 2u);  // the third piece is not attempted
-    EXPECT_EQ(fake.messages.boxes(), (std::vector<fakes::RecordingMessages::Box>{
-                                         {"압축 실패", "에러 발생", MessageIcon::kStop}}));
-    // The failed piece stays uncompressed under its own name.
-    EXPECT_TRUE(BytesEqual(Bytes(10240, 'a'), *fake.files.GetFile("/tmp/P-1")));
-  }
+  fakes::FakeServices fake;
+  fake.compressor.Script(300, Hex("01"));
+  fake.compressor.ScriptFailure();
+  const Bytes document = Document(25000);  // three pieces
+  const Bytes buffer = ReadBuffer(document);
+  std::vector<std::string> pieces{"untouched"};
+  std::int32_t size = 77;
+  auto count = SplitDocument(buffer, 25000, "/tmp/P", true, Over(fake), pieces, size);
+  EXPECT_THAT(count, StatusIs(StatusCode::kToolFailed, HasSubstr("/tmp/P-1")));
+  EXPECT_EQ(pieces, std::vector<std::string>{"untouched"});
+  EXPECT_EQ(size, 77);
+  EXPECT_EQ(fake.compressor.calls().size(), 2u);  // the third piece is not attempted
+  // The failed piece stays uncompressed under its own name, the one before it compressed.
+  EXPECT_TRUE(BytesEqual(Bytes(10240, 'a'), *fake.files.GetFile("/tmp/P-1")));
+  EXPECT_TRUE(BytesEqual(Hex("01"), *fake.files.GetFile("/tmp/P-0")));
+  EXPECT_FALSE(fake.files.HasFile("/tmp/P-2"));
 }
 
 TEST(SplitDocumentTest, TooManyPiecesIsAFailedDocumentBeforeAnyWrite) {
@@ -247,12 +255,12 @@ TEST(SplitDocumentTest, TooManyPiecesIsAFailedDocumentBeforeAnyWrite) {
   fakes::FakeServices fake;
   std::vector<std::string> pieces;
   std::int32_t size = 0;
-  auto count = SplitDocument(buffer, static_cast<std::int32_t>(length), "/tmp/P", false,
-                             fake.services(), pieces, size);
-  ASSERT_TRUE(count.ok());
-  EXPECT_EQ(*count, kPieceFailed);
+  auto count = SplitDocument(buffer, static_cast<std::int32_t>(length), "/tmp/P", false, Over(fake),
+                             pieces, size);
+  EXPECT_THAT(count, StatusIs(StatusCode::kInvalidInput, HasSubstr("32768 pieces")));
   EXPECT_TRUE(fake.files.files().empty());
   EXPECT_TRUE(pieces.empty());
+  EXPECT_EQ(size, 0);
 }
 
 TEST(SplitDocumentTest, IoFailureIsAnErrorAndLeavesNoPieces) {
@@ -283,10 +291,8 @@ TEST(SplitDocumentTest, IoFailureIsAnErrorAndLeavesNoPieces) {
     const Bytes buffer = ReadBuffer(Document(25000));
     std::vector<std::string> pieces{"untouched"};
     std::int32_t size = 77;
-    auto count = SplitDocument(buffer, 25000, "/tmp/P", c.compress, fake.services(), pieces, size);
-    ASSERT_FALSE(count.ok());
-    EXPECT_EQ(count.status().code(), StatusCode::kIoError) << count.status().message();
-    EXPECT_NE(count.status().message().find("/tmp/P-"), std::string::npos);
+    auto count = SplitDocument(buffer, 25000, "/tmp/P", c.compress, Over(fake), pieces, size);
+    EXPECT_THAT(count, StatusIs(StatusCode::kIoError, HasSubstr("/tmp/P-")));
     EXPECT_EQ(pieces, std::vector<std::string>{"untouched"});
     EXPECT_EQ(size, 77);
     EXPECT_EQ(fake.files.FilePaths(), std::vector<std::string>{});
@@ -305,7 +311,7 @@ TEST(ReadDocumentTest, GivesTheLengthAndTheTrailingZero) {
 
   Bytes buffer;
   auto length = ReadDocument(files, "/doc.txt", buffer);
-  ASSERT_TRUE(length.ok());
+  ASSERT_THAT(length, IsOk());
   EXPECT_EQ(*length, 3);
   EXPECT_TRUE(BytesEqual(Hex("48 69 0A 00"), buffer));
 
@@ -313,15 +319,15 @@ TEST(ReadDocumentTest, GivesTheLengthAndTheTrailingZero) {
     SCOPED_TRACE(path);
     Bytes kept = Hex("01 02");
     length = ReadDocument(files, path, kept);
-    ASSERT_TRUE(length.ok());
+    ASSERT_THAT(length, IsOk());
     EXPECT_EQ(*length, 0);
     EXPECT_TRUE(BytesEqual(Hex("01 02"), kept));
   }
 
   length = ReadDocument(files, "/huge.txt", buffer);
-  EXPECT_EQ(length.status().code(), StatusCode::kInvalidInput);
+  EXPECT_THAT(length, StatusIs(StatusCode::kInvalidInput));
   length = ReadDocument(files, "/unreadable.txt", buffer);
-  EXPECT_EQ(length.status().code(), StatusCode::kIoError);
+  EXPECT_THAT(length, StatusIs(StatusCode::kIoError));
   EXPECT_NE(length.status().message().find("/unreadable.txt"), std::string::npos);
 }
 
@@ -333,53 +339,27 @@ TEST(DeletePieceFilesTest, DeletesWhatExistsAndReportsFailures) {
   files.PutFile("/other", "e");
   files.FailOn(fakes::MemFileSystem::Op::kDelete, "/P-2");
   const platform::Status s = DeletePieceFiles(files, {"/P-0", "/P-1", "/P-2", "/P-3"});
-  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  EXPECT_THAT(s, StatusIs(StatusCode::kIoError));
   EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{"/P-2", "/other"}));
 }
 
 // The real file system: a piece that cannot be created is an error, never a short file.
 TEST(SplitDocumentTest, UnwritableDirectoryIsAnError) {
-  namespace fs = std::filesystem;
-  const fs::path dir =
-      fs::temp_directory_path() / ("marvok-unwritable-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  ::chmod(dir.c_str(), 0500);
+  platform::testing::ScratchDir dir;  // given back its write permission when it is removed
+  ::chmod(dir.path().c_str(), 0500);
   // root writes anywhere; /proc refuses new files even to root.
-  const std::string prefix =
-      geteuid() == 0 ? "/proc/DOCPARTS.CVD" : (dir / "DOCPARTS.CVD").string();
+  const std::string prefix = geteuid() == 0 ? "/proc/DOCPARTS.CVD" : dir / "DOCPARTS.CVD";
 
   platform::posix::PosixFileSystem posix_files;
   fakes::FakeServices fake;
-  platform::Services services = fake.services();
-  platform::Services real{posix_files,       services.code_page, services.compressor,
-                          services.messages, services.status,    services.clock,
-                          services.launcher, services.registry,  services.settings};
+  const PieceServices real{posix_files, fake.compressor, {}};
   const Bytes buffer = ReadBuffer(ToBytes("Hi\n"));
   std::vector<std::string> pieces;
   std::int32_t size = 0;
   auto count = SplitDocument(buffer, 3, prefix, false, real, pieces, size);
-  EXPECT_EQ(count.status().code(), StatusCode::kIoError);
-  EXPECT_NE(count.status().message().find(prefix + "-0"), std::string::npos)
-      << count.status().message();
+  EXPECT_THAT(count, StatusIs(StatusCode::kIoError, HasSubstr(prefix + "-0")));
   EXPECT_FALSE(posix_files.IsFile(prefix + "-0"));
-  ::chmod(dir.c_str(), 0700);
-  fs::remove_all(dir);
 }
-
-// A temporary directory of the real file system, removed at the end.
-class TempDir {
- public:
-  TempDir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("marvok-pieces-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The real library: every piece inflates with zlib's own decoder to the converted bytes.
 TEST(SplitDocumentTest, ZeruzPiecesInflateToTheConvertedBytes) {
@@ -391,26 +371,22 @@ TEST(SplitDocumentTest, ZeruzPiecesInflateToTheConvertedBytes) {
   const Split plain = SplitInMemory(document);
   ASSERT_GE(plain.pieces.size(), 3u);
 
-  TempDir dir;
+  platform::testing::ScratchDir dir;
   platform::posix::PosixFileSystem posix_files;
   platform::posix::ZeruzCompressor zeruz;
-  fakes::FakeServices fake;
-  platform::Services services = fake.services();
-  platform::Services real{posix_files,       services.code_page, zeruz,
-                          services.messages, services.status,    services.clock,
-                          services.launcher, services.registry,  services.settings};
+  const PieceServices real{posix_files, zeruz, {}};
   const Bytes buffer = ReadBuffer(document);
   std::vector<std::string> pieces;
   std::int32_t size = 0;
   auto count = SplitDocument(buffer, static_cast<std::int32_t>(document.size()),
-                             dir.File("DOCPARTS.CVD"), true, real, pieces, size);
-  ASSERT_TRUE(count.ok()) << count.status().message();
+                             dir / "DOCPARTS.CVD", true, real, pieces, size);
+  ASSERT_THAT(count, IsOk());
   ASSERT_EQ(pieces.size(), plain.pieces.size());
   std::int64_t total = 0;
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     SCOPED_TRACE(k);
-    auto compressed = posix_files.ReadAll(pieces[k], 0);
-    ASSERT_TRUE(compressed.ok());
+    auto compressed = posix_files.ReadAll(pieces[k]);
+    ASSERT_THAT(compressed, IsOk());
     total += static_cast<std::int64_t>(compressed->size());
     Bytes inflated(plain.pieces[k].size() + 16);
     uLongf inflated_size = inflated.size();
@@ -421,9 +397,8 @@ TEST(SplitDocumentTest, ZeruzPiecesInflateToTheConvertedBytes) {
     EXPECT_FALSE(posix_files.IsFile(pieces[k] + ".cvz"));
   }
   EXPECT_EQ(size, total);
-  EXPECT_TRUE(fake.messages.boxes().empty());
-  ASSERT_TRUE(DeletePieceFiles(posix_files, pieces).ok());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.File("")));
+  ASSERT_THAT(DeletePieceFiles(posix_files, pieces), IsOk());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"
 
 namespace tables {
@@ -13,6 +14,8 @@ namespace {
 
 using tables_test::Int;
 using tables_test::Text;
+using test_support::IsOk;
+using test_support::StatusIs;
 
 void PutName(Bytes& out, std::string_view name, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) {
@@ -56,14 +59,14 @@ Bytes MemoDocumentSet() {
   return out;
 }
 
-TEST(ReaderTest, ParsesTheDocumentSetExample) {
+TEST(TableReaderTest, ParsesTheDocumentSetExample) {
   const Bytes bytes = MemoDocumentSet();
   ASSERT_EQ(bytes.size(), 191u);
   EXPECT_TRUE(
       fakes::BytesEqual(tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD"), bytes));
 
   const auto table = ParseTable(bytes);
-  ASSERT_TRUE(table.ok()) << table.status().message();
+  ASSERT_THAT(table, IsOk());
   EXPECT_EQ(table->name, "ORTM_DOCSET");
   ASSERT_EQ(table->schema.size(), 4u);
   EXPECT_EQ(table->schema[1].id, 1);
@@ -81,10 +84,10 @@ TEST(ReaderTest, ParsesTheDocumentSetExample) {
   EXPECT_EQ(table->FieldIndex("NO_SUCH_FIELD"), -1);
 }
 
-TEST(ReaderTest, BinaryDataAndFieldIdsThatSkip) {
+TEST(TableReaderTest, BinaryDataAndFieldIdsThatSkip) {
   // The parts record of "Hi" and LF: field id 30, and the data without the NUL the writer adds.
   const auto table = ParseTable(tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"));
-  ASSERT_TRUE(table.ok()) << table.status().message();
+  ASSERT_THAT(table, IsOk());
   EXPECT_EQ(table->name, "ORTM_DOCPARTS");
   ASSERT_EQ(table->schema.size(), 4u);
   EXPECT_EQ(table->schema[3].id, 30);
@@ -94,23 +97,23 @@ TEST(ReaderTest, BinaryDataAndFieldIdsThatSkip) {
   EXPECT_EQ(Int(*table, 0, "PART_ID"), 0);
 }
 
-TEST(ReaderTest, TableWithoutRecordsEndsAfterItsCount) {
+TEST(TableReaderTest, TableWithoutRecordsEndsAfterItsCount) {
   Bytes bytes = MemoDocumentSet();
   bytes.resize(FirstRecordOffset(4));
   PatchU32(bytes, RecordCountOffset(4), 0);
   const auto table = ParseTable(bytes);
-  ASSERT_TRUE(table.ok()) << table.status().message();
+  ASSERT_THAT(table, IsOk());
   EXPECT_EQ(table->record_count, 0);
   EXPECT_TRUE(table->records.empty());
 }
 
-TEST(ReaderTest, WithoutACountMatchRecordsAreReadToTheEnd) {
+TEST(TableReaderTest, WithoutACountMatchRecordsAreReadToTheEnd) {
   for (const std::uint32_t stored : {0u, 1u, 5u}) {
     SCOPED_TRACE(stored);
     Bytes bytes = MemoDocumentSet();
     PatchU32(bytes, RecordCountOffset(4), stored);
     const auto table = ParseTable(bytes, {.require_count_match = false});
-    ASSERT_TRUE(table.ok()) << table.status().message();
+    ASSERT_THAT(table, IsOk());
     EXPECT_EQ(table->record_count, static_cast<std::int32_t>(stored));
     EXPECT_EQ(table->records.size(), 1u);
   }
@@ -184,19 +187,19 @@ const Fault kFaults[] = {
      "offset 191: expected the end of the file after 1 record, found 3 more bytes"},
 };
 
-TEST(ReaderTest, EachFaultNamesItsOffset) {
+TEST(TableReaderTest, EachFaultNamesItsOffset) {
   for (const Fault& fault : kFaults) {
     SCOPED_TRACE(fault.name);
     Bytes bytes = MemoDocumentSet();
     fault.apply(bytes);
     const auto table = ParseTable(bytes);
     ASSERT_FALSE(table.ok());
-    EXPECT_EQ(table.status().code(), platform::StatusCode::kInvalidInput);
+    EXPECT_THAT(table, StatusIs(platform::StatusCode::kInvalidInput));
     EXPECT_EQ(table.status().message().rfind(fault.message, 0), 0u) << table.status().message();
   }
 }
 
-TEST(ReaderTest, EveryTruncationIsAnError) {
+TEST(TableReaderTest, EveryTruncationIsAnError) {
   const Bytes whole = MemoDocumentSet();
   for (std::size_t n = 0; n < whole.size(); ++n) {
     SCOPED_TRACE(n);

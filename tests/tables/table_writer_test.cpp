@@ -6,6 +6,7 @@
 
 #include "platform/posix/iconv_code_page.h"
 #include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
 
 namespace tables {
 namespace {
@@ -13,6 +14,8 @@ namespace {
 using fakes::BytesEqual;
 using fakes::Hex;
 using platform::StatusCode;
+using test_support::IsOk;
+using test_support::StatusIs;
 
 TEST(CodingTest, PutU32IsLittleEndian) {
   Bytes out;
@@ -96,7 +99,7 @@ TEST(PatchRecordCountTest, WritesAfterTheSchema) {
     Bytes table = EmptyTable(fields);
     table.insert(table.end(), {0xAA, 0xBB});  // records stay untouched
     files.PutFile("/t.cvd", table);
-    ASSERT_TRUE(PatchRecordCount(files, "/t.cvd", 0x01020304).ok());
+    ASSERT_THAT(PatchRecordCount(files, "/t.cvd", 0x01020304), IsOk());
     Bytes expected = table;
     PatchU32(expected, offset, 0x01020304);
     EXPECT_TRUE(BytesEqual(expected, *files.GetFile("/t.cvd")));
@@ -111,20 +114,20 @@ TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
   short_table.resize(short_table.size() - 1);
   files.PutFile("/short.cvd", short_table);
   const platform::Status s = PatchRecordCount(files, "/short.cvd", 1);
-  EXPECT_EQ(s.code(), StatusCode::kInvalidInput);
+  EXPECT_THAT(s, StatusIs(StatusCode::kInvalidInput));
   EXPECT_NE(s.message().find("/short.cvd"), std::string::npos);
   EXPECT_TRUE(BytesEqual(short_table, *files.GetFile("/short.cvd")));  // not extended
 
   Bytes huge = EmptyTable(4);
   PatchU32(huge, 20, 0xFFFFFFFF);
   files.PutFile("/huge.cvd", huge);
-  EXPECT_EQ(PatchRecordCount(files, "/huge.cvd", 1).code(), StatusCode::kInvalidInput);
+  EXPECT_THAT(PatchRecordCount(files, "/huge.cvd", 1), StatusIs(StatusCode::kInvalidInput));
 }
 
 TEST(WriteWholeFileTest, FailedWriteLeavesNoFile) {
   fakes::FailingFileSystem files(100);
   const platform::Status s = WriteWholeFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
-  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  EXPECT_THAT(s, StatusIs(StatusCode::kIoError));
   EXPECT_FALSE(files.HasFile("/cwd/DOCS.CVD"));
 }
 

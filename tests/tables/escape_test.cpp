@@ -1,0 +1,45 @@
+#include "tables/escape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tables {
+namespace {
+
+// Each style as its users take it: the table reader's messages (every odd byte as \xNN), cvdtool's
+// previews of binary data and names (C escapes, quotes escaped, cut) and its UTF-8 texts.
+TEST(EscapeTextTest, EachStyleEscapesWhatCouldMisleadAReader) {
+  const EscapeOptions reader{.c_escapes = false};
+  const EscapeOptions preview{.escape_quote = true, .max_bytes = 4};
+  const EscapeOptions utf8{.utf8 = true};
+  const struct {
+    const char* name;
+    std::string bytes;
+    EscapeOptions options;
+    std::string expected;
+  } cases[] = {
+      {"reader: printable ASCII passes", "DOC_ID \"x\"", reader, "DOC_ID \"x\""},
+      {"reader: controls, backslash and high bytes", std::string("a\r\x1B\\\0\x7F\xC1", 7), reader,
+       "a\\x0D\\x1B\\x5C\\x00\\x7F\\xC1"},
+      {"default: C escapes", std::string("\r\n\t\0\\\x01", 6), {}, "\\r\\n\\t\\0\\\\\\x01"},
+      {"default: a quote passes", "\"", {}, "\""},
+      {"preview: quotes escaped, cut after 4 bytes", "a\"b\rcd", preview, "a\\\"b\\r..."},
+      {"preview: exactly 4 bytes are not cut", "abcd", preview, "abcd"},
+      {"preview: high bytes as hex", "\xC1\xA6", preview, "\\xC1\\xA6"},
+      {"utf8: Hangul and no-break space pass", "\xC2\xA0 봄날", utf8, "\xC2\xA0 봄날"},
+      {"utf8: C1 controls",
+       "\xC2\x9B"
+       "31m \xC2\x85",
+       utf8, "\\u009B31m \\u0085"},
+      {"utf8: C0 controls and DEL", std::string("\x1B[2J\x7F", 5), utf8, "\\x1B[2J\\x7F"},
+      {"empty", "", preview, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EscapeText(c.bytes, c.options), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tables
