@@ -33,7 +33,9 @@ Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState&
     batch.descriptions.push_back(triple.description.empty() ? std::string(tables::kNoDescription)
                                                             : triple.description);
   }
-  return pipeline::BuildDatabase(batch, state, services);
+  // The process makes this one build: its parts numbering starts at 0.
+  tables::PartsIdCounter parts_ids;
+  return pipeline::BuildDatabase(batch, state, parts_ids, services);
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #include "app/device_manager_check.h"
 
-#include "app/registry_reader.h"
+#include "platform/registry_reader.h"
 #include "platform/windows_path.h"
 
 namespace app {
@@ -27,9 +27,9 @@ std::optional<std::string> LocalDirectory(const std::string& text,
 
 Status CheckDeviceManagerDirectory(platform::Services& services,
                                    const WindowsPathResolver& resolve) {
-  std::string dir = ReadRegistryString(services.registry, services.code_page,
-                                       platform::RegistryRoot::kCurrentUser,
-                                       std::string(kInstallKey), std::string(kInstallDirValue), "");
+  std::string dir = platform::ReadRegistryString(
+      services.registry, services.code_page, platform::RegistryRoot::kCurrentUser,
+      std::string(kInstallKey), std::string(kInstallDirValue), "");
   if (dir.empty()) {
     dir = services.messages.InputBox(std::string(kDirectoryPrompt),
                                      std::string(kDirectoryPromptTitle),

@@ -29,7 +29,7 @@ Status FileNotFound(platform::Messages& messages, const std::string& path) {
 Status ReadListFile(const std::string& path, pipeline::AppState& state,
                     platform::Services& services) {
   if (!services.files.IsFile(path)) return FileNotFound(services.messages, path);
-  platform::Result<platform::Bytes> bytes = services.files.ReadAll(path, 0);
+  platform::Result<platform::Bytes> bytes = services.files.ReadAll(path);
   if (!bytes.ok()) {
     services.messages.Show(bytes.status().message(), platform::kErrorTitle, MessageIcon::kStop);
     return Status::Failed(bytes.status().message());
@@ -76,7 +76,9 @@ Status ReadListFile(const std::string& path, pipeline::AppState& state,
     }
   }
   if (batch.paths.empty()) return Status::InvalidInput(path + ": no complete document entry");
-  return pipeline::BuildDatabase(batch, state, services);
+  // The process makes this one build: its parts numbering starts at 0.
+  tables::PartsIdCounter parts_ids;
+  return pipeline::BuildDatabase(batch, state, parts_ids, services);
 }
 
 }  // namespace app

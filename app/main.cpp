@@ -17,6 +17,7 @@
 #include "platform/posix/zeruz_compressor.h"
 #include "platform/qt/qt_settings_store.h"
 #include "platform/services.h"
+#include "platform/wine_prefix.h"
 #include "ui/run_main_window.h"
 
 namespace {
@@ -26,7 +27,7 @@ int Run(int argc, char** argv) {
   platform::posix::IconvCodePage code_page;
   platform::posix::ZeruzCompressor compressor;
   platform::posix::StderrMessages messages;
-  platform::posix::NullStatusLine status;
+  platform::SilentStatusLine status;
   platform::posix::SystemClock clock;
   platform::posix::SpawnLauncher launcher;
   platform::posix::WineRegistry registry;
@@ -35,8 +36,8 @@ int Run(int argc, char** argv) {
                               clock, launcher,  registry,   settings};
 
   const std::string prefix = registry.prefix();
-  auto resolve = [&prefix](const std::string& windows_path) -> std::optional<std::string> {
-    return platform::posix::ResolveWindowsPath(prefix, windows_path);
+  auto resolve = [&files, &prefix](const std::string& windows_path) -> std::optional<std::string> {
+    return platform::ResolveWindowsPath(files, prefix, windows_path);
   };
   auto run_window = [argc, argv](pipeline::AppState& state, platform::Services& window_services,
                                  const pipeline::StartCheck& check) {

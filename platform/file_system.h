@@ -43,9 +43,13 @@ class FileSystem {
   virtual bool IsFile(const std::string& path) = 0;
   // True when a lookup (following links) finds a directory.
   virtual bool IsDirectory(const std::string& path) = 0;
+  // True when anything exists at `path`; a link counts itself, wherever it points.
+  virtual bool Exists(const std::string& path) = 0;
+  // The names of the entries of the directory at `path` (without "." and ".."), in byte order.
+  virtual Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
   virtual Result<std::uint64_t> Length(const std::string& path) = 0;
-  // The whole file, followed by `trailing_zeros` zero bytes (room the caller wants after the data).
-  virtual Result<Bytes> ReadAll(const std::string& path, std::size_t trailing_zeros = 0) = 0;
+  // The whole file.
+  virtual Result<Bytes> ReadAll(const std::string& path) = 0;
   // Deletes any file at `path`, then creates a new one exclusively, never following a link.
   virtual Result<std::unique_ptr<WritableFile>> Create(const std::string& path) = 0;
   virtual Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) = 0;

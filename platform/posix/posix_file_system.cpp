@@ -1,5 +1,6 @@
 #include "platform/posix/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,6 +149,30 @@ bool PosixFileSystem::IsDirectory(const std::string& path) {
   return Nameable(path) && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool PosixFileSystem::Exists(const std::string& path) {
+  struct stat st;
+  return Nameable(path) && ::lstat(path.c_str(), &st) == 0;
+}
+
+Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& path) {
+  if (!Nameable(path)) return Fail("list", path, EINVAL);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return Fail("list", path, errno);
+  std::vector<std::string> names;
+  while (true) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  const int error = errno;
+  ::closedir(dir);
+  if (error != 0) return Fail("list", path, error);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
   if (!Nameable(path)) return Fail("get the length of", path, EINVAL);
   struct stat st;
@@ -155,7 +180,7 @@ Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-Result<Bytes> PosixFileSystem::ReadAll(const std::string& path, std::size_t trailing_zeros) {
+Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
   if (!Nameable(path)) return Fail("open", path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail("open", path, errno);
@@ -165,10 +190,12 @@ Result<Bytes> PosixFileSystem::ReadAll(const std::string& path, std::size_t trai
     ::close(fd);
     return Fail("read", path, error);
   }
-  // One allocation for the expected size and the zeros; only a file that grows meanwhile needs
-  // more.
+  // One allocation for the expected size and a terminator the caller may append; only a file that
+  // grows meanwhile needs more.
   std::size_t expected = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  Bytes data(expected + trailing_zeros);
+  Bytes data;
+  data.reserve(expected + 1);
+  data.resize(expected);
   std::size_t filled = 0;
   while (true) {
     std::uint8_t spill[4096];
@@ -183,17 +210,13 @@ Result<Bytes> PosixFileSystem::ReadAll(const std::string& path, std::size_t trai
     }
     if (n == 0) break;
     if (target == spill) {
-      data.insert(data.begin() + static_cast<std::ptrdiff_t>(filled), spill, spill + n);
+      data.insert(data.end(), spill, spill + n);
       expected += static_cast<std::size_t>(n);
     }
     filled += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (filled < expected) {
-    // The file shrank while it was read: move the zeros up to the data.
-    std::fill(data.begin() + static_cast<std::ptrdiff_t>(filled), data.end(), 0);
-    data.resize(filled + trailing_zeros);
-  }
+  data.resize(filled);  // the file may have shrunk while it was read
   return data;
 }
 

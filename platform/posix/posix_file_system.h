@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -21,8 +22,11 @@ class PosixFileSystem final : public FileSystem {
 
   bool IsFile(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   Result<std::uint64_t> Length(const std::string& path) override;
-  Result<Bytes> ReadAll(const std::string& path, std::size_t trailing_zeros = 0) override;
+  // The buffer has room for one more byte, so a caller can append a terminator without a copy.
+  Result<Bytes> ReadAll(const std::string& path) override;
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
   Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) override;
   Status Delete(const std::string& path) override;

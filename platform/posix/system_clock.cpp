@@ -1,14 +1,12 @@
 #include "platform/posix/system_clock.h"
 
-#include <ctime>
 #include <thread>
 
 namespace platform::posix {
 
-LocalTime SystemClock::Now() {
-  const std::time_t now = std::time(nullptr);
+LocalTime LocalTimeOf(std::time_t moment) {
   std::tm local{};
-  ::localtime_r(&now, &local);
+  ::localtime_r(&moment, &local);
   LocalTime t;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;
@@ -18,6 +16,8 @@ LocalTime SystemClock::Now() {
   t.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second still gives two digits
   return t;
 }
+
+LocalTime SystemClock::Now() { return LocalTimeOf(std::time(nullptr)); }
 
 void SystemClock::Sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/posix/posix_file_system.h"
+#include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
@@ -117,20 +118,18 @@ TEST_F(PosixFileSystemTest, AWriteThatDoesNotFitIsReportedNotShortened) {
   EXPECT_EQ(closed.message(), "cannot write " + path + ": File too large");
 }
 
-TEST_F(PosixFileSystemTest, ReadAllAppendsTrailingZeros) {
+TEST_F(PosixFileSystemTest, ReadAllReadsTheWholeFileWithRoomForATerminator) {
   const std::string path = dir_ / "doc.txt";
   for (const std::string& content :
        {std::string(), std::string("abc\n"), std::string(100000, 'x')}) {
     SCOPED_TRACE(content.size());
     WriteTextFile(path, content);
-    for (std::size_t zeros : {std::size_t{0}, std::size_t{3}}) {
-      auto bytes = fs_.ReadAll(path, zeros);
-      ASSERT_TRUE(bytes.ok()) << bytes.status().message();
-      Bytes expected(content.begin(), content.end());
-      expected.resize(content.size() + zeros, 0);
-      EXPECT_EQ(*bytes, expected);
-      EXPECT_EQ(*fs_.Length(path), content.size());
-    }
+    auto bytes = fs_.ReadAll(path);
+    ASSERT_TRUE(bytes.ok()) << bytes.status().message();
+    EXPECT_EQ(*bytes, Bytes(content.begin(), content.end()));
+    EXPECT_EQ(*fs_.Length(path), content.size());
+    // The document reader appends its 0x00 without copying the document.
+    EXPECT_GT(bytes->capacity(), bytes->size());
   }
 }
 
@@ -181,6 +180,33 @@ TEST_F(PosixFileSystemTest, LookupsRenameAndDelete) {
   EXPECT_FALSE(fs_.IsFile(target));
   EXPECT_TRUE(fs_.Delete(target).ok());  // nothing there: still fine
   EXPECT_FALSE(fs_.Delete(dir_.path()).ok());
+}
+
+TEST_F(PosixFileSystemTest, ExistsCountsLinksAndListsEntriesInByteOrder) {
+  const std::string sub = dir_ / "Sub";
+  ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);
+  WriteTextFile(dir_ / "b.txt", "");
+  WriteTextFile(dir_ / "B.TXT", "");
+  ASSERT_EQ(::symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+  for (const std::string& path : {sub, dir_ / "b.txt", dir_ / "dangling"}) {
+    EXPECT_TRUE(fs_.Exists(path)) << path;
+  }
+  EXPECT_FALSE(fs_.IsFile(dir_ / "dangling"));
+  EXPECT_FALSE(fs_.Exists(dir_ / "none"));
+  EXPECT_FALSE(fs_.Exists(dir_ / "b.txt" + std::string("\0", 1)));
+
+  const Result<std::vector<std::string>> names = fs_.ListDirectory(dir_.path());
+  ASSERT_THAT(names, test_support::IsOk());
+  EXPECT_EQ(*names, (std::vector<std::string>{"B.TXT", "Sub", "b.txt", "dangling"}));
+  const Result<std::vector<std::string>> empty = fs_.ListDirectory(sub);
+  ASSERT_THAT(empty, test_support::IsOk());
+  EXPECT_TRUE(empty->empty());
+
+  const std::string none = dir_ / "none";
+  EXPECT_THAT(fs_.ListDirectory(none),
+              test_support::StatusIs(StatusCode::kIoError,
+                                     "cannot list " + none + ": No such file or directory"));
+  EXPECT_THAT(fs_.ListDirectory(dir_ / "b.txt"), test_support::StatusIs(StatusCode::kIoError));
 }
 
 TEST_F(PosixFileSystemTest, CurrentDirectoryEndsInSlash) {

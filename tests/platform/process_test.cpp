@@ -1,25 +1,98 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/posix/argument_text.h"
 #include "platform/posix/spawn_launcher.h"
 #include "platform/posix/system_clock.h"
+#include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
 namespace {
 
-TEST(SpawnLauncherTest, StartsWithoutWaitingAndReapsFinishedPrograms) {
-  SpawnLauncher launcher;
-  // The argument reaches the program as one word, blanks and all.
-  ASSERT_TRUE(launcher.Start("true", {"/tmp/a b/DOCS.CVD"}, {}).ok());
-  ASSERT_TRUE(launcher.Start("/bin/true", {"x"}, {}).ok());
-  for (int i = 0; i < 200 && launcher.Reap() > 0; ++i) {
+using test_support::IsOk;
+using test_support::StatusIs;
+using ::testing::StartsWith;
+
+// Waits until every program the launcher started has ended. The bound only keeps a broken test
+// from hanging for ever; no test depends on how long a program takes.
+void WaitUntilAllEnded(SpawnLauncher& launcher) {
+  for (int i = 0; i < 20'000 && launcher.Reap() > 0; ++i) {
     SystemClock().Sleep(std::chrono::milliseconds(5));
   }
+  ASSERT_EQ(launcher.Reap(), 0u) << "a started program did not end";
+}
+
+// A shell script at `path`, executable.
+void WriteScript(const std::string& path, const std::string& text) {
+  testing::WriteTextFile(path, text);
+  ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+}
+
+// Runs `start` with the process's standard output sent to `path`, so that the programs it starts
+// write there.
+Status WithOutputTo(const std::string& path, const std::function<Status()>& start) {
+  std::cout.flush();
+  std::fflush(stdout);
+  const int saved = ::dup(STDOUT_FILENO);
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  EXPECT_GE(saved, 0);
+  EXPECT_GE(file, 0);
+  ::dup2(file, STDOUT_FILENO);
+  ::close(file);
+  Status status = start();
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  return status;
+}
+
+TEST(SpawnLauncherTest, StartsWithoutWaitingForTheProgram) {
+  testing::ScratchDir dir;
+  const std::string waiter = dir / "waiter";
+  const std::string release = dir / "release";
+  const std::string outcome = dir / "outcome";
+  // Ends only once the test has made "$1" after Start() returned. Its patience (about a minute)
+  // keeps a launcher that waits for it from hanging the test: that launcher returns late, the
+  // program has given up, and the checks below fail.
+  WriteScript(waiter,
+              "#!/bin/sh\n"
+              "i=0\n"
+              "while [ ! -e \"$1\" ]; do\n"
+              "  i=$((i + 1))\n"
+              "  if [ \"$i\" -ge 6000 ]; then printf 'gave up' > \"$2\"; exit 1; fi\n"
+              "  sleep 0.01\n"
+              "done\n"
+              "printf 'released' > \"$2\"\n");
+  SpawnLauncher launcher;
+  ASSERT_THAT(launcher.Start(waiter, {release, outcome}, {}), IsOk());
+  EXPECT_EQ(launcher.Reap(), 1u);  // still running
+  EXPECT_FALSE(std::filesystem::exists(outcome));
+  testing::WriteTextFile(release, "");
+  WaitUntilAllEnded(launcher);
+  EXPECT_EQ(testing::ReadTextFile(outcome), "released");
+}
+
+TEST(SpawnLauncherTest, ReapsFinishedPrograms) {
+  SpawnLauncher launcher;
+  // The argument reaches the program as one word, blanks and all.
+  ASSERT_THAT(launcher.Start("true", {"/tmp/a b/DOCS.CVD"}, {}), IsOk());
+  ASSERT_THAT(launcher.Start("/bin/true", {"x"}, {}), IsOk());
+  WaitUntilAllEnded(launcher);
   EXPECT_EQ(launcher.Reap(), 0u);
 }
 
@@ -27,34 +100,169 @@ TEST(SpawnLauncherTest, FindsTheProgramOnThePathAndPassesOneArgument) {
   testing::ScratchDir dir;
   const std::string recorder = dir / "marvok-record";
   // Writes its argument count and first argument beside itself (printf is built into sh).
-  testing::WriteTextFile(recorder, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.out\"\n");
-  ASSERT_EQ(::chmod(recorder.c_str(), 0755), 0);
+  WriteScript(recorder, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.out\"\n");
   testing::ScopedEnv path("PATH", dir.path().c_str());
   SpawnLauncher launcher;
   const std::string argument = "/tmp/a b/it's \"DOCS\" *.CVD";
-  ASSERT_TRUE(launcher.Start("marvok-record", {argument}, {}).ok());
-  for (int i = 0; i < 2000 && launcher.Reap() > 0; ++i) {
-    SystemClock().Sleep(std::chrono::milliseconds(5));
-  }
+  ASSERT_THAT(launcher.Start("marvok-record", {argument}, {}), IsOk());
+  WaitUntilAllEnded(launcher);
   EXPECT_EQ(testing::ReadTextFile(recorder + ".out"), "1|" + argument);
+}
+
+TEST(SpawnLauncherTest, PassesEachArgumentAsOneWord) {
+  testing::ScratchDir dir;
+  const std::string recorder = dir / "record";
+  // One line with the count, then each argument in brackets.
+  WriteScript(recorder,
+              "#!/bin/sh\n"
+              "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"
+              " > \"$0.out\"\n");
+  const std::vector<std::string> arguments = {
+      "Z:\\tmp\\DOCS.CVD", "two words", "", "*.CVD", "$HOME", "it's \"quoted\"", "-x", "a;b|c"};
+  SpawnLauncher launcher;
+  ASSERT_THAT(launcher.Start(recorder, arguments, {}), IsOk());
+  WaitUntilAllEnded(launcher);
+  std::string expected = std::to_string(arguments.size()) + "\n";
+  for (const std::string& argument : arguments) expected += "[" + argument + "]\n";
+  EXPECT_EQ(testing::ReadTextFile(recorder + ".out"), expected);
+}
+
+TEST(SpawnLauncherTest, TheExtraEnvironmentReachesTheProgramAndReplacesItsNamesakes) {
+  testing::ScopedEnv kept("MARVOK_TEST_KEPT", "parent");
+  testing::ScopedEnv replaced("MARVOK_TEST_REPLACED", "parent");
+  testing::ScopedEnv added("MARVOK_TEST_ADDED", nullptr);
+  const struct {
+    const char* name;
+    EnvironmentVariables extra;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"no extra variables", {}, {"MARVOK_TEST_KEPT=parent", "MARVOK_TEST_REPLACED=parent"}},
+      {"one replaced, one added",
+       {{"MARVOK_TEST_REPLACED", "child"}, {"MARVOK_TEST_ADDED", "a=b c"}},
+       {"MARVOK_TEST_ADDED=a=b c", "MARVOK_TEST_KEPT=parent", "MARVOK_TEST_REPLACED=child"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScratchDir dir;
+    const std::string listing = dir / "environment";
+    SpawnLauncher launcher;
+    // env prints the environment exactly as the program received it, one variable a line.
+    ASSERT_THAT(WithOutputTo(listing, [&] { return launcher.Start("env", {}, c.extra); }), IsOk());
+    WaitUntilAllEnded(launcher);
+    std::vector<std::string> seen;
+    std::istringstream lines(testing::ReadTextFile(listing));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("MARVOK_TEST_")) seen.push_back(line);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.seen);
+    // The launching process keeps its own environment.
+    EXPECT_STREQ(std::getenv("MARVOK_TEST_REPLACED"), "parent");
+    EXPECT_EQ(std::getenv("MARVOK_TEST_ADDED"), nullptr);
+  }
 }
 
 TEST(SpawnLauncherTest, AProgramThatCannotStartFails) {
   SpawnLauncher launcher;
   for (const char* program : {"marvok-no-such-program", "/nonexistent/cvxinst", "/tmp"}) {
     SCOPED_TRACE(program);
-    const Status s = launcher.Start(program, {"/tmp/DOCS.CVD"}, {});
-    EXPECT_EQ(s.code(), StatusCode::kToolFailed);
-    EXPECT_EQ(s.message().rfind(std::string("cannot start ") + program + ": ", 0), 0u)
-        << s.message();
+    EXPECT_THAT(launcher.Start(program, {"/tmp/DOCS.CVD"}, {}),
+                StatusIs(StatusCode::kToolFailed,
+                         StartsWith(std::string("cannot start ") + program + ": ")));
   }
   EXPECT_EQ(launcher.Reap(), 0u);
 }
 
-TEST(SystemClockTest, NowIsAPlausibleLocalTime) {
-  const LocalTime t = SystemClock().Now();
-  EXPECT_GE(t.year, 2024);
-  EXPECT_EQ(FormatTimestamp(t).size(), 14u);
+// Sets TZ for the life of the object and makes the C library read it at once.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    env_.emplace("TZ", zone);
+    ::tzset();
+  }
+  ~ScopedTimeZone() {
+    env_.reset();
+    ::tzset();
+  }
+
+ private:
+  std::optional<testing::ScopedEnv> env_;
+};
+
+// "YYYYMMDDHHMMSS" of a broken-down time, by the C library's own formatting.
+std::string Stamp(const std::tm& t) {
+  char text[32];
+  EXPECT_EQ(std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &t), 14u);
+  return text;
+}
+
+// Fixed-offset zones (POSIX TZ: the offset is what to add to the local time to get UTC), far
+// enough from UTC that the hour, and near midnight the date, differ from it.
+constexpr struct {
+  const char* tz;
+  long offset_seconds;  // local time minus UTC
+} kZones[] = {{"MVK-13", 13 * 3600}, {"MVK+11", -11 * 3600}, {"MVK-5:30", 5 * 3600 + 1800}};
+
+TEST(SystemClockTest, NowIsTheLocalTimeOfTheCurrentSecond) {
+  for (const auto& zone : kZones) {
+    SCOPED_TRACE(zone.tz);
+    ScopedTimeZone time_zone(zone.tz);
+    // The clock reads the time itself: read it between two reads of the same second.
+    LocalTime now;
+    std::time_t before = 0;
+    std::time_t after = 1;
+    for (int attempt = 0; attempt < 100 && before != after; ++attempt) {
+      before = std::time(nullptr);
+      now = SystemClock().Now();
+      after = std::time(nullptr);
+    }
+    ASSERT_EQ(before, after);
+    EXPECT_GE(now.year, 2024);
+    ASSERT_EQ(FormatTimestamp(now).size(), 14u);
+    // UTC moved by the zone's offset, independently of the C library's zone handling...
+    const std::time_t shifted = before + zone.offset_seconds;
+    std::tm utc{};
+    ASSERT_NE(::gmtime_r(&shifted, &utc), nullptr);
+    EXPECT_EQ(FormatTimestamp(now), Stamp(utc));
+    // ...and the C library's local time of the same second.
+    std::tm local{};
+    ASSERT_NE(::localtime_r(&before, &local), nullptr);
+    EXPECT_EQ(FormatTimestamp(now), Stamp(local));
+  }
+}
+
+TEST(SystemClockTest, LocalTimeOfKnownMoments) {
+  const struct {
+    std::time_t moment;
+    const char* tz;
+    const char* stamp;
+  } cases[] = {
+      {946684800, "UTC0", "20000101000000"},       // 2000-01-01 00:00:00 UTC
+      {946684800, "MVK-13", "20000101130000"},     // the same moment east of UTC
+      {946684800, "MVK+11", "19991231130000"},     // and west of it: the day before
+      {1721053805, "MVK-5:30", "20240715200005"},  // 2024-07-15 14:30:05 UTC
+      {1704067199, "MVK-13", "20240101125959"},    // 2023-12-31 23:59:59 UTC
+      {1704067199, "MVK+11", "20231231125959"},    // December stays 12
+      {1709208000, "MVK+11", "20240229010000"},    // 2024-02-29 12:00:00 UTC
+      {1709208000, "MVK-13", "20240301010000"},    // past the leap day
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tz) + " " + std::to_string(c.moment));
+    ScopedTimeZone time_zone(c.tz);
+    EXPECT_EQ(FormatTimestamp(LocalTimeOf(c.moment)), c.stamp);
+  }
+}
+
+TEST(FormatTimestampTest, FourteenDigitsWithTheMonthAsWritten) {
+  const struct {
+    LocalTime time;
+    const char* text;
+  } cases[] = {
+      {{2000, 1, 5, 3, 4, 9}, "20000105030409"},
+      {{2024, 12, 31, 23, 59, 59}, "20241231235959"},
+      {{1999, 10, 1, 0, 0, 0}, "19991001000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatTimestamp(c.time), c.text);
 }
 
 TEST(ArgumentTextTest, JoinsTheWordsAfterTheProgramName) {

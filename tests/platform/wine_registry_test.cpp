@@ -1,3 +1,6 @@
+// The Wine prefix: the registry adapter over its files, the parser of their text, and the
+// Windows paths that lead into its drives.
+
 #include "platform/posix/wine_registry.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/posix/posix_file_system.h"
+#include "platform/wine_prefix.h"
+#include "platform/wine_registry_text.h"
+#include "tests/support/fakes.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
@@ -133,14 +140,50 @@ TEST(WineRegistryTest, ResolvesWindowsDirectoriesThroughDosdevices) {
       {"C:relative", "C:relative"},
       {"", ""},
   };
+  PosixFileSystem files;
   for (const auto& t : cases) {
     SCOPED_TRACE(t.text);
-    EXPECT_EQ(ResolveWindowsPath(prefix.path(), t.text), t.path);
+    EXPECT_EQ(ResolveWindowsPath(files, prefix.path(), t.text), t.path);
   }
   struct stat st;
   EXPECT_EQ(
-      ::stat(ResolveWindowsPath(prefix.path(), "c:\\PROGRAM FILES\\pelrix\\DADEVUZ").c_str(), &st),
+      ::stat(ResolveWindowsPath(files, prefix.path(), "c:\\PROGRAM FILES\\pelrix\\DADEVUZ").c_str(),
+             &st),
       0);
+}
+
+// The same lookup through the file-system interface alone: names as written win, other names
+// match the first entry of the listing that differs only in case, a name that matches nothing or a
+// directory that cannot be listed keeps the name as written.
+TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
+  fakes::MemFileSystem files;
+  const std::string c = "/wine/dosdevices/c:";
+  for (const char* dir : {"", "/Program Files", "/Program Files/PELRIX",
+                          "/Program Files/PELRIX/DadeVuz", "/ABC", "/abc", "/Locked"}) {
+    files.AddDirectory(c + dir);
+  }
+  files.PutFile(c + "/Program Files/PELRIX/DadeVuz/CVXINST.EXE", "MZ");
+  files.PutFile(c + "/Locked/Inner", "");
+  files.FailOn(fakes::MemFileSystem::Op::kListDirectory, c + "/Locked");
+  const struct {
+    std::string text;
+    std::string path;
+  } cases[] = {
+      {"C:\\Program Files\\PELRIX\\DadeVuz", c + "/Program Files/PELRIX/DadeVuz"},
+      {"c:\\PROGRAM FILES\\pelrix\\dadevuz\\cvxinst.exe",
+       c + "/Program Files/PELRIX/DadeVuz/CVXINST.EXE"},
+      {"C:\\abc", c + "/abc"},
+      {"C:\\ABC", c + "/ABC"},
+      {"C:\\Abc", c + "/ABC"},  // byte order: "ABC" lists before "abc"
+      {"C:\\Program Files\\Nowhere\\pelrix", c + "/Program Files/Nowhere/pelrix"},
+      {"C:\\Locked\\inner", c + "/Locked/inner"},
+      {"C:\\Locked\\Inner", c + "/Locked/Inner"},
+      {"/opt/dadevuz", "/opt/dadevuz"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.text);
+    EXPECT_EQ(ResolveWindowsPath(files, "/wine/", t.text), t.path);
+  }
 }
 
 }  // namespace

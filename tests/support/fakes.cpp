@@ -200,6 +200,29 @@ bool MemFileSystem::IsDirectory(const std::string& path) {
   return directories_.contains(p);
 }
 
+bool MemFileSystem::Exists(const std::string& path) {
+  return files_.contains(path) || IsDirectory(path);
+}
+
+Result<std::vector<std::string>> MemFileSystem::ListDirectory(const std::string& path) {
+  if (Fails(Op::kListDirectory, path)) {
+    return Status::IoError("cannot list " + path, "Permission denied");
+  }
+  if (!IsDirectory(path)) return Status::NotFound("cannot list " + path + ": no such directory");
+  std::string parent = path;
+  if (parent.empty() || parent.back() != '/') parent += '/';
+  std::set<std::string> names;
+  const auto add = [&](const std::string& entry) {
+    if (entry.size() > parent.size() && entry.starts_with(parent) &&
+        entry.find('/', parent.size()) == std::string::npos) {
+      names.insert(entry.substr(parent.size()));
+    }
+  };
+  for (const auto& [file, bytes] : files_) add(file);
+  for (const std::string& directory : directories_) add(directory);
+  return std::vector<std::string>(names.begin(), names.end());
+}
+
 Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
   if (Fails(Op::kLength, path)) return Status::IoError("cannot stat " + path, "Input/output error");
   auto it = files_.find(path);
@@ -210,16 +233,12 @@ Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
   return static_cast<std::uint64_t>(it->second.size());
 }
 
-Result<Bytes> MemFileSystem::ReadAll(const std::string& path, std::size_t trailing_zeros) {
+Result<Bytes> MemFileSystem::ReadAll(const std::string& path) {
   log_.push_back("read " + path);
   if (Fails(Op::kRead, path)) return Status::IoError("cannot read " + path, "Input/output error");
   auto it = files_.find(path);
   if (it == files_.end()) return Status::NotFound("cannot read " + path + ": no such file");
-  Bytes out;
-  out.reserve(it->second.size() + trailing_zeros);
-  out = it->second;
-  out.resize(out.size() + trailing_zeros, 0);
-  return out;
+  return it->second;
 }
 
 Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std::string& path) {
@@ -275,27 +294,30 @@ Result<std::string> MemFileSystem::TempDirectory() {
 
 // ---- compressor
 
-std::int32_t FakeCompressor::Compress(const std::string& source, const std::string& target) {
+Result<std::int32_t> FakeCompressor::Compress(const std::string& source,
+                                              const std::string& target) {
   calls_.push_back({source, target});
+  const Status failed = Status::ToolFailed("cannot compress " + source);
   Reply reply;
   if (!replies_.empty()) {
     reply = std::move(replies_.front());
     replies_.pop_front();
   } else {
-    auto input = files_.ReadAll(source, 0);
-    if (!input.ok()) return 0;
+    auto input = files_.ReadAll(source);
+    if (!input.ok()) return failed;
     Bytes output = ToBytes("Z:");
     output.insert(output.end(), input->begin(), input->end());
-    reply.result = static_cast<std::int32_t>(output.size());
+    reply.length = static_cast<std::int32_t>(output.size());
     reply.output = std::move(output);
   }
+  if (!reply.length) return failed;
   if (reply.output) {
     auto file = files_.Create(target);
-    if (!file.ok()) return 0;
-    if (!(*file)->Write(*reply.output).ok()) return 0;
-    if (!(*file)->Close().ok()) return 0;
+    if (!file.ok()) return failed;
+    if (!(*file)->Write(*reply.output).ok()) return failed;
+    if (!(*file)->Close().ok()) return failed;
   }
-  return reply.result;
+  return *reply.length;
 }
 
 // ---- messages

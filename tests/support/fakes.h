@@ -39,11 +39,22 @@ Bytes Hex(std::string_view hex);
 // ---- file system
 
 // An in-memory file system: a map from path to bytes, and a set of directories. Files written
-// through Create() are visible at once. Failures can be planted per path and per operation, and
-// writes can be made to fail once a number of bytes has been written in total.
+// through Create() are visible at once. A directory lists the files and directories directly in
+// it; only directories added with AddDirectory() exist. Failures can be planted per path and per
+// operation, and writes can be made to fail once a number of bytes has been written in total.
 class MemFileSystem : public platform::FileSystem {
  public:
-  enum class Op { kCreate, kWrite, kClose, kRead, kLength, kOpenForUpdate, kDelete, kRename };
+  enum class Op {
+    kCreate,
+    kWrite,
+    kClose,
+    kRead,
+    kLength,
+    kOpenForUpdate,
+    kDelete,
+    kRename,
+    kListDirectory,
+  };
 
   MemFileSystem();
 
@@ -80,8 +91,10 @@ class MemFileSystem : public platform::FileSystem {
 
   bool IsFile(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+  platform::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   platform::Result<std::uint64_t> Length(const std::string& path) override;
-  platform::Result<Bytes> ReadAll(const std::string& path, std::size_t trailing_zeros) override;
+  platform::Result<Bytes> ReadAll(const std::string& path) override;
   platform::Result<std::unique_ptr<platform::WritableFile>> Create(
       const std::string& path) override;
   platform::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
@@ -128,18 +141,22 @@ class FakeCompressor : public platform::Compressor {
     std::string target;
   };
   struct Reply {
-    std::int32_t result = 0;
-    std::optional<Bytes> output;  // written to the target when set
+    std::optional<std::int32_t> length;  // the reported length; none: the call fails
+    std::optional<Bytes> output;         // written to the target when set
   };
 
   explicit FakeCompressor(platform::FileSystem& files) : files_(files) {}
 
-  void Script(std::int32_t result, std::optional<Bytes> output = std::nullopt) {
-    replies_.push_back({result, std::move(output)});
+  // The next call reports `length` (whatever the target holds) after writing `output`, if any.
+  void Script(std::int32_t length, std::optional<Bytes> output = std::nullopt) {
+    replies_.push_back({length, std::move(output)});
   }
+  // The next call fails with kToolFailed and writes nothing.
+  void ScriptFailure() { replies_.push_back({std::nullopt, std::nullopt}); }
   const std::vector<Call>& calls() const { return calls_; }
 
-  std::int32_t Compress(const std::string& source, const std::string& target) override;
+  platform::Result<std::int32_t> Compress(const std::string& source,
+                                          const std::string& target) override;
 
  private:
   platform::FileSystem& files_;

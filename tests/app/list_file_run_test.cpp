@@ -1,0 +1,147 @@
+// The ListFile run: its entries and document set, the problems that stop it before anything is
+// touched, and the list file in the ANSI code page.
+
+#include "app/list_file_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/start_fixture.h"
+#include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
+
+namespace app {
+namespace {
+
+using app_test::ParseFile;
+using fakes::RecordingMessages;
+using pipeline::AppState;
+using pipeline::RunMode;
+using platform::MessageIcon;
+using platform::StatusCode;
+using test_support::IsOk;
+using test_support::StatusIs;
+using Box = RecordingMessages::Box;
+
+class ListFileRunTest : public app_test::StartFixture {};
+
+TEST_F(ListFileRunTest, BuildsItsEntriesAndItsDocumentSet) {
+  fake_.files.PutFile("start.txt", "Getting started\n");
+  fake_.files.PutFile("ref.txt", "Reference\n");
+  fake_.files.PutFile("list.lst",
+                      "#Manuals\r\n#Two manuals\r\nGetting started\r\nstart.txt\r\nFirst steps\r\n"
+                      "Reference\r\nref.txt\r\n\r\n\r\nAppendix\r\nmissing.txt\r\n");
+  fake_.clock.set_now({2000, 7, 15, 13, 5, 9});
+  EXPECT_EQ(Run("-f list.lst"), 0);
+  EXPECT_TRUE(state_.DocSetActive);
+  EXPECT_EQ(state_.DocSetName, "Manuals");
+  EXPECT_EQ(state_.DocSetDesc, "Two manuals");
+  EXPECT_EQ(state_.DocSetId, "20000715130509999");
+  EXPECT_EQ(Outputs(),
+            (std::vector<std::string>{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
+  const tables::Table docs = ParseFile(fake_.files, "/cwd/DOCS.CVD");
+  ASSERT_EQ(docs.records.size(), 3u);  // two documents and the set
+  EXPECT_EQ(app_test::TextField(docs, 1, "DOC_DESC"), fake_.services().code_page.ToAnsi("<없음>"));
+  EXPECT_EQ(ParseFile(fake_.files, "/cwd/DOCSET.CVD").records.size(), 2u);
+}
+
+TEST_F(ListFileRunTest, DocumentSetComesFromTheLastPairOnly) {
+  struct Case {
+    std::string name;
+    std::string list;
+    bool active;
+    std::string set_name;
+    std::string set_desc;
+  };
+  const Case cases[] = {
+      {"no set lines", "A\r\na.txt\r\nd\r\n", false, "", ""},
+      {"a pair before and one after the entries",
+       "#First\r\n#One\r\nA\r\na.txt\r\nd\r\n#Second\r\nxTwo\r\n", true, "Second", "Two"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeServices fake;
+    fake.files.PutFile("a.txt", "Hello\n");
+    fake.files.PutFile("list.lst", c.list);
+    AppState state;
+    state.Mode = RunMode::ListFile;
+    ASSERT_THAT(ReadListFile("list.lst", state, fake.services()), IsOk());
+    EXPECT_EQ(state.DocSetActive, c.active);
+    EXPECT_EQ(state.DocSetName, c.set_name);
+    EXPECT_EQ(state.DocSetDesc, c.set_desc);
+    EXPECT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
+    EXPECT_EQ(fake.files.HasFile("/cwd/DOCSET.CVD"), c.active);
+  }
+}
+
+TEST_F(ListFileRunTest, ProblemsStopTheRunBeforeAnythingIsTouched) {
+  struct Case {
+    std::string name;
+    std::string list;
+    Box box;
+  };
+  const Box bad_set{"문서 묶음 정보가 잘못되었습니다.", "에러 발생", MessageIcon::kWarning};
+  const Case cases[] = {
+      {"missing document",
+       "A\r\na.txt\r\nd\r\nB\r\nmissing.txt\r\ne\r\n",
+       {"missing.txt", "File Not Found!", MessageIcon::kWarning}},
+      {"missing document in a cut-short last entry",
+       "A\r\na.txt\r\nd\r\nB\r\nmissing.txt",
+       {"missing.txt", "File Not Found!", MessageIcon::kWarning}},
+      {"set line is the last line", "A\r\na.txt\r\nd\r\n#Name", bad_set},
+      {"set name of spaces", "#   \r\n#Desc\r\nA\r\na.txt\r\nd\r\n", bad_set},
+      {"set description of one character", "#Name\r\n#\r\nA\r\na.txt\r\nd\r\n", bad_set},
+      {"bad set after a missing document",
+       "A\r\nmissing.txt\r\nd\r\n#\r\n",
+       {"missing.txt", "File Not Found!", MessageIcon::kWarning}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeServices fake;
+    fake.files.PutFile("a.txt", "Hello\n");
+    fake.files.PutFile("list.lst", c.list);
+    fake.files.PutFile("/cwd/DOCPARTS.CVD", "an older table");
+    AppState state;
+    state.Mode = RunMode::ListFile;
+    EXPECT_THAT(ReadListFile("list.lst", state, fake.services()), StatusIs(StatusCode::kFailed));
+    EXPECT_EQ(fake.messages.boxes(), std::vector<Box>{c.box});
+    EXPECT_EQ(fake.files.GetFile("/cwd/DOCPARTS.CVD"), fakes::ToBytes("an older table"));
+    EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
+  }
+}
+
+TEST_F(ListFileRunTest, AMissingListFileIsReportedVerbatim) {
+  EXPECT_EQ(Run("-f  \"list.lst\""), 1);
+  EXPECT_EQ(fake_.messages.boxes(),
+            (std::vector<Box>{{" \"list.lst\"", "File Not Found!", MessageIcon::kWarning}}));
+}
+
+TEST_F(ListFileRunTest, ListFileInTheAnsiCodePage) {
+  fake_.files.PutFile("문서.txt", "Hello\n");
+  // "#묶음", "#설명", "제목", "문서.txt", "" in CP949.
+  fake_.files.PutFile("list.lst",
+                      fakes::Hex("23 B9 AD C0 BD 0D 0A 23 BC B3 B8 ED 0D 0A"
+                                 "C1 A6 B8 F1 0D 0A B9 AE BC AD 2E 74 78 74 0D 0A 0D 0A"));
+  EXPECT_EQ(Run("-f list.lst"), 0) << fake_.messages.boxes().size();
+  EXPECT_EQ(state_.DocSetName, "묶음");
+  EXPECT_EQ(state_.DocSetDesc, "설명");
+  const tables::Table docs = ParseFile(fake_.files, "/cwd/DOCS.CVD");
+  ASSERT_EQ(docs.records.size(), 2u);
+  EXPECT_EQ(app_test::TextField(docs, 0, "DOC_NAME"), fake_.services().code_page.ToAnsi("제목"));
+}
+
+TEST_F(ListFileRunTest, TooManyEntriesBuildNothing) {
+  fake_.files.PutFile("a.txt", "Hello\n");
+  std::string list;
+  for (std::size_t i = 0; i <= kMaxEntries; ++i) list += "T\r\na.txt\r\nd\r\n";
+  fake_.files.PutFile("list.lst", list);
+  EXPECT_EQ(Run("-f list.lst"), 1);
+  ASSERT_EQ(fake_.messages.boxes().size(), 1u);
+  EXPECT_NE(fake_.messages.boxes()[0].text.find("32767"), std::string::npos);
+  EXPECT_TRUE(Outputs().empty());
+}
+
+}  // namespace
+}  // namespace app
