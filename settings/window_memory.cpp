@@ -55,8 +55,8 @@ std::optional<double> ParseNumber(const std::string& text) {
 }
 
 std::string ListViewSection(const std::string& window_name, const std::string& list_name,
-                            bool qualifyWithParent) {
-  return qualifyWithParent ? window_name + "." + list_name : list_name;
+                            bool qualify_with_parent) {
+  return qualify_with_parent ? window_name + "." + list_name : list_name;
 }
 
 platform::Status SaveWindowPlacement(platform::SettingsStore& store, const std::string& window_name,

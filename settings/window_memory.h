@@ -27,9 +27,10 @@ std::string SingleText(double value);
 // A number written by SingleText (or typed by a person); nothing when the text is not one.
 std::optional<double> ParseNumber(const std::string& text);
 
-// "frmMain.lvDocList" when qualified, "lvDocList" otherwise.
+// The section of a list view's column widths: "<window>.<list>" when qualified with the window
+// that holds the list (the document list's section), "<list>" otherwise.
 std::string ListViewSection(const std::string& window_name, const std::string& list_name,
-                            bool qualifyWithParent);
+                            bool qualify_with_parent);
 
 // Writes Left, Top, Width and Height under the window's section; a minimised window writes
 // nothing. Stops at the first failed write.

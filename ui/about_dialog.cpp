@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/registry_reader.h"
 #include "platform/services.h"
 #include "ui/dialog_layout.h"
 #include "version.h"
@@ -143,21 +144,10 @@ void AboutDialog::cmdSysInfo_Click() { StartSysInfo(); }
 
 bool AboutDialog::GetKeyValue(platform::RegistryRoot root, const std::string& key_path,
                               const std::string& value_name, std::string& value) {
-  value.clear();
-  const std::optional<platform::RegistryValue> read =
-      services_.registry.Read(root, key_path, value_name);
-  if (!read) return false;
-  switch (read->type) {
-    case platform::RegistryValue::Type::kText:
-      value = read->text;
-      break;
-    case platform::RegistryValue::Type::kDword:
-      value = std::to_string(read->dword);
-      break;
-    case platform::RegistryValue::Type::kOther:
-      break;
-  }
-  return true;
+  std::optional<platform::RegistryText> read =
+      platform::ReadRegistryText(services_.registry, root, key_path, value_name);
+  value = read ? std::move(read->text) : std::string();
+  return read.has_value();
 }
 
 bool AboutDialog::StartProgram(const std::string& program) {

@@ -1,7 +1,8 @@
 #include "ui/dialog_layout.h"
 
 #include <QWidget>
-#include <cmath>
+
+#include "ui/twips.h"
 
 // The pictures live in a static library: register them explicitly, since nothing else would keep
 // their resource object linked in.
@@ -9,22 +10,20 @@ static void InitPictures() { Q_INIT_RESOURCE(resources); }
 
 namespace ui {
 
-namespace {
-
-constexpr double kTwipsPerInch = 1440.0;
-
-int ToPixels(int twips, int dpi) {
-  return static_cast<int>(std::lround(twips * static_cast<double>(dpi) / kTwipsPerInch));
+int TwipsToPixelsX(double twips, const QWidget* widget) {
+  return TwipsToPixels(twips, widget->logicalDpiX()).value_or(0);
 }
 
-}  // namespace
-
-int TwipsToPixelsX(int twips, const QWidget* widget) {
-  return ToPixels(twips, widget->logicalDpiX());
+int TwipsToPixelsY(double twips, const QWidget* widget) {
+  return TwipsToPixels(twips, widget->logicalDpiY()).value_or(0);
 }
 
-int TwipsToPixelsY(int twips, const QWidget* widget) {
-  return ToPixels(twips, widget->logicalDpiY());
+double PixelsToTwipsX(int pixels, const QWidget* widget) {
+  return PixelsToTwips(pixels, widget->logicalDpiX());
+}
+
+double PixelsToTwipsY(int pixels, const QWidget* widget) {
+  return PixelsToTwips(pixels, widget->logicalDpiY());
 }
 
 void PlaceInTwips(QWidget* child, int left, int top, int width, int height) {

@@ -1,15 +1,19 @@
 #pragma once
 
-// Placement helpers for the secondary windows: their layouts are given in twips (1/1440 inch) and
-// become pixels at the logical DPI of the screen (15 twips a pixel at 96 dpi).
+// Placement in twips for the windows: their layouts are given in twips and become pixels at the
+// logical DPI of the widget's screen, through the one conversion of ui/twips.h.
 
 class QWidget;
 
 namespace ui {
 
-// Horizontal and vertical twips as pixels for `widget`'s screen, rounded to the nearest pixel.
-int TwipsToPixelsX(int twips, const QWidget* widget);
-int TwipsToPixelsY(int twips, const QWidget* widget);
+// Horizontal and vertical twips as pixels for `widget`'s screen, rounded to the nearest pixel; 0
+// for a value that no screen could hold.
+int TwipsToPixelsX(double twips, const QWidget* widget);
+int TwipsToPixelsY(double twips, const QWidget* widget);
+// Horizontal and vertical pixels of `widget`'s screen as twips.
+double PixelsToTwipsX(int pixels, const QWidget* widget);
+double PixelsToTwipsY(int pixels, const QWidget* widget);
 
 // Moves and sizes `child` to a rectangle given in twips of its parent's client area.
 void PlaceInTwips(QWidget* child, int left, int top, int width, int height);

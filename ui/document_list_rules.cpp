@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "settings/stored_names.h"
+
 namespace ui {
 
 std::string FileNameOfPath(std::string_view path) {
@@ -61,6 +63,31 @@ std::int64_t ParseSize(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return 0;
   return value;
+}
+
+platform::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::SettingsStore& store,
+                                                              const std::string& program_folder) {
+  const std::string section(settings::kOptionSection);
+  FileOpenRequest request;
+  request.folder = store.Read(section, std::string(settings::kInitDirKey), program_folder);
+  const std::string filter_text =
+      store.Read(section, std::string(settings::kFilterIndexKey), std::string(kDefaultFilterIndex));
+  const std::optional<int> filter_index = ParseFilterIndex(filter_text);
+  if (!filter_index) {
+    return platform::Status::InvalidInput("the stored FilterIndex \"" + filter_text +
+                                          "\" is not a number");
+  }
+  request.filters = NameFilters(kFileFilter);
+  request.filter_index = *filter_index;
+  return request;
+}
+
+platform::Status RememberFileChoice(platform::SettingsStore& store, const FileOpenAnswer& answer) {
+  const std::string section(settings::kOptionSection);
+  platform::Status s = store.Write(section, std::string(settings::kFilterIndexKey),
+                                   std::to_string(answer.filter_index));
+  if (!s.ok()) return s;
+  return store.Write(section, std::string(settings::kInitDirKey), FolderOfSelection(answer.paths));
 }
 
 }  // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 
 // The rules of the document list that need no window: titles from file names, the file-open
-// dialog's filters and the folder it remembers.
+// dialog's filters and what it remembers in the settings.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/settings_store.h"
+#include "platform/status.h"
+#include "ui/file_open_dialog.h"
 
 namespace ui {
 
@@ -43,5 +47,14 @@ std::vector<std::string> NameFilters(std::string_view filter_list);
 std::optional<int> ParseFilterIndex(std::string_view text);
 // A decimal SourceSize cell as a number; 0 when the text is not one.
 std::int64_t ParseSize(std::string_view text);
+
+// The file-open dialog as the settings remember it: the folder "InitDir" (default
+// `program_folder`), the filters of kFileFilter, and the filter "FilterIndex" (default "2"). A
+// stored filter number that is not one is kInvalidInput.
+platform::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::SettingsStore& store,
+                                                              const std::string& program_folder);
+// Remembers a choice of files: "FilterIndex" (the filter the dialog ended with), then "InitDir"
+// (FolderOfSelection). Stops at the first failed write.
+platform::Status RememberFileChoice(platform::SettingsStore& store, const FileOpenAnswer& answer);
 
 }  // namespace ui

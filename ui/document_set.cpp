@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "ui/document_set_dialog.h"
+#include "ui/qt_text.h"
 
 namespace ui {
 
@@ -15,7 +16,6 @@ namespace {
 
 const QColor kSetColour(0, 255, 0);
 const QColor kNoSetColour(0, 0, 255);
-const char kNoSetText[] = "[문서 묶음 사용하지 않음]";
 
 void ShowOnLabel(QLabel* label, const QString& text, const QColor& colour) {
   if (label == nullptr) return;
@@ -42,9 +42,9 @@ void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Cloc
   {
     DocumentSetDialog dialog(owner);
     dialog.exec();
-    ok = dialog.g_bOK;
-    name = dialog.g_sDocSetName;
-    description = dialog.g_sDocSetDesc;
+    ok = dialog.ok;
+    name = dialog.name;
+    description = dialog.description;
   }  // unloaded here
 
   if (!ok || name.isEmpty()) {
@@ -62,8 +62,8 @@ void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Cloc
 void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc) {
   state.DocSetActive = false;
   state.DocSetName.clear();
-  ShowOnLabel(lblDocSet, QString::fromUtf8(kNoSetText), kNoSetColour);
-  ShowOnLabel(lblDocSetDesc, QString::fromUtf8(kNoSetText), kNoSetColour);
+  ShowOnLabel(lblDocSet, Q(kNoDocumentSetText), kNoSetColour);
+  ShowOnLabel(lblDocSetDesc, Q(kNoDocumentSetText), kNoSetColour);
 }
 
 void ShowNotImplemented(platform::Messages& messages) {

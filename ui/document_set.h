@@ -3,6 +3,8 @@
 // The document set of the interactive program: defining it through DocumentSetDialog, dropping it,
 // and how the main window's two set labels show it. The set itself lives in AppState.
 
+#include <string_view>
+
 class QColor;
 class QLabel;
 class QWidget;
@@ -17,6 +19,9 @@ class Messages;
 
 namespace ui {
 
+// What both set labels show while no set is defined.
+inline constexpr std::string_view kNoDocumentSetText = "[문서 묶음 사용하지 않음]";
+
 // Asks for a name and a description in DocumentSetDialog (modal, owned by `owner`). Confirmed with
 // a name that is not empty: the set becomes active with that name and description (both as typed),
 // its id is the current timestamp followed by "999", and the labels show "[name]" and
@@ -25,7 +30,7 @@ void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Cloc
                        QLabel* lblDocSet, QLabel* lblDocSetDesc);
 
 // No set from now on: DocSetActive false and DocSetName empty; both labels show
-// "[문서 묶음 사용하지 않음]" in blue, as at start-up. DocSetDesc and DocSetId keep their values.
+// kNoDocumentSetText in blue, as at start-up. DocSetDesc and DocSetId keep their values.
 void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc);
 
 // The answer of the list-file menu items: "아직 구현되지 않은 기능입니다." with the information

@@ -79,21 +79,21 @@ DocumentSetDialog::DocumentSetDialog(QWidget* parent)
 }
 
 void DocumentSetDialog::Form_Load() {
-  g_bOK = false;
-  g_sDocSetName.clear();
-  g_sDocSetDesc.clear();
+  ok = false;
+  name.clear();
+  description.clear();
   txtDocSetName->setFocus(Qt::OtherFocusReason);
 }
 
 void DocumentSetDialog::cmdOK_Click() {
-  g_bOK = true;
-  g_sDocSetName = txtDocSetName->text();
-  g_sDocSetDesc = txtDocSetDesc->text();
+  ok = true;
+  name = txtDocSetName->text();
+  description = txtDocSetDesc->text();
   hide();
 }
 
 void DocumentSetDialog::cmdCancel_Click() {
-  g_bOK = false;
+  ok = false;
   hide();
 }
 

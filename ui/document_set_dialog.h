@@ -21,9 +21,9 @@ class DocumentSetDialog : public QDialog {
   explicit DocumentSetDialog(QWidget* parent);
 
   // The result: true only after "확인"; the two texts exactly as typed.
-  bool g_bOK = false;
-  QString g_sDocSetName;
-  QString g_sDocSetDesc;
+  bool ok = false;
+  QString name;
+  QString description;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

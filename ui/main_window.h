@@ -2,53 +2,38 @@
 
 // MainWindow: the program's main window. It holds the document list (lvDocList), the tool bar, the
 // menus, the information frame with the totals and the document set, and the status bar, and runs
-// the document-list operations on them. It owns its dialogs (message box, input box, file-open
-// dialog) unless the caller hands in its own, as the tests do.
+// the commands of the menus and buttons on the DocumentList that it owns and shows. It owns its
+// dialogs (message box, input box, file-open dialog) unless the caller hands in its own, as the
+// tests do.
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSize>
-#include <QTreeWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pipeline/app_state.h"
 #include "platform/services.h"
 #include "platform/status.h"
+#include "tables/parts_table.h"
+#include "ui/document_list.h"
+#include "ui/document_list_widget.h"
 #include "ui/qt_dialogs.h"
+#include "ui/window_geometry.h"
 
 class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QStatusBar;
 class QToolBar;
 
 namespace ui {
 
 class OptionsDialog;
-
-// The list view of the main window: a report view that reports drags, drops and right-button
-// releases to the window and leaves selecting all to the menu.
-class DocumentListWidget : public QTreeWidget {
-  Q_OBJECT
- public:
-  explicit DocumentListWidget(QWidget* parent);
-
- signals:
-  void RightButtonReleased();
-  void FilesDropped(const std::vector<std::string>& paths);
-
- protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-};
 
 // Dialogs and observers that replace the window's own; each may be null.
 struct MainWindowHooks {
@@ -62,8 +47,6 @@ struct MainWindowHooks {
 class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   Q_OBJECT
  public:
-  enum Column { kTitle = 0, kPath, kSourceSize, kRegisteredSize, kDescription, kColumnCount };
-
   // `state` and `services` outlive the window. The window sets state.list_view to itself.
   MainWindow(pipeline::AppState& state, platform::Services& services, MainWindowHooks hooks = {},
              QWidget* parent = nullptr);
@@ -109,25 +92,20 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
     platform::StatusLine* observer = nullptr;
   };
 
+  // The controls as designed, in main_window_controls.cpp.
+  void BuildControls();
   void BuildMenus();
   void BuildToolBar();
   void BuildInfoFrame();
+  void BuildStatusBar();
   void ConnectCommands();
-  int TwipsX(double twips) const;
-  int TwipsY(double twips) const;
-  double PixelsToTwipsX(int pixels) const;
-  double PixelsToTwipsY(int pixels) const;
 
   void Form_Resize();
   void Form_Unload();
-  void RestorePlacement();
-  void SavePlacement();
-  void ApplyPendingOuterSize();
-  void KeepMinimumOuterSize();
   void tbToolBar_ButtonClick(const std::string& key);
   void lvDocList_ColumnClick(int column);
   void lvDocList_MouseUp();
-  void lvDocList_ItemChanged(QTreeWidgetItem* item, int column);
+  void lvDocList_TitleEdited(std::size_t row, const std::string& title);
   void mnuFile_Open();
   void mnuEdit_Open();
   void mnuTool_Open();
@@ -144,11 +122,15 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
 
   bool HasCurrentRow() const;
   int RowCount() const;
+  // Asks for a new text of the current row's `column` (the title or the description); an empty
+  // answer keeps the old one.
+  void EditCurrentDocument(int column, std::string_view prompt, std::string_view title);
   // Shows a failure that reached a handler: its number and description. A kFailed status has
   // been shown already.
   void ReportError(const platform::Status& status);
   // The report itself: "에러 번호 <code>: <description>" with the stop icon.
   void ShowErrorReport(const platform::Status& status);
+  // Keeps the rows in the order of the sort state once a column has been clicked.
   void SortRows();
 
   pipeline::AppState& state_;
@@ -158,6 +140,9 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   std::unique_ptr<FileOpenDialog> own_file_dialog_;
   StatusTee status_;
   std::optional<platform::Services> services_;
+  DocumentList list_;
+  WindowGeometry geometry_;
+  tables::PartsIdCounter parts_ids_;  // numbers the parts records of all the window's builds
 
   int sort_column_ = 0;
   // The first click on a column flips this, so start descending: that click sorts ascending.
@@ -165,7 +150,6 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   bool sorted_ = false;
   bool exiting_ = false;
   bool unloaded_ = false;
-  bool filling_ = false;  // rows being written by the program, not edited by the user
 
  public:
   // Controls, named as their objectName.
@@ -176,16 +160,16 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   QAction* tbPrepareAutosync = nullptr;
   DocumentListWidget* lvDocList = nullptr;
   QFrame* fraSyncInfo = nullptr;
-  QLabel* Label1 = nullptr;
+  QLabel* lblOriginalTotalCaption = nullptr;
   QLabel* lblSizeUnCompressed = nullptr;
-  QLabel* Label2 = nullptr;
+  QLabel* lblRegisteredTotalCaption = nullptr;
   QLabel* lblSizeCompressed = nullptr;
-  QLabel* Label5 = nullptr;
+  QLabel* lblDocSetCaption = nullptr;
   QLabel* lblDocSet = nullptr;
-  QLabel* Label4 = nullptr;
+  QLabel* lblDocSetDescCaption = nullptr;
   QLabel* lblDocSetDesc = nullptr;
-  QStatusBar* MyStatusBar = nullptr;
-  QLabel* MyStatusPanel = nullptr;
+  QStatusBar* sbStatusBar = nullptr;
+  QLabel* lblStatusPanel = nullptr;
 
   QMenu* mnuFile = nullptr;
   QAction* mnuOpenList = nullptr;
@@ -212,17 +196,7 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
 
  private:
   QWidget* central_ = nullptr;
-  QPointer<OptionsDialog> option_dialog_;
-
-  // A stored outer size given before the window manager's frame was known: the client area was
-  // set to it as a first guess, and is made smaller by the frame once the frame shows up.
-  struct PendingOuterSize {
-    QSize outer;   // the stored outer size, in pixels
-    QSize client;  // the client size set from it; any other size means someone resized since
-  };
-  std::optional<PendingOuterSize> pending_outer_;
-  QElapsedTimer pending_since_;
-  int pending_timer_ = 0;
+  QPointer<OptionsDialog> options_dialog_;
 };
 
 }  // namespace ui

@@ -40,11 +40,12 @@ OptionsDialog::OptionsDialog(pipeline::AppState& state, platform::SettingsStore&
   chkOmitExtension = new QCheckBox(QStringLiteral("파일을 목록에 추가할 때 확장자 생략하기"), this);
   chkOmitExtension->setObjectName(QStringLiteral("chkOmitExtension"));
   PlaceInTwips(chkOmitExtension, 300, 1080, 3735, 315);
-  // Never touched and of no effect anywhere.
-  Check1 = new QCheckBox(QStringLiteral("오토싱크 준비 후 목록 지우기"), this);
-  Check1->setObjectName(QStringLiteral("Check1"));
-  PlaceInTwips(Check1, 300, 1560, 2835, 315);
-  Check1->setEnabled(false);
+  // Clearing the list after the AutoSync preparation was never made: the box is never touched and
+  // has no effect anywhere.
+  chkUnusedClearList = new QCheckBox(QStringLiteral("오토싱크 준비 후 목록 지우기"), this);
+  chkUnusedClearList->setObjectName(QStringLiteral("chkUnusedClearList"));
+  PlaceInTwips(chkUnusedClearList, 300, 1560, 2835, 315);
+  chkUnusedClearList->setEnabled(false);
 
   cmdClose = new QPushButton(QStringLiteral("닫기"), this);
   cmdClose->setObjectName(QStringLiteral("cmdClose"));

@@ -51,7 +51,7 @@ class OptionsDialog : public QDialog {
   QCheckBox* chkCompress = nullptr;
   QCheckBox* chkShowSplash = nullptr;
   QCheckBox* chkOmitExtension = nullptr;
-  QCheckBox* Check1 = nullptr;
+  QCheckBox* chkUnusedClearList = nullptr;  // "오토싱크 준비 후 목록 지우기", never enabled
   QPushButton* cmdClose = nullptr;
 };
 

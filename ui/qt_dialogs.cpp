@@ -7,11 +7,11 @@
 #include <QStatusBar>
 #include <QStringList>
 
+#include "ui/qt_text.h"
+
 namespace ui {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // A message box without a title of its own shows the application title.
 QString TitleOrApplication(const std::string& title) {

@@ -2,7 +2,7 @@
 
 // The window's modal dialogs behind small interfaces, so that tests can answer them: Qt message
 // boxes and input boxes (platform::Messages), the status bar's first panel (platform::StatusLine)
-// and the file-open dialog (FileOpenDialog).
+// and the file-open dialog (FileOpenDialog, ui/file_open_dialog.h).
 
 #include <QLabel>
 #include <QPointer>
@@ -10,34 +10,11 @@
 #include <QWidget>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/messages.h"
+#include "ui/file_open_dialog.h"
 
 namespace ui {
-
-// What the file-open dialog is asked: several existing files, from `folder` (left as it was when
-// empty), with the filters given as Qt name filters and `filter_index` counted from 1.
-struct FileOpenRequest {
-  std::string title;
-  std::string folder;
-  std::vector<std::string> filters;
-  int filter_index = 1;
-};
-
-// The files chosen, as full paths in the order the dialog returned them, and the filter that the
-// dialog ended with, counted from 1.
-struct FileOpenAnswer {
-  std::vector<std::string> paths;
-  int filter_index = 1;
-};
-
-class FileOpenDialog {
- public:
-  virtual ~FileOpenDialog() = default;
-  // Nothing when the user cancelled.
-  virtual std::optional<FileOpenAnswer> GetOpenFileNames(const FileOpenRequest& request) = 0;
-};
 
 // Qt's message box and input box, modal and owned by `owner`.
 class QtMessages : public platform::Messages {

@@ -54,9 +54,9 @@ SplashScreen::SplashScreen(QWidget* parent)
 
   for (QLabel* label : {lblVersion, lblCredit, lblHomePage}) label->installEventFilter(this);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  connect(Timer1, &QTimer::timeout, this, &SplashScreen::CloseSplash);
+  tmrClose = new QTimer(this);
+  tmrClose->setObjectName(QStringLiteral("tmrClose"));
+  connect(tmrClose, &QTimer::timeout, this, &SplashScreen::CloseSplash);
 
   Form_Load();
 }
@@ -78,14 +78,14 @@ void SplashScreen::Form_Load() {
     move(area.center() - QPoint(width() / 2, height() / 2));
   }
 
-  Timer1->setInterval(kCloseAfterMs);
-  Timer1->start();
+  tmrClose->setInterval(kCloseAfterMs);
+  tmrClose->start();
 }
 
 void SplashScreen::CloseSplash() {
   // Whatever comes first closes the window; the others find nothing left to do.
-  if (!Timer1->isActive() && !isVisible()) return;
-  Timer1->stop();
+  if (!tmrClose->isActive() && !isVisible()) return;
+  tmrClose->stop();
   accept();
 }
 

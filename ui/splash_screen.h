@@ -33,7 +33,7 @@ class SplashScreen : public QDialog {
   QLabel* lblVersion = nullptr;
   QLabel* lblCredit = nullptr;
   QLabel* lblHomePage = nullptr;
-  QTimer* Timer1 = nullptr;
+  QTimer* tmrClose = nullptr;  // closes the screen after 3 seconds
 };
 
 }  // namespace ui

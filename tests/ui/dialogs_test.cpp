@@ -362,9 +362,9 @@ class DialogsTest : public QObject {
       QCOMPARE(d->findChild<QCheckBox*>("chkCompress")->isChecked(), compress);
       QCOMPARE(d->findChild<QCheckBox*>("chkShowSplash")->isChecked(), splash);
       QCOMPARE(d->findChild<QCheckBox*>("chkOmitExtension")->isChecked(), omit);
-      auto* check1 = d->findChild<QCheckBox*>("Check1");
-      QVERIFY(!check1->isEnabled());
-      QVERIFY(!check1->isChecked());
+      auto* unused = d->findChild<QCheckBox*>("chkUnusedClearList");
+      QVERIFY(!unused->isEnabled());
+      QVERIFY(!unused->isChecked());
       QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
       QTest::mouseClick(d->findChild<QCheckBox*>("chkOmitExtension"), Qt::LeftButton);
       QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
@@ -388,7 +388,7 @@ class DialogsTest : public QObject {
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QCOMPARE(d, first);
       QCOMPARE(d->findChild<QCheckBox*>("chkCompress")->isChecked(), !compress);
-      QVERIFY(!d->findChild<QCheckBox*>("Check1")->isChecked());
+      QVERIFY(!d->findChild<QCheckBox*>("chkUnusedClearList")->isChecked());
       QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner);
@@ -460,7 +460,7 @@ class DialogsTest : public QObject {
     QCOMPARE(version->font().pointSizeF(), 8.25);
     QCOMPARE(splash.palette().color(QPalette::Window), QColor(255, 255, 255));
     QCOMPARE(QPixmap(":/dialogs/splash.png").size(), QSize(405, 308));
-    auto* timer = splash.findChild<QTimer*>("Timer1");
+    auto* timer = splash.findChild<QTimer*>("tmrClose");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 3000);
   }
@@ -474,7 +474,7 @@ class DialogsTest : public QObject {
   void SplashClosesOnTheFirstOfTimerKeyAndClick() {
     QFETCH(QString, how);
     ui::SplashScreen splash(nullptr);
-    auto* timer = splash.findChild<QTimer*>("Timer1");
+    auto* timer = splash.findChild<QTimer*>("tmrClose");
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     // A click on a label is not a click on the background.

@@ -22,8 +22,8 @@
 #include <string>
 
 #include "pipeline/app_state.h"
+#include "tables/table_reader.h"
 #include "tests/support/fakes.h"
-#include "ui/document_list_rules.h"
 #include "ui/qt_dialogs.h"
 
 namespace {
@@ -99,7 +99,13 @@ class MainWindowTest : public QObject {
   };
 
  private slots:
-  void initTestCase() { QApplication::setApplicationName("Marvok"); }
+  void initTestCase() {
+    QApplication::setApplicationName("Marvok");
+    // The sizes below are pixels of the offscreen screen: 96 dpi, 15 twips a pixel.
+    QWidget probe;
+    QCOMPARE(probe.logicalDpiX(), 96);
+    QCOMPARE(probe.logicalDpiY(), 96);
+  }
 
   void startsWithTheDesignedWindow() {
     Fixture f;
@@ -117,7 +123,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
     QCOMPARE(form.lblDocSet->text(), QString("[문서 묶음 사용하지 않음]"));
     QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QVERIFY(form.MyStatusPanel->text().startsWith("Ortamo 문서 등록 프로그램"));
+    QVERIFY(form.lblStatusPanel->text().startsWith("Ortamo 문서 등록 프로그램"));
     QCOMPARE(f.fake.status.texts().back().rfind("Ortamo 문서 등록 프로그램", 0), 0u);
     // The start states of the menu items and shortcuts.
     QVERIFY(!form.mnuOpenList->isEnabled());
@@ -317,13 +323,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(f.List()->topLevelItem(0)->text(3), QString());
   }
 
-  void remembersTheFolderOfTheChoice() {
-    using ui::FolderOfSelection;
-    QCOMPARE(FolderOfSelection({"/a.txt", "/b.txt"}), std::string("/"));
-    QCOMPARE(FolderOfSelection({"/docs/a.txt"}), std::string("/docs/"));
-    QCOMPARE(FolderOfSelection({"a.txt"}), std::string());
-  }
-
   void deletesSelectedRowsAndUpdatesTheTotals() {
     Fixture f;
     ui::MainWindow& form = f.Open();
@@ -435,21 +434,59 @@ class MainWindowTest : public QObject {
     QCOMPARE(Column(f.List(), 2), (QStringList{"3", "20", "50", "100"}));
   }
 
+  // The build takes the rows in the order the list shows them, with their titles as last edited,
+  // and each size to register reaches its own row.
+  void buildTakesTheRowsAsShown() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("b.txt", 100);
+    f.Add("c.txt", 3);
+    f.Add("a.txt", 20);
+    QHeaderView* header = f.List()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(Column(f.List(), 1), (QStringList{"/docs/c.txt", "/docs/a.txt", "/docs/b.txt"}));
+    f.List()->setCurrentItem(f.List()->topLevelItem(0));
+    f.fake.messages.ScriptAnswer("renamed");
+    form.mnuEditRename->trigger();
+    f.fake.messages.ScriptAnswer("described");
+    form.mnuEditDesc->trigger();
+    f.List()->topLevelItem(1)->setText(0, "typed");  // as the in-place editor commits
+    QVERIFY(form.RunAutoSyncPreparation().ok());
+
+    QCOMPARE(Column(f.List(), 3), (QStringList{"4", "21", "101"}));  // with the zero byte
+    const std::optional<platform::Bytes> docs_bytes = f.fake.files.GetFile(f.state.DocsPath);
+    QVERIFY(docs_bytes.has_value());
+    const platform::Result<tables::Table> docs = tables::ParseTable(*docs_bytes);
+    QVERIFY2(docs.ok(), docs.status().message().c_str());
+    const int name_field = docs->FieldIndex("DOC_NAME");
+    const int description_field = docs->FieldIndex("DOC_DESC");
+    QVERIFY(name_field >= 0 && description_field >= 0);
+    QCOMPARE(docs->records.size(), std::size_t{3});
+    auto text = [&](std::size_t record, int field) {
+      const platform::Bytes& data = docs->records[record].fields[std::size_t(field)].data;
+      return std::string(data.begin(), data.end());
+    };
+    QCOMPARE(text(0, name_field), std::string("renamed"));
+    QCOMPARE(text(0, description_field), std::string("described"));
+    QCOMPARE(text(1, name_field), std::string("typed"));
+    QCOMPARE(text(2, name_field), std::string("b"));
+  }
+
   void resizeKeepsTheMinimumAndLaysOut() {
     Fixture f;
     ui::MainWindow& form = f.Open();
-    const int minimum = 5000 * form.logicalDpiY() / 1440;
-    // The least size is the outer one, frame included.
+    // The least size is the outer one, frame included: 5000 twips.
     QVERIFY(form.frameGeometry().width() > form.width());
     form.resize(100, 700);
     QTRY_COMPARE(form.height(), 700);
-    QCOMPARE(form.frameGeometry().width(), minimum);
-    // The frame overlaps the list's bottom edge and fills the width.
+    QCOMPARE(form.frameGeometry().width(), 333);
+    // The frame (1275 twips high) overlaps the list's bottom edge by 50 twips and fills the width.
     QWidget* list = form.lvDocList;
-    QCOMPARE(form.fraSyncInfo->y(), list->y() + list->height() - 50 * form.logicalDpiY() / 1440);
+    QCOMPARE(form.fraSyncInfo->height(), 85);
+    QCOMPARE(form.fraSyncInfo->y(), list->y() + list->height() - 3);
     QCOMPARE(form.fraSyncInfo->width(), list->width());
-    QCOMPARE(form.fraSyncInfo->geometry().bottom() + 1 + 50 * form.logicalDpiY() / 1440,
-             form.centralWidget()->height());
+    QCOMPARE(form.fraSyncInfo->geometry().bottom() + 1 + 3, form.centralWidget()->height());
   }
 
   void closeDeletesTablesAndSavesTheMemory() {
@@ -457,7 +494,7 @@ class MainWindowTest : public QObject {
     f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-2", "3000");
     f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-3", "wide");
     ui::MainWindow& form = f.Open();
-    QCOMPARE(form.lvDocList->columnWidth(1), 3000 * form.logicalDpiX() / 1440);
+    QCOMPARE(form.lvDocList->columnWidth(1), 200);  // 3000 twips
     f.Add("a.txt", 30);
     QVERIFY(form.RunAutoSyncPreparation().ok());
     QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
@@ -483,24 +520,20 @@ class MainWindowTest : public QObject {
     f.fake.settings.Put("frmMain", "Width", "9000");
     f.fake.settings.Put("frmMain", "Height", "7200");
     ui::MainWindow& form = f.Open();
-    const auto pixels = [](double twips, int dpi) { return qRound(twips * dpi / 1440.0); };
-    const int dpi_x = form.logicalDpiX();
-    const int dpi_y = form.logicalDpiY();
     QVERIFY(form.frameGeometry().size() != form.size());  // the offscreen frame is there
-    QTRY_COMPARE(form.frameGeometry().size(), QSize(pixels(9000, dpi_x), pixels(7200, dpi_y)));
-    QCOMPARE(form.frameGeometry().topLeft(), QPoint(pixels(1500, dpi_x), pixels(3000, dpi_y)));
+    QTRY_COMPARE(form.frameGeometry().size(), QSize(600, 480));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(100, 200));
     form.close();
-    const auto stored = [&](const char* key, int dpi) {
-      return pixels(std::stod(f.fake.settings.Get("frmMain", key).value_or("0")), dpi);
-    };
-    QCOMPARE(stored("Width", dpi_x), pixels(9000, dpi_x));
-    QCOMPARE(stored("Height", dpi_y), pixels(7200, dpi_y));
+    QCOMPARE(f.fake.settings.Get("frmMain", "Left").value_or("none"), std::string("1500"));
+    QCOMPARE(f.fake.settings.Get("frmMain", "Top").value_or("none"), std::string("3000"));
+    QCOMPARE(f.fake.settings.Get("frmMain", "Width").value_or("none"), std::string("9000"));
+    QCOMPARE(f.fake.settings.Get("frmMain", "Height").value_or("none"), std::string("7200"));
 
-    // Nothing stored: the designed client area stays as it is.
+    // Nothing stored: the designed client area, 7815 x 5880 twips, stays as it is.
     Fixture fresh;
     ui::MainWindow& designed = fresh.Open();
     QTest::qWait(100);
-    QCOMPARE(designed.size(), QSize(pixels(7815, dpi_x), pixels(5880, dpi_y)));
+    QCOMPARE(designed.size(), QSize(521, 392));
   }
 
   void exitEndsAtOnceWithoutTheUnloadSteps() {
@@ -590,7 +623,7 @@ class MainWindowTest : public QObject {
 
     QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));  // with the zero byte
     QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
-    QCOMPARE(form.MyStatusPanel->text(), QString("완료.."));
+    QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
     QVERIFY(f.fake.messages.boxes().empty());
     std::vector<std::string> texts = f.fake.status.texts();
     texts.erase(texts.begin());  // the banner

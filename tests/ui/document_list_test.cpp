@@ -1,0 +1,172 @@
+#include "ui/document_list.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
+
+namespace ui {
+namespace {
+
+using platform::StatusCode;
+using test_support::IsOk;
+using test_support::StatusIs;
+using AddOutcome = DocumentList::AddOutcome;
+
+// The window's two total labels.
+class TotalsView : public pipeline::DocumentListView {
+ public:
+  void SetRegisteredSizeCell(std::size_t, const std::string&) override {}
+  void ShowOriginalTotal(const std::string& text) override { original.push_back(text); }
+  void ShowRegisteredTotal(const std::string& text) override { registered.push_back(text); }
+  std::vector<std::string> original;
+  std::vector<std::string> registered;
+};
+
+class DocumentListTest : public ::testing::Test {
+ protected:
+  DocumentListTest() {
+    state.list_view = &view;
+    files.AddDirectory("/docs");
+  }
+
+  // A file of `size` bytes in /docs.
+  std::string Put(const std::string& name, std::size_t size) {
+    files.PutFile("/docs/" + name, std::string(size, 'x'));
+    return "/docs/" + name;
+  }
+  // Adds a file of `size` bytes, which must become a row.
+  void Add(const std::string& name, std::size_t size) {
+    const platform::Result<AddOutcome> added = list.Add(Put(name, size), state, files);
+    ASSERT_THAT(added, IsOk());
+    ASSERT_EQ(*added, AddOutcome::kAdded);
+  }
+  std::vector<std::string> Titles() const {
+    std::vector<std::string> titles;
+    for (const DocumentRow& row : list.rows()) titles.push_back(row.title);
+    return titles;
+  }
+
+  fakes::MemFileSystem files;
+  TotalsView view;
+  pipeline::AppState state;
+  DocumentList list;
+};
+
+TEST_F(DocumentListTest, AddAppendsARowAndCountsItsSize) {
+  state.OmitExtension = true;
+  Add("report.txt", 25);
+  state.OmitExtension = false;
+  Add("notes.cap", 1000);
+  const std::vector<DocumentRow> expected = {{"report", "/docs/report.txt", "25", "", ""},
+                                             {"notes.cap", "/docs/notes.cap", "1000", "", ""}};
+  EXPECT_EQ(list.rows(), expected);
+  EXPECT_EQ(state.TotalOriginalSize, 1025);
+  EXPECT_EQ(view.original, (std::vector<std::string>{"25 Bytes", "1025 Bytes"}));
+  // Any change of the list makes the size to register unknown again.
+  state.TotalRegisteredSize = 500;
+  Add("later.txt", 5);
+  EXPECT_EQ(state.TotalRegisteredSize, 0);
+  EXPECT_EQ(view.registered.back(), "? Bytes");
+}
+
+TEST_F(DocumentListTest, HoldsUpTo256RowsAndRefusesTheNext) {
+  for (int i = 0; i < 256; ++i) Add("d" + std::to_string(i) + ".txt", 2);
+  EXPECT_TRUE(list.full());
+  const std::vector<DocumentRow> before = list.rows();
+  const std::size_t totals_shown = view.original.size();
+
+  // The full list looks at no file: not even a missing one is an error.
+  for (const std::string& path : {Put("one-more.txt", 7), std::string("/docs/missing.txt")}) {
+    SCOPED_TRACE(path);
+    const platform::Result<AddOutcome> added = list.Add(path, state, files);
+    ASSERT_THAT(added, IsOk());
+    EXPECT_EQ(*added, AddOutcome::kListFull);
+  }
+  EXPECT_EQ(list.rows(), before);
+  EXPECT_EQ(state.TotalOriginalSize, 512);
+  EXPECT_EQ(view.original.size(), totals_shown);
+
+  // One row less, and there is room for one again.
+  ASSERT_THAT(list.Remove({0}, state), IsOk());
+  EXPECT_FALSE(list.full());
+  Add("fits.txt", 7);
+  EXPECT_EQ(list.size(), 256u);
+  EXPECT_EQ(list.rows().back().title, "fits");
+}
+
+TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
+  Add("first.txt", 10);
+  files.ReportLength(Put("huge.txt", 1), 2'147'483'648u);  // one byte over the 32-bit range
+  files.ReportLength(Put("big1.txt", 1), 2'000'000'000u);
+  files.ReportLength(Put("big2.txt", 1), 2'000'000'000u);
+  files.FailOn(fakes::MemFileSystem::Op::kLength, Put("locked.txt", 3));
+  ASSERT_THAT(list.Add("/docs/big1.txt", state, files), IsOk());
+  const std::int32_t total = state.TotalOriginalSize;
+
+  struct Case {
+    const char* path;
+    StatusCode code;
+  };
+  const Case cases[] = {
+      {"/docs/missing.txt", StatusCode::kNotFound},  {"/docs", StatusCode::kNotFound},  // a folder
+      {"/docs/locked.txt", StatusCode::kIoError},    {"/docs/huge.txt", StatusCode::kInvalidInput},
+      {"/docs/big2.txt", StatusCode::kInvalidInput},  // the total would pass 2,147,483,647
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_THAT(list.Add(c.path, state, files), StatusIs(c.code));
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(state.TotalOriginalSize, total);
+  }
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"first", "big1"}));
+}
+
+TEST_F(DocumentListTest, RemoveTakesTheListedRowsAndTheirSizes) {
+  for (int i = 1; i <= 5; ++i) Add("d" + std::to_string(i) + ".txt", 10 * i);
+  ASSERT_EQ(state.TotalOriginalSize, 150);
+  view.original.clear();
+
+  // In any order, each once; numbers past the end are no rows.
+  ASSERT_THAT(list.Remove({3, 1, 3, 9}, state), IsOk());
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"d1", "d3", "d5"}));
+  EXPECT_EQ(state.TotalOriginalSize, 90);
+  // The last row goes first.
+  EXPECT_EQ(view.original, (std::vector<std::string>{"110 Bytes", "90 Bytes"}));
+
+  ASSERT_THAT(list.Remove({}, state), IsOk());
+  EXPECT_EQ(list.size(), 3u);
+
+  // A total that is already below the rows' sizes stops at 0.
+  state.TotalOriginalSize = 40;
+  ASSERT_THAT(list.Remove({0, 1, 2}, state), IsOk());
+  EXPECT_EQ(list.size(), 0u);
+  EXPECT_EQ(state.TotalOriginalSize, 0);
+}
+
+TEST_F(DocumentListTest, BatchFollowsTheRowsInTheirOrder) {
+  Add("a.txt", 1);
+  Add("b.txt", 2);
+  Add("c.txt", 3);
+  list.SetTitle(0, "첫 문서");
+  list.SetDescription(2, "설명");
+  list.SetRegisteredSize(1, "3");
+  list.Reorder({2, 0, 1});
+  EXPECT_EQ(Titles(), (std::vector<std::string>{"c", "첫 문서", "b"}));
+  EXPECT_EQ(list.rows()[2].registered_size, "3");
+  EXPECT_EQ(list.rows()[0].Cell(kDescriptionColumn), "설명");
+  EXPECT_EQ(list.rows()[0].Cell(kSourceSizeColumn), "3");
+
+  const pipeline::DocumentBatch batch = list.Batch();
+  EXPECT_EQ(batch.paths, (std::vector<std::string>{"/docs/c.txt", "/docs/a.txt", "/docs/b.txt"}));
+  EXPECT_EQ(batch.titles, (std::vector<std::string>{"c", "첫 문서", "b"}));
+  EXPECT_EQ(batch.descriptions, (std::vector<std::string>{"설명", "", ""}));
+}
+
+}  // namespace
+}  // namespace ui

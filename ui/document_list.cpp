@@ -1,0 +1,100 @@
+#include "ui/document_list.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <utility>
+
+#include "pipeline/totals.h"
+#include "ui/document_list_rules.h"
+
+namespace ui {
+
+using platform::Status;
+
+const std::string& DocumentRow::Cell(int column) const {
+  switch (column) {
+    case kTitleColumn:
+      return title;
+    case kPathColumn:
+      return path;
+    case kSourceSizeColumn:
+      return source_size;
+    case kRegisteredSizeColumn:
+      return registered_size;
+    default:
+      assert(column == kDescriptionColumn);
+      return description;
+  }
+}
+
+platform::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& path,
+                                                             pipeline::AppState& state,
+                                                             platform::FileSystem& files) {
+  if (full()) return AddOutcome::kListFull;
+  std::string title = TitleOfFile(FileNameOfPath(path), state.OmitExtension);
+  if (!files.IsFile(path)) {
+    return Status::NotFound("cannot read the length of " + path + ": not a file");
+  }
+  const platform::Result<std::uint64_t> length = files.Length(path);
+  if (!length.ok()) return length.status();
+  if (*length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+    return Status::InvalidInput(path + " is larger than 2,147,483,647 bytes");
+  }
+  const auto size = static_cast<std::int32_t>(*length);
+  // The total is checked before the row exists, so a refused file leaves no row behind.
+  Status s = pipeline::AddOriginalSize(state, size);
+  if (!s.ok()) return s;
+  rows_.push_back({std::move(title), path, std::to_string(size), {}, {}});
+  return AddOutcome::kAdded;
+}
+
+Status DocumentList::Remove(std::vector<std::size_t> rows, pipeline::AppState& state) {
+  std::sort(rows.begin(), rows.end(), std::greater<>());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  Status first_error;
+  for (const std::size_t row : rows) {
+    if (row >= rows_.size()) continue;
+    const std::int64_t size = ParseSize(rows_[row].source_size);
+    Status s = pipeline::SubtractOriginalSize(state, static_cast<std::int32_t>(size));
+    if (!s.ok() && first_error.ok()) first_error = s;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+  }
+  return first_error;
+}
+
+void DocumentList::SetTitle(std::size_t row, std::string title) {
+  rows_.at(row).title = std::move(title);
+}
+
+void DocumentList::SetDescription(std::size_t row, std::string description) {
+  rows_.at(row).description = std::move(description);
+}
+
+void DocumentList::SetRegisteredSize(std::size_t row, std::string size) {
+  rows_.at(row).registered_size = std::move(size);
+}
+
+void DocumentList::Reorder(const std::vector<std::size_t>& order) {
+  assert(order.size() == rows_.size());
+  std::vector<DocumentRow> reordered;
+  reordered.reserve(rows_.size());
+  for (const std::size_t from : order) reordered.push_back(std::move(rows_.at(from)));
+  rows_ = std::move(reordered);
+}
+
+pipeline::DocumentBatch DocumentList::Batch() const {
+  pipeline::DocumentBatch batch;
+  for (const DocumentRow& row : rows_) {
+    batch.paths.push_back(row.path);
+    batch.titles.push_back(row.title);
+    batch.descriptions.push_back(row.description);
+  }
+  return batch;
+}
+
+bool DocumentList::full() const { return rows_.size() >= kMaxDocuments; }
+
+}  // namespace ui

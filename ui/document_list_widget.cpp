@@ -1,0 +1,191 @@
+#include "ui/document_list_widget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QUrl>
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
+#include "ui/qt_text.h"
+
+namespace ui {
+
+namespace {
+
+// A row of the view. The two size columns order by number, the others by text.
+class DocumentItem : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    if (column == kSourceSizeColumn || column == kRegisteredSizeColumn) {
+      const QString a = text(column);
+      const QString b = other.text(column);
+      if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && !b.isEmpty();
+      return a.toLongLong() < b.toLongLong();
+    }
+    return text(column).localeAwareCompare(other.text(column)) < 0;
+  }
+};
+
+// Only the title is edited in place.
+class TitleOnlyDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override {
+    if (index.column() != kTitleColumn) return nullptr;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+  }
+};
+
+bool OnlyFiles(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return false;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return false;
+  }
+  return !data->urls().isEmpty();
+}
+
+}  // namespace
+
+DocumentListWidget::DocumentListWidget(QWidget* parent) : QTreeWidget(parent) {
+  connect(this, &QTreeWidget::itemChanged, this, &DocumentListWidget::ReportEdit);
+}
+
+void DocumentListWidget::SetUpReportView() {
+  // Whole rows are selected: the one display option switched on.
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setAllColumnsShowFocus(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setSortingEnabled(false);  // the window's column click keeps the sort state
+  header()->setSectionsClickable(true);
+  header()->setSectionsMovable(false);
+  header()->setStretchLastSection(false);
+  setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  setItemDelegate(new TitleOnlyDelegate(this));
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DropOnly);
+
+  setColumnCount(kDocumentColumnCount);
+  setHeaderLabels(
+      {Q("제목"), Q("파일명"), Q("원본 크기(bytes)"), Q("등록할 크기(bytes)"), Q("설명")});
+  // Start wide enough for each header text.
+  for (int column = 0; column < kDocumentColumnCount; ++column) {
+    const int fit = header()->fontMetrics().horizontalAdvance(headerItem()->text(column));
+    setColumnWidth(column, std::max(header()->defaultSectionSize(), fit + 24));
+  }
+}
+
+void DocumentListWidget::AppendRow(const DocumentRow& row) {
+  QStringList texts;
+  for (int column = 0; column < kDocumentColumnCount; ++column) texts << Q(row.Cell(column));
+  auto* item = new DocumentItem(texts);
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  writing_ = true;
+  addTopLevelItem(item);
+  writing_ = false;
+}
+
+void DocumentListWidget::SetCell(std::size_t row, int column, const std::string& text) {
+  writing_ = true;
+  topLevelItem(static_cast<int>(row))->setText(column, Q(text));
+  writing_ = false;
+}
+
+void DocumentListWidget::RemoveRows(const std::vector<std::size_t>& rows) {
+  std::vector<std::size_t> last_first = rows;
+  std::sort(last_first.begin(), last_first.end(), std::greater<>());
+  last_first.erase(std::unique(last_first.begin(), last_first.end()), last_first.end());
+  for (const std::size_t row : last_first) delete takeTopLevelItem(static_cast<int>(row));
+}
+
+std::vector<std::size_t> DocumentListWidget::SelectedRows() const {
+  std::vector<std::size_t> rows;
+  for (int row = 0; row < topLevelItemCount(); ++row) {
+    if (topLevelItem(row)->isSelected()) rows.push_back(static_cast<std::size_t>(row));
+  }
+  return rows;
+}
+
+std::optional<std::size_t> DocumentListWidget::CurrentRow() const {
+  if (topLevelItemCount() == 0 || currentItem() == nullptr) return std::nullopt;
+  const int row = indexOfTopLevelItem(currentItem());
+  if (row < 0) return std::nullopt;
+  return static_cast<std::size_t>(row);
+}
+
+std::vector<std::size_t> DocumentListWidget::SortRows(int column, bool descending) {
+  std::unordered_map<const QTreeWidgetItem*, std::size_t> before;
+  for (int row = 0; row < topLevelItemCount(); ++row) {
+    before.emplace(topLevelItem(row), static_cast<std::size_t>(row));
+  }
+  sortItems(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+  std::vector<std::size_t> order;
+  for (int row = 0; row < topLevelItemCount(); ++row) order.push_back(before.at(topLevelItem(row)));
+  return order;
+}
+
+void DocumentListWidget::ReportEdit(QTreeWidgetItem* item, int column) {
+  if (writing_ || column != kTitleColumn) return;
+  const int row = indexOfTopLevelItem(item);
+  if (row < 0) return;
+  emit TitleEdited(static_cast<std::size_t>(row), item->text(kTitleColumn).toStdString());
+}
+
+void DocumentListWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (OnlyFiles(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+  }
+}
+
+void DocumentListWidget::dragMoveEvent(QDragMoveEvent* event) {
+  if (OnlyFiles(event->mimeData())) {
+    event->acceptProposedAction();
+  } else {
+    event->setDropAction(Qt::IgnoreAction);
+    event->ignore();
+  }
+}
+
+void DocumentListWidget::dropEvent(QDropEvent* event) {
+  if (!OnlyFiles(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    paths.push_back(url.toLocalFile().toStdString());
+  }
+  event->acceptProposedAction();
+  emit FilesDropped(paths);
+}
+
+void DocumentListWidget::mouseReleaseEvent(QMouseEvent* event) {
+  QTreeWidget::mouseReleaseEvent(event);
+  if (event->button() == Qt::RightButton) emit RightButtonReleased();
+}
+
+void DocumentListWidget::keyPressEvent(QKeyEvent* event) {
+  // Selecting all belongs to "전체 선택(&S)" and its enabled state.
+  if (event->matches(QKeySequence::SelectAll)) {
+    event->ignore();
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
+}  // namespace ui

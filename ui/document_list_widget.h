@@ -1,0 +1,60 @@
+#pragma once
+
+// DocumentListWidget: the list view of the main window (lvDocList). A report view that shows the
+// rows of a DocumentList, one row each in the same order, and reports to the window what the user
+// does to it: files dropped, the title edited in place, the right button released. Selecting all
+// is left to the menu. The window keeps the list and this view in step.
+
+#include <QTreeWidget>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/document_list.h"
+
+namespace ui {
+
+class DocumentListWidget : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit DocumentListWidget(QWidget* parent);
+
+  // The view of the window: whole rows selected, several at once, only the title edited in place,
+  // files taken by drops, the five columns with their header texts, each wide enough for its text.
+  void SetUpReportView();
+
+  void AppendRow(const DocumentRow& row);
+  // REQUIRES: row < topLevelItemCount().
+  void SetCell(std::size_t row, int column, const std::string& text);
+  // Removes the rows listed, numbered from 0.
+  void RemoveRows(const std::vector<std::size_t>& rows);
+  // The numbers of the selected rows, from the first row on.
+  std::vector<std::size_t> SelectedRows() const;
+  // The row that the view reports as its current one; none in an empty list or before any row
+  // was made current.
+  std::optional<std::size_t> CurrentRow() const;
+  // Orders the rows by `column`: the two size columns by number (empty first), the others by text
+  // as the locale sorts it. Returns the new order: row i is the former row order[i].
+  std::vector<std::size_t> SortRows(int column, bool descending);
+
+ signals:
+  void RightButtonReleased();
+  void FilesDropped(const std::vector<std::string>& paths);
+  // The user typed a new title into `row` in place; SetCell does not report.
+  void TitleEdited(std::size_t row, const std::string& title);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ReportEdit(QTreeWidgetItem* item, int column);
+
+  bool writing_ = false;  // cells written by the program, not edited by the user
+};
+
+}  // namespace ui
