@@ -13,9 +13,9 @@
 
 namespace app {
 
-inline constexpr std::string_view kInstallKey = "Software\\PELRIX\\DadeVuz\\Install";
+inline constexpr std::string_view kInstallKey = R"(Software\PELRIX\DadeVuz\Install)";
 inline constexpr std::string_view kInstallDirValue = "InstallDir";
-inline constexpr std::string_view kProposedInstallDir = "C:\\Program Files\\PELRIX\\DadeVuz";
+inline constexpr std::string_view kProposedInstallDir = R"(C:\Program Files\PELRIX\DadeVuz)";
 
 // Maps a directory named in Windows form ("C:\Program Files\...") to a local path; nothing when
 // it cannot be mapped.

@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "cvdtool/table_set.h"
 #include "cvdtool/text.h"
@@ -47,8 +49,8 @@ std::string SetRecordMark() {
 
 class Checker {
  public:
-  Checker(const std::string& dir, const platform::CodePage& code_page)
-      : dir_(dir), code_page_(code_page) {}
+  Checker(std::string dir, const platform::CodePage& code_page)
+      : dir_(std::move(dir)), code_page_(code_page) {}
 
   VerifyReport Run() {
     const std::optional<Table> parts =

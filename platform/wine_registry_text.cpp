@@ -131,7 +131,7 @@ std::optional<std::string> ReadEscaped(std::string_view line, std::size_t& pos, 
       }
       default:
         if (e >= '0' && e <= '7') {
-          std::uint32_t unit = static_cast<std::uint32_t>(e - '0');
+          auto unit = static_cast<std::uint32_t>(e - '0');
           for (int digits = 1;
                digits < 3 && pos < line.size() && line[pos] >= '0' && line[pos] <= '7'; ++digits) {
             unit = unit * 8 + static_cast<std::uint32_t>(line[pos++] - '0');

@@ -26,7 +26,7 @@ void RestoreOne(platform::SettingsStore& store, const std::string& section, std:
 }  // namespace
 
 std::string SingleText(double value) {
-  float single = static_cast<float>(value);
+  auto single = static_cast<float>(value);
   if (single == 0.0f) single = 0.0f;  // no "-0"
   char text[32];
   // Seven significant digits: what a single-precision value holds. Integral values come out

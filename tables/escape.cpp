@@ -48,16 +48,18 @@ std::string EscapeText(std::string_view bytes, const EscapeOptions& options) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto c = static_cast<std::uint8_t>(bytes[i]);
     const std::uint8_t next = i + 1 < n ? static_cast<std::uint8_t>(bytes[i + 1]) : 0;
+    // U+0080 to U+009F, as UTF-8.
+    const bool c1_control = options.utf8 && c == 0xC2 && next >= 0x80 && next <= 0x9F;
+    const bool passes =
+        (c >= 0x20 && c < 0x7F && c != '\\') || (options.utf8 && c >= 0x80 && !c1_control);
     if (c == '"' && options.escape_quote) {
       out += "\\\"";
-    } else if (c >= 0x20 && c < 0x7F && c != '\\') {
+    } else if (passes) {
       out += bytes[i];
-    } else if (options.utf8 && c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+    } else if (c1_control) {
       out += "\\u00";
       AppendHex(out, next);
       ++i;
-    } else if (options.utf8 && c >= 0x80) {
-      out += bytes[i];
     } else {
       AppendEscaped(out, c, options.c_escapes);
     }

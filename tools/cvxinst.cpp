@@ -52,7 +52,7 @@ std::string QueueFolder(std::string& why) {
   if (!MakeDirectory(data, 0700, true, why)) return {};
   const std::string marvok = data + "/marvok";
   if (!MakeDirectory(marvok, 0700, false, why)) return {};
-  const std::string queue = marvok + "/autosync";
+  std::string queue = marvok + "/autosync";
   if (!MakeDirectory(queue, 0700, false, why)) return {};
   struct stat st;
   if (::lstat(queue.c_str(), &st) != 0 || st.st_uid != ::getuid() || (st.st_mode & 077) != 0) {

@@ -22,7 +22,7 @@ using platform::kApplicationTitle;
 const char kNoSysInfo[] = "지금은 시스템 정보를 사용할 수 없습니다.";
 
 // The registry entries where Windows names its system information tool.
-const char kSysInfoPathKey[] = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+const char kSysInfoPathKey[] = R"(SOFTWARE\Microsoft\Shared Tools\MSINFO)";
 const char kSysInfoPathValue[] = "PATH";
 const char kSysInfoDirKey[] = "SOFTWARE\\Microsoft\\Shared Tools Location";
 const char kSysInfoDirValue[] = "MSINFO";

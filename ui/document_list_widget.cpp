@@ -132,6 +132,7 @@ std::vector<std::size_t> DocumentListWidget::SortRows(int column, bool descendin
   }
   sortItems(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
   std::vector<std::size_t> order;
+  order.reserve(before.size());
   for (int row = 0; row < topLevelItemCount(); ++row) order.push_back(before.at(topLevelItem(row)));
   return order;
 }

@@ -50,8 +50,8 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::BuildMenus() {
-  auto item = [this](QMenu* menu, QAction*& action, const char* name, const char* caption,
-                     const char* shortcut = nullptr) {
+  auto item = [](QMenu* menu, QAction*& action, const char* name, const char* caption,
+                 const char* shortcut = nullptr) {
     action = menu->addAction(Q(caption));
     action->setObjectName(name);
     if (shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));

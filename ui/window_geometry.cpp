@@ -34,6 +34,7 @@ std::string DocumentListSection() {
 
 std::vector<double> ColumnWidthsInTwips(const QTreeWidget& list, const QWidget& window) {
   std::vector<double> widths;
+  widths.reserve(static_cast<std::size_t>(list.columnCount()));
   for (int column = 0; column < list.columnCount(); ++column) {
     widths.push_back(PixelsToTwipsX(list.columnWidth(column), &window));
   }

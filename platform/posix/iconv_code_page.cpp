@@ -7,7 +7,8 @@
 namespace platform::posix {
 namespace {
 
-const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
+// iconv_open reports failure as (iconv_t)-1.
+const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 constexpr char kDefaultEncoding[] = "CP949";
 
 bool IsAscii(std::string_view text) {

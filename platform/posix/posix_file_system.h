@@ -18,7 +18,7 @@ class PosixFileSystem final : public FileSystem {
   // Mode bits for new files (before the umask): they are the user's output.
   static constexpr unsigned kFileMode = 0644;
   // Writes are gathered in a buffer of this size before they reach the file.
-  static constexpr std::size_t kWriteBufferSize = 64 * 1024;
+  static constexpr std::size_t kWriteBufferSize = std::size_t{64} * 1024;
 
   bool IsFile(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;

@@ -2,7 +2,7 @@
 
 // zeruz: the project's compression library, a shared library with one C entry point.
 
-#include <stdint.h>
+#include <stdint.h>  // NOLINT(modernize-deprecated-headers): C callers include this header too
 
 #if defined(_WIN32)
 #define ZERUZ_EXPORT __declspec(dllexport)
