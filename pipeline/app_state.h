@@ -25,6 +25,11 @@ class DocumentListView {
   virtual void SetRegisteredSizeCell(std::size_t index, const std::string& text) = 0;
   virtual void ShowOriginalTotal(const std::string& text) = 0;    // lblSizeUnCompressed
   virtual void ShowRegisteredTotal(const std::string& text) = 0;  // lblSizeCompressed
+  // How far the build has come: `done` of the batch's `total` source bytes.
+  virtual void ShowProgress(std::uint64_t done, std::uint64_t total) {
+    (void)done;
+    (void)total;
+  }
 };
 
 struct AppState {

@@ -1,12 +1,12 @@
 #include "pipeline/build_database.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "pipeline/hand_off.h"
 #include "pipeline/totals.h"
 #include "tables/document_set_table.h"
 #include "tables/documents_table.h"
@@ -38,7 +38,6 @@ constexpr std::string_view kFailedText = "실패..";
 constexpr std::string_view kCompressFailed = "압축 실패";
 constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.";
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
-constexpr std::string_view kStartFailedSuffix = "을(를) 실행하지 못했습니다.";
 
 void ShowError(Services& services, const Status& status) {
   services.messages.Show(status.message(), platform::kErrorTitle, MessageIcon::kStop);
@@ -86,23 +85,6 @@ platform::Result<std::string> OutputDirectory(const AppState& state, platform::F
   return dir;
 }
 
-// Starts the install command for each written table, 1,500 ms apart. False when a start failed
-// (each failure has been shown; the later starts still follow).
-bool HandOff(const std::vector<std::string>& paths, Services& services) {
-  bool all_started = true;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) services.clock.Sleep(std::chrono::milliseconds(kInstallPauseMs));
-    const Status started = services.launcher.Start(std::string(kInstallCommand), {paths[i]}, {});
-    if (!started.ok()) {
-      all_started = false;
-      services.messages.Show(
-          std::string(kInstallCommand) + " " + paths[i] + std::string(kStartFailedSuffix),
-          platform::kErrorTitle, MessageIcon::kStop);
-    }
-  }
-  return all_started;
-}
-
 }  // namespace
 
 std::string DocumentIndexText(std::size_t index) {
@@ -127,7 +109,7 @@ void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files) {
 
 Status BuildPartsTable(const std::vector<std::string>& paths, const std::string& parts_path,
                        AppState& state, tables::PartsIdCounter& parts_ids, Services& services,
-                       BuildResults& results) {
+                       BuildResults& results, const BuildControl* control) {
   const std::size_t n = paths.size();
   results.DocIds.assign(n, std::string());
   results.PartCounts.assign(n, 0);
@@ -155,9 +137,26 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   const tables::PieceServices piece_services{
       services.files, services.compressor,
       [&services] { services.status.ShowStatus(std::string(kCompressing)); }};
+  DocumentListView* progress = state.Mode == RunMode::Interactive
+                                   ? state.list_view
+                                   : static_cast<DocumentListView*>(nullptr);
+  std::uint64_t source_total = 0;
+  std::uint64_t source_done = 0;
+  if (progress != nullptr) {
+    for (const std::string& path : paths) {
+      const platform::Result<std::uint64_t> length = services.files.Length(path);
+      if (length.ok()) source_total += *length;
+    }
+    progress->ShowProgress(0, source_total);
+  }
+
   std::int32_t parts_total = 0;
   std::size_t failed_documents = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    if (control != nullptr && control->cancelled()) {
+      (void)file.Close();
+      return Status::Failed("the build was stopped");
+    }
     const std::string& path = paths[i];
     services.status.ShowStatus(path + std::string(kProcessingSuffix));
 
@@ -185,6 +184,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       continue;
     }
     const std::int32_t length = *read;
+    source_done += static_cast<std::uint64_t>(length);
 
     std::int32_t registered_size = 0;
     std::vector<std::string> pieces;
@@ -227,6 +227,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       (void)file.Close();
       return Status::Failed("cannot delete the pieces of " + path);
     }
+    if (progress != nullptr) progress->ShowProgress(source_done, source_total);
   }
 
   const Status closed = file.Close();
@@ -248,7 +249,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
 }
 
 Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
-                     Services& services) {
+                     Services& services, const BuildControl* control) {
   platform::SilentStatusLine silent;
   platform::StatusLine& status_line = state.Mode == RunMode::Interactive
                                           ? services.status
@@ -288,9 +289,10 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
 
   show(kMakingDocParts);
   BuildResults results;
-  Status built =
-      BuildPartsTable(batch.paths, state.DocPartsPath, state, parts_ids, build_services, results);
+  Status built = BuildPartsTable(batch.paths, state.DocPartsPath, state, parts_ids, build_services,
+                                 results, control);
   if (!built.ok()) return fail(built.message());
+  if (control != nullptr && control->cancelled()) return fail("the build was stopped");
 
   show(kMakingDocs);
   const tables::DocumentSet doc_set{state.DocSetActive, state.DocSetId, state.DocSetName,

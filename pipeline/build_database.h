@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "pipeline/app_state.h"
+#include "pipeline/build_control.h"
 #include "platform/services.h"
 #include "platform/status.h"
 #include "tables/parts_table.h"
 
 namespace pipeline {
-
-inline constexpr std::string_view kInstallCommand = "cvxinst";
-// The pause between two starts of the install command.
-inline constexpr std::int64_t kInstallPauseMs = 1'500;
 
 // Per-document results of the parts stage, indexed like the batch.
 struct BuildResults {
@@ -31,19 +28,22 @@ struct BuildResults {
 // problems have then been shown to the user. When the tables could not all be made, DOCS.CVD and
 // DOCSET.CVD are not written and partial outputs are deleted; a failed hand-off keeps the tables.
 // The parts records take their DOCPARTS_IDs from `parts_ids`, which the caller keeps for all the
-// builds of the process.
+// builds of the process. With a `control` whose Cancel() has been called, the build stops at its
+// next document: it fails without a message of its own and leaves no table behind.
 platform::Status BuildDatabase(const DocumentBatch& batch, AppState& state,
-                               tables::PartsIdCounter& parts_ids, platform::Services& services);
+                               tables::PartsIdCounter& parts_ids, platform::Services& services,
+                               const BuildControl* control = nullptr);
 
 // The parts stage: writes the parts table at `parts_path` and fills `results` (n entries each).
 // Every document is tried even when an earlier one failed, except that an unreadable document or
 // a failure of the parts table file itself ends the stage at once. kFailed when anything failed;
 // the problems have been shown, and the caller deletes the partial table. Uses `services.status`
 // as it is: the caller hands in a silent status line outside Interactive mode.
+// In Interactive mode it shows its progress on state.list_view, in source bytes.
 platform::Status BuildPartsTable(const std::vector<std::string>& paths,
                                  const std::string& parts_path, AppState& state,
                                  tables::PartsIdCounter& parts_ids, platform::Services& services,
-                                 BuildResults& results);
+                                 BuildResults& results, const BuildControl* control = nullptr);
 
 // "000", "001", ..., "999", "1000": the batch index with at least three digits.
 std::string DocumentIndexText(std::size_t index);

@@ -47,12 +47,18 @@ class RecordingListView : public DocumentListView {
  public:
   void SetRegisteredSizeCell(std::size_t index, const std::string& text) override {
     cells.emplace_back(index, text);
+    if (on_cell) on_cell();
   }
   void ShowOriginalTotal(const std::string& text) override { original.push_back(text); }
   void ShowRegisteredTotal(const std::string& text) override { registered.push_back(text); }
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+    progress.emplace_back(done, total);
+  }
   std::vector<std::pair<std::size_t, std::string>> cells;
   Strings original;
   Strings registered;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+  std::function<void()> on_cell;  // runs after each cell, while the build goes on
 };
 
 class BuildDatabaseTest : public ::testing::Test {
@@ -96,6 +102,35 @@ class BuildDatabaseTest : public ::testing::Test {
   tables::PartsIdCounter parts_ids_;  // one for all the builds of a test, as a process keeps it
   RecordingListView list_view_;
 };
+
+TEST_F(BuildDatabaseTest, ProgressCountsTheSourceBytesOfTheDocumentsDone) {
+  ASSERT_THAT(BuildDatabase(Batch({{"a.txt", Lines(25'000)}, {"b.txt", "B\n"}}), state_, parts_ids_,
+                            fake_.services()),
+              IsOk());
+  using Progress = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+  EXPECT_EQ(list_view_.progress, (Progress{{0, 25'002}, {25'000, 25'002}, {25'002, 25'002}}));
+}
+
+TEST_F(BuildDatabaseTest, AStoppedBuildEndsAtTheNextDocumentAndLeavesNoTable) {
+  BuildControl control;
+  // Stopped while the first document's size is shown: the second document is never read.
+  list_view_.on_cell = [&control] { control.Cancel(); };
+  EXPECT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}, {"b.txt", "B\n"}}), state_, parts_ids_,
+                            fake_.services(), &control),
+              StatusIs(StatusCode::kFailed));
+  EXPECT_EQ(list_view_.cells.size(), 1u);
+  EXPECT_TRUE(Outputs().empty()) << Outputs()[0];
+  EXPECT_TRUE(fake_.messages.boxes().empty());
+  EXPECT_TRUE(fake_.launcher.starts().empty());
+
+  // Stopped before it starts: nothing is made at all.
+  list_view_.cells.clear();
+  EXPECT_THAT(
+      BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services(), &control),
+      StatusIs(StatusCode::kFailed));
+  EXPECT_TRUE(list_view_.cells.empty());
+  EXPECT_TRUE(Outputs().empty());
+}
 
 TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
