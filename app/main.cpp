@@ -1,11 +1,17 @@
 // The process entry: picks the real platform services once and hands over to the start routine.
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "app/compression_threads.h"
+#include "app/information_options.h"
+#include "app/signals.h"
 #include "app/start.h"
+#include "app/start_checks.h"
+#include "app/window_module.h"
 #include "pipeline/app_state.h"
 #include "platform/posix/argument_text.h"
 #include "platform/posix/iconv_code_page.h"
@@ -18,20 +24,32 @@
 #include "platform/qt/qt_settings_store.h"
 #include "platform/services.h"
 #include "platform/wine_prefix.h"
-#include "ui/run_main_window.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
+  const std::optional<int> answered =
+      app::AnswerInformationOption(platform::posix::ArgumentText(argc, argv), std::cout);
+  if (answered) return *answered;
+  app::InstallSignalHandlers();
+  const platform::Result<std::size_t> threads = app::CompressionThreadsOfThisProcess();
+  if (!threads.ok()) {
+    std::cerr << "Marvok: " << threads.status().message() << "\n";
+    return app::kExitFailed;
+  }
   platform::posix::PosixFileSystem files;
   platform::posix::IconvCodePage code_page;
   platform::posix::ZeruzCompressor compressor;
   platform::posix::StderrMessages messages;
+  if (!app::CheckCodePage(code_page, messages).ok()) return app::kExitFailed;
   platform::SilentStatusLine status;
   platform::posix::SystemClock clock;
   platform::posix::SpawnLauncher launcher;
   platform::posix::WineRegistry registry;
-  platform::qt::QtSettingsStore settings;
+  platform::qt::QtSettingsStore settings =
+      app::CheckSettingsFile(platform::qt::UserSettingsPath(), messages).ok()
+          ? platform::qt::QtSettingsStore()
+          : platform::qt::QtSettingsStore(platform::qt::QtSettingsStore::DefaultsOnly{});
   platform::Services services{files, code_page, compressor, messages, status,
                               clock, launcher,  registry,   settings};
 
@@ -39,12 +57,17 @@ int Run(int argc, char** argv) {
   auto resolve = [&files, &prefix](const std::string& windows_path) -> std::optional<std::string> {
     return platform::ResolveWindowsPath(files, prefix, windows_path);
   };
-  auto run_window = [argc, argv](pipeline::AppState& state, platform::Services& window_services,
-                                 const pipeline::StartCheck& check) {
-    return ui::RunMainWindow(argc, argv, state, window_services, check);
+  auto run_window = [argc, argv, &messages](pipeline::AppState& state,
+                                            platform::Services& window_services,
+                                            const pipeline::StartCheck& check) {
+    if (!app::WindowCanOpen(std::getenv)) return app::ExitStatus(app::RefuseWindow(messages));
+    return app::RunWindowModule(argc, argv, state, window_services, check, std::cerr);
   };
 
   pipeline::AppState state;
+  state.CompressionThreads = *threads;
+  state.WinePrefix = prefix;
+  state.WineLoader = platform::WineLoader();
   return app::StartProgram(platform::posix::ArgumentText(argc, argv), state, services, resolve,
                            run_window, std::cerr);
 }

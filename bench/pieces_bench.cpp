@@ -1,7 +1,7 @@
-// Cutting, piece files and parts records for a generated 64 MiB text, with compression off and
-// on, beside two baselines measured in the same run: a plain copy of the same bytes into a file in
-// the same directory, and libdeflate compressing the same pieces from memory. Prints the ratios and
-// the peak memory at the end.
+// The parts stage for a generated 64 MiB text (read in windows, cut, records streamed into the
+// table), with compression off and on, on one thread and on a pool of workers, beside two
+// baselines measured in the same run: a plain copy of the same bytes into a file in the same
+// directory, and libdeflate compressing the same pieces from memory on one thread.
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
+#include "pipeline/build_database.h"
 #include "platform/posix/iconv_code_page.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/zeruz_compressor.h"
@@ -109,46 +112,72 @@ void BM_PlainCopy(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCorpusBytes));
 }
 
-// What the build does for one document: read, cut, piece files, records, delete, patch.
+// The services the parts stage needs besides the file system, the code page and the compressor:
+// silent and fixed.
+struct QuietServices : platform::Messages,
+                       platform::StatusLine,
+                       platform::Clock,
+                       platform::ProgramLauncher,
+                       platform::Registry,
+                       platform::SettingsStore {
+  void Show(const std::string& text, const std::string&, platform::MessageIcon) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  std::string InputBox(const std::string&, const std::string&, const std::string& p) override {
+    return p;
+  }
+  void ShowStatus(const std::string&) override {}
+  platform::LocalTime Now() override { return {2000, 7, 15, 14, 30, 5}; }
+  void Sleep(std::chrono::milliseconds) override {}
+  platform::Status Start(const std::string&, const std::vector<std::string>&,
+                         const platform::EnvironmentVariables&) override {
+    return platform::Status::Ok();
+  }
+  std::optional<platform::RegistryValue> Read(platform::RegistryRoot, const std::string&,
+                                              const std::string&) override {
+    return std::nullopt;
+  }
+  std::string Read(const std::string&, const std::string&, const std::string& d) override {
+    return d;
+  }
+  platform::Status Write(const std::string&, const std::string&, const std::string&) override {
+    return platform::Status::Ok();
+  }
+};
+
+// What the build does for one document: read in windows, cut, convert, (compress,) stream the
+// records, patch the count. Arguments: compression, worker threads.
 void BM_Pieces(benchmark::State& state) {
   const bool compress = state.range(0) != 0;
+  const auto threads = static_cast<std::size_t>(state.range(1));
   platform::posix::PosixFileSystem files;
   platform::posix::IconvCodePage code_page("CP949");
   platform::posix::ZeruzCompressor compressor;
-  const tables::PieceServices services{files, compressor, {}};
+  QuietServices quiet;
+  platform::Services services{files, code_page, compressor, quiet, quiet,
+                              quiet, quiet,     quiet,      quiet};
+  pipeline::AppState app_state;
+  app_state.Mode = pipeline::RunMode::ListFile;
+  app_state.Compress = compress;
+  app_state.CompressionThreads = threads;
   const std::string parts = Work().dir + "DOCPARTS.CVD";
 
-  std::int64_t pieces_made = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto table = files.Create(parts);
-    if (!table.ok()) std::abort();
-    platform::Status s = tables::WritePartsTableHeader(**table, code_page);
-    Bytes buffer;
-    auto length = tables::ReadDocument(files, Work().document, buffer);
-    std::vector<std::string> pieces;
-    std::int32_t size = 0;
-    auto count = tables::SplitDocument(buffer, *length, parts, compress, services, pieces, size);
-    if (!s.ok() || !count.ok() || *count < 1) {
-      state.SkipWithError("split failed");
-      break;
-    }
     tables::PartsIdCounter parts_ids;
-    s = tables::WritePartRecords(**table, pieces, "20000715143005000", parts_ids, files, code_page);
-    if (s.ok()) s = tables::DeletePieceFiles(files, pieces);
-    buffer = Bytes();
-    if (s.ok()) s = (*table)->Close();
-    if (s.ok()) s = tables::PatchRecordCount(files, parts, *count);
+    pipeline::BuildResults results;
+    const platform::Status s = pipeline::BuildPartsTable({Work().document}, parts, app_state,
+                                                         parts_ids, services, results);
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;
     }
-    Record(compress ? "pieces, compressed" : "pieces", start);
-    pieces_made = *count;
-    state.counters["registered_MiB"] = size / 1048576.0;
+    Record(std::string(compress ? "pieces, compressed" : "pieces") + ", " +
+               std::to_string(threads) + " thread(s)",
+           start);
+    state.counters["pieces"] = results.PartCounts[0];
+    state.counters["registered_MiB"] = results.RegisteredSizes[0] / 1048576.0;
   }
-  state.counters["pieces"] = static_cast<double>(pieces_made);
-  // Peak so far: the corpus generation, the copy and this benchmark, each about one document.
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -156,64 +185,23 @@ void BM_Pieces(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCorpusBytes));
 }
 
-// The floor that piece files set: the same chunks written as files, read back into a table file
-// and deleted, with no cutting, conversion or encoding. Shows what the file traffic alone costs.
-void BM_PieceFileFloor(benchmark::State& state) {
-  platform::posix::PosixFileSystem files;
-  const std::string parts = Work().dir + "FLOOR.CVD";
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    auto document = files.ReadAll(Work().document);
-    auto table = files.Create(parts);
-    if (!document.ok() || !table.ok()) std::abort();
-    const auto length = static_cast<std::int32_t>(document->size());
-    document->push_back(0);
-    const auto chunks = tables::CutDocument(*document, length);
-    for (std::size_t k = 0; k < chunks.size(); ++k) {
-      const std::string path = tables::PiecePath(parts, k);
-      auto piece = files.Create(path);
-      const auto bytes =
-          std::span(*document).subspan(chunks[k].start, chunks[k].end - chunks[k].start + 1);
-      if (!piece.ok() || !(*piece)->Write(bytes).ok() || !(*piece)->Close().ok()) std::abort();
-    }
-    for (std::size_t k = 0; k < chunks.size(); ++k) {
-      const std::string path = tables::PiecePath(parts, k);
-      auto bytes = files.ReadAll(path);
-      if (bytes.ok()) bytes->push_back(0);
-      if (!bytes.ok() || !(*table)->Write(*bytes).ok() || !files.Delete(path).ok()) std::abort();
-    }
-    if (!(*table)->Close().ok()) std::abort();
-    Record("piece-file floor", start);
-  }
-  (void)files.Delete(parts);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCorpusBytes));
-}
-
 // libdeflate alone: the same converted pieces, compressed from memory at the library's level.
 void BM_DeflateAlone(benchmark::State& state) {
   platform::posix::PosixFileSystem files;
-  auto document = files.ReadAll(Work().document);
-  if (!document.ok()) std::abort();
-  const auto length = static_cast<std::int32_t>(document->size());
-  document->push_back(0);
   std::vector<Bytes> pieces;
-  // The converted pieces, as the piece files hold them before compression.
+  // The converted pieces, as the build compresses them.
   {
-    for (const tables::Chunk& c : tables::CutDocument(*document, length)) {
-      Bytes piece;
-      for (std::size_t j = c.start; j <= c.end; ++j) {
-        const std::uint8_t x = (*document)[j];
-        if (x != 0x0A) {
-          piece.push_back(x);
-        } else if (j != c.start && (*document)[j - 1] != 0x0D) {
-          piece.push_back(0x0D);
-        }
-      }
-      pieces.push_back(std::move(piece));
+    auto file = tables::OpenDocument(files, Work().document);
+    if (!file.ok()) std::abort();
+    tables::PieceReader reader(**file, Work().document);
+    Bytes piece;
+    while (true) {
+      auto size = reader.Next(&piece);
+      if (!size.ok()) std::abort();
+      if (*size == 0) break;
+      pieces.push_back(piece);
     }
   }
-  document->clear();
-  document->shrink_to_fit();
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
   Bytes out(libdeflate_zlib_compress_bound(compressor, tables::kMaxPieceBytes));
   std::size_t total = 0;
@@ -234,12 +222,13 @@ void BM_DeflateAlone(benchmark::State& state) {
 
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Pieces)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("compress")
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 16})
+    ->ArgNames({"compress", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK(BM_PieceFileFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DeflateAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
@@ -260,17 +249,20 @@ int main(int argc, char** argv) {
   for (const auto& [name, seconds] : best) {
     std::printf("  %-20s %8.1f ms  %8.1f MiB/s\n", name.c_str(), seconds * 1e3, mib / seconds);
   }
-  if (get("copy") > 0 && get("pieces") > 0) {
-    std::printf("uncompressed throughput / plain copy: %.2f (target >= 0.5)\n",
-                get("copy") / get("pieces"));
+  const double copy = get("copy");
+  const double deflate = get("deflate alone");
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (copy > 0 && get("pieces, 1 thread(s)") > 0) {
+    std::printf("uncompressed time / plain copy:                 %.2f\n",
+                get("pieces, 1 thread(s)") / copy);
   }
-  if (get("copy") > 0 && get("piece-file floor") > 0) {
-    std::printf("piece-file floor / plain copy:         %.2f (file traffic alone)\n",
-                get("copy") / get("piece-file floor"));
-  }
-  if (get("deflate alone") > 0 && get("pieces, compressed") > 0) {
-    std::printf("compressed time / libdeflate alone:   %.2f (target <= 1.3)\n",
-                get("pieces, compressed") / get("deflate alone"));
+  for (const char* threads : {"1", "2", "16"}) {
+    const double compressed =
+        get((std::string("pieces, compressed, ") + threads + " thread(s)").c_str());
+    if (deflate > 0 && compressed > 0) {
+      std::printf("compressed, %2s thread(s) / libdeflate, 1 thread: %.2f (%u cores)\n", threads,
+                  compressed / deflate, cores);
+    }
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -4,6 +4,7 @@
 // shared between the start-up, the build and the window. Made by app/, read and changed by the
 // build and the window.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +37,8 @@ struct AppState {
   RunMode Mode = RunMode::Interactive;
 
   bool Compress = true;
+  // Worker threads that compress a build's pieces; 1 (or 0): none, the reading thread compresses.
+  std::size_t CompressionThreads = 1;
   bool ShowSplash = true;
   bool OmitExtension = true;
 
@@ -46,6 +49,13 @@ struct AppState {
 
   std::int32_t TotalOriginalSize = 0;
   std::int32_t TotalRegisteredSize = 0;
+
+  // Where the install command is looked for when no native one is on the search path: the PC
+  // manager's directory that the start-up check found (a local path), the Wine prefix whose
+  // registry was read, and the Wine loader that starts a Windows program.
+  std::string DeviceManagerDir;
+  std::string WinePrefix;
+  std::string WineLoader = "wine";
 
   // Output paths of the last build; empty until the first build.
   std::string DocPartsPath;

@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "pipeline/compression_pool.h"
 #include "pipeline/hand_off.h"
 #include "pipeline/totals.h"
 #include "tables/document_set_table.h"
@@ -27,7 +30,6 @@ constexpr std::string_view kProcessingSuffix = " 파일을 처리 중입니다..
 constexpr std::string_view kSplitting = "조각 문서로 나누고 있습니다..";
 constexpr std::string_view kCompressing = "조각 문서를 압축하고 있습니다..";
 constexpr std::string_view kWritingPieces = "조각 문서를 CVD 파일에 기록하고 있습니다..";
-constexpr std::string_view kDeletingPieces = "사용된 조각 문서 파일들을 삭제하고 있습니다..";
 constexpr std::string_view kPatchingCount = "전체 레코드의 수를 기록합니다..";
 constexpr std::string_view kMakingDocs = "DOCS.CVD를 만듭니다..";
 constexpr std::string_view kMakingDocSet = "DOCSET.CVD를 만듭니다..";
@@ -38,6 +40,7 @@ constexpr std::string_view kFailedText = "실패..";
 constexpr std::string_view kCompressFailed = "압축 실패";
 constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.";
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
+constexpr std::string_view kFolderInUseSuffix = " 폴더에서 다른 Marvok 빌드가 진행 중입니다.";
 
 void ShowError(Services& services, const Status& status) {
   services.messages.Show(status.message(), platform::kErrorTitle, MessageIcon::kStop);
@@ -59,20 +62,13 @@ void ShowSplitFailure(Services& services, const Status& status) {
   }
 }
 
-// Deletes the piece files (and their compression outputs) that a failed document may have left.
-void DeleteLeftoverPieces(const tables::Bytes& buffer, std::int32_t length,
-                          const std::string& prefix, platform::FileSystem& files) {
-  const std::size_t count = tables::CutDocument(buffer, length).size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string piece = tables::PiecePath(prefix, i);
-    for (const std::string& path : {piece, tables::CompressedPiecePath(piece)}) {
-      if (files.IsFile(path)) (void)files.Delete(path);
-    }
-  }
-}
-
 void DeleteIfFile(platform::FileSystem& files, const std::string& path) {
   if (!path.empty() && files.IsFile(path)) (void)files.Delete(path);
+}
+
+// Where a table is written until all of them are complete: ".DOCPARTS.CVD.marvok-tmp" and so on.
+std::string TemporaryPath(const std::string& dir, std::string_view table) {
+  return dir + "." + std::string(table) + ".marvok-tmp";
 }
 
 // Step 1 of a build: where the table files go, ending in "/".
@@ -94,7 +90,7 @@ std::string DocumentIndexText(std::size_t index) {
 }
 
 platform::Result<std::string> GetTempDirectory(platform::FileSystem& files) {
-  platform::Result<std::string> dir = files.TempDirectory();
+  platform::Result<std::string> dir = files.ProcessTempDirectory();
   if (!dir.ok()) return dir.status();
   std::string text = std::move(dir).value();
   if (text.empty() || text.back() != '/') text += '/';
@@ -117,6 +113,8 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   ResetRegisteredTotal(state);
 
   const std::string stamp = platform::FormatTimestamp(services.clock.Now());
+  auto show = [&services](std::string_view text) { services.status.ShowStatus(std::string(text)); };
+  auto stopped = [control] { return control != nullptr && control->cancelled(); };
 
   platform::Result<std::unique_ptr<platform::WritableFile>> created =
       services.files.Create(parts_path);
@@ -126,17 +124,14 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   }
   platform::WritableFile& file = **created;
 
-  services.status.ShowStatus(std::string(kWritingHeader));
-  Status written = tables::WritePartsTableHeader(file, services.code_page);
+  show(kWritingHeader);
+  Status written = tables::WritePartsTableHeader(file);
   if (!written.ok()) {
     ShowError(services, written);
     (void)file.Close();
     return Status::Failed("cannot write " + parts_path);
   }
 
-  const tables::PieceServices piece_services{
-      services.files, services.compressor,
-      [&services] { services.status.ShowStatus(std::string(kCompressing)); }};
   DocumentListView* progress = state.Mode == RunMode::Interactive
                                    ? state.list_view
                                    : static_cast<DocumentListView*>(nullptr);
@@ -150,85 +145,183 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     progress->ShowProgress(0, source_total);
   }
 
+  // What the parts table holds of each document so far; its records are numbered from
+  // parts_ids.next, which moves on only when the whole document is in.
+  struct DocumentState {
+    std::int32_t written = 0;
+    std::int64_t registered = 0;
+    std::uint64_t length = 0;
+    bool failed = false;
+  };
+  std::vector<DocumentState> documents(n);
   std::int32_t parts_total = 0;
   std::size_t failed_documents = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (control != nullptr && control->cancelled()) {
-      (void)file.Close();
-      return Status::Failed("the build was stopped");
-    }
-    const std::string& path = paths[i];
-    services.status.ShowStatus(path + std::string(kProcessingSuffix));
+  auto fail_document = [&](std::size_t i, const Status& why) {
+    DocumentState& d = documents[i];
+    if (d.failed) return;
+    d.failed = true;
+    ++failed_documents;
+    ShowSplitFailure(services, why);
+    services.messages.Show(paths[i] + std::string(kDocumentFailedSuffix), platform::kErrorTitle,
+                           MessageIcon::kStop);
+  };
 
-    tables::Bytes buffer;
-    platform::Result<std::int32_t> read = tables::ReadDocument(services.files, path, buffer);
-    if (read.ok() && *read == 0) {
-      // Missing or empty: the build cannot go on with a parts table short of this document.
-      services.messages.Show(path + std::string(kUnreadableSuffix), platform::kApplicationTitle,
-                             MessageIcon::kStop);
-      (void)file.Close();
-      return Status::Failed(path + ": cannot be read");
-    }
-    if (!read.ok()) {
-      if (read.status().code() == platform::StatusCode::kIoError) {
-        services.messages.Show(path + std::string(kUnreadableSuffix), platform::kApplicationTitle,
-                               MessageIcon::kStop);
-        (void)file.Close();
-        return Status::Failed(read.status().message());
+  // Runs on this thread, piece by piece in batch order.
+  auto deliver = [&](PieceSlot& slot) -> Status {
+    const std::size_t i = slot.document;
+    DocumentState& d = documents[i];
+    if (d.failed) return Status::Ok();  // the rest of a failed document is dropped
+    if (slot.end_of_document) {
+      if (d.registered > std::numeric_limits<std::int32_t>::max()) {
+        fail_document(i,
+                      Status::InvalidInput(paths[i] + " registers " + std::to_string(d.registered) +
+                                           " bytes, more than 32 bits hold"));
+        return Status::Ok();
       }
-      // Too large to hold: this document fails, the others are still tried.
-      ShowError(services, read.status());
-      services.messages.Show(path + std::string(kDocumentFailedSuffix), platform::kErrorTitle,
-                             MessageIcon::kStop);
-      ++failed_documents;
-      continue;
+      const auto registered_size = static_cast<std::int32_t>(d.registered);
+      results.RegisteredSizes[i] = registered_size;
+      if (progress != nullptr) progress->SetRegisteredSizeCell(i, std::to_string(registered_size));
+      // The total is shown only; a sum beyond 32 bits keeps the last total that fitted.
+      (void)AddRegisteredSize(state, registered_size);
+      results.PartCounts[i] = d.written;
+      results.DocIds[i] = stamp + DocumentIndexText(i);
+      parts_total += d.written;
+      parts_ids.next += d.written;
+      source_done += d.length;
+      if (progress != nullptr) progress->ShowProgress(source_done, source_total);
+      return Status::Ok();
     }
-    const std::int32_t length = *read;
-    source_done += static_cast<std::uint64_t>(length);
-
-    std::int32_t registered_size = 0;
-    std::vector<std::string> pieces;
-    services.status.ShowStatus(std::string(kSplitting));
-    platform::Result<std::int16_t> split = tables::SplitDocument(
-        buffer, length, parts_path, state.Compress, piece_services, pieces, registered_size);
-    if (!split.ok()) {
-      ShowSplitFailure(services, split.status());
-      services.messages.Show(path + std::string(kDocumentFailedSuffix), platform::kErrorTitle,
-                             MessageIcon::kStop);
-      DeleteLeftoverPieces(buffer, length, parts_path, services.files);
-      ++failed_documents;
-      continue;
+    std::span<const std::uint8_t> data = slot.converted;
+    // Without compression a piece counts its source bytes, not the converted ones.
+    auto size = static_cast<std::int64_t>(slot.source_bytes);
+    if (state.Compress) {
+      if (!slot.compressed_length.ok()) {
+        fail_document(i, Status::ToolFailed(slot.compressed_length.status().message()));
+        return Status::Ok();
+      }
+      data = slot.compressed;
+      size = *slot.compressed_length;
     }
-    const std::int16_t count = *split;
-
-    results.RegisteredSizes[i] = registered_size;
-    if (state.Mode == RunMode::Interactive && state.list_view != nullptr) {
-      state.list_view->SetRegisteredSizeCell(i, std::to_string(registered_size));
-    }
-    // The total is shown only; a sum beyond 32 bits keeps the last total that fitted.
-    (void)AddRegisteredSize(state, registered_size);
-    results.PartCounts[i] = count;
-    results.DocIds[i] = stamp + DocumentIndexText(i);
-    parts_total += count;
-
-    services.status.ShowStatus(std::string(kWritingPieces));
-    written = tables::WritePartRecords(file, pieces, results.DocIds[i], parts_ids, services.files,
-                                       services.code_page);
-    if (!written.ok()) {
-      ShowError(services, written);
-      (void)tables::DeletePieceFiles(services.files, pieces);
-      (void)file.Close();
+    const Status s =
+        tables::WritePartRecord(file, parts_ids.next + d.written, stamp + DocumentIndexText(i),
+                                slot.part_id, data, services.code_page);
+    if (!s.ok()) {
+      ShowError(services, s);
       return Status::Failed("cannot write " + parts_path);
     }
-    services.status.ShowStatus(std::string(kDeletingPieces));
-    const Status deleted = tables::DeletePieceFiles(services.files, pieces);
-    if (!deleted.ok()) {
-      ShowError(services, deleted);
-      (void)file.Close();
-      return Status::Failed("cannot delete the pieces of " + path);
+    ++d.written;
+    d.registered += size;
+    return Status::Ok();
+  };
+
+  const std::size_t workers =
+      state.Compress && state.CompressionThreads > 1 ? state.CompressionThreads : 0;
+  CompressionPool pool(services.compressor, state.Compress, workers, deliver);
+  // Ends the stage at once: earlier documents' messages first, then this one's.
+  auto stop_unreadable = [&](const std::string& path, const Status& why) {
+    if (!pool.Drain().ok()) return Status::Failed("cannot write " + parts_path);
+    services.messages.Show(path + std::string(kUnreadableSuffix), platform::kApplicationTitle,
+                           MessageIcon::kStop);
+    return Status::Failed(path + ": cannot be read: " + why.message());
+  };
+  auto end_stage = [&file](Status s) {
+    (void)file.Close();
+    return s;
+  };
+
+  for (std::size_t i = 0; i < n; ++i) {
+    if (stopped()) return end_stage(Status::Failed("the build was stopped"));
+    const std::string& path = paths[i];
+    show(path + std::string(kProcessingSuffix));
+
+    platform::Result<std::unique_ptr<platform::ReadableFile>> opened =
+        tables::OpenDocument(services.files, path);
+    Status refused = opened.ok() ? Status::Ok() : opened.status();
+    bool too_many_pieces = false;
+    if (refused.ok() && !tables::FitsThePieceCount((*opened)->length())) {
+      // Only a document this long can need too many pieces; it is counted before any is written.
+      const platform::Result<std::size_t> count = tables::CountPieces(services.files, path);
+      if (!count.ok()) {
+        refused = count.status();
+      } else if (*count > static_cast<std::size_t>(tables::kMaxPieces)) {
+        too_many_pieces = true;
+        refused = Status::InvalidInput("a document of " + std::to_string((*opened)->length()) +
+                                       " bytes needs more than " +
+                                       std::to_string(tables::kMaxPieces) + " pieces");
+      }
     }
-    if (progress != nullptr) progress->ShowProgress(source_done, source_total);
+    if (!refused.ok()) {
+      if (refused.code() != platform::StatusCode::kInvalidInput) {
+        return end_stage(stop_unreadable(path, refused));
+      }
+      // Too large to hold: this document fails, the others are still tried.
+      if (!pool.Drain().ok()) return end_stage(Status::Failed("cannot write " + parts_path));
+      if (!too_many_pieces) ShowError(services, refused);
+      fail_document(i, refused);
+      continue;
+    }
+
+    show(kSplitting);
+    tables::PieceReader reader(**opened, path);
+    DocumentState& d = documents[i];
+    std::int32_t part_id = 0;
+    Status piece_status;
+    while (!d.failed) {
+      if (stopped()) return end_stage(Status::Failed("the build was stopped"));
+      platform::Result<PieceSlot*> slot = pool.NextSlot();
+      if (!slot.ok()) return end_stage(slot.status());
+      // With workers, the conversion is theirs too; this thread only cuts and copies.
+      const platform::Result<std::size_t> piece =
+          workers > 0 ? reader.NextRaw((*slot)->raw) : reader.Next(&(*slot)->converted);
+      if (!piece.ok()) {
+        piece_status = piece.status();
+        break;
+      }
+      if (*piece == 0) break;
+      if (part_id == tables::kMaxPieces) {
+        piece_status = Status::InvalidInput(path + " grew beyond " +
+                                            std::to_string(tables::kMaxPieces) + " pieces");
+        break;
+      }
+      (*slot)->document = i;
+      (*slot)->convert = workers > 0;
+      (*slot)->part_id = part_id++;
+      (*slot)->source_bytes = *piece;
+      if (state.Compress) show(kCompressing);
+      const Status submitted = pool.Submit();
+      if (!submitted.ok()) return end_stage(submitted);
+    }
+    d.length = reader.document_bytes();
+    if (!piece_status.ok()) {
+      if (piece_status.code() != platform::StatusCode::kInvalidInput) {
+        d.failed = true;  // what was handed in of it is dropped
+        return end_stage(stop_unreadable(path, piece_status));
+      }
+      d.failed = true;
+      ++failed_documents;
+      if (!pool.Drain().ok()) return end_stage(Status::Failed("cannot write " + parts_path));
+      ShowError(services, piece_status);
+      services.messages.Show(path + std::string(kDocumentFailedSuffix), platform::kErrorTitle,
+                             MessageIcon::kStop);
+    }
+    if (d.failed) {
+      source_done += d.length;
+      continue;
+    }
+    if (part_id == 0) {
+      // Empty: the build cannot go on with a parts table short of this document.
+      return end_stage(stop_unreadable(path, Status::NotFound("the document is empty")));
+    }
+    show(kWritingPieces);
+    platform::Result<PieceSlot*> end_mark = pool.NextSlot();
+    if (!end_mark.ok()) return end_stage(end_mark.status());
+    (*end_mark)->document = i;
+    (*end_mark)->end_of_document = true;
+    const Status submitted = pool.Submit();
+    if (!submitted.ok()) return end_stage(submitted);
   }
+  const Status drained = pool.Drain();
+  if (!drained.ok()) return end_stage(drained);
 
   const Status closed = file.Close();
   if (!closed.ok()) {
@@ -239,7 +332,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     return Status::Failed(std::to_string(failed_documents) + " document(s) failed");
   }
 
-  services.status.ShowStatus(std::string(kPatchingCount));
+  show(kPatchingCount);
   const Status patched = tables::PatchRecordCount(services.files, parts_path, parts_total);
   if (!patched.ok()) {
     ShowError(services, patched);
@@ -266,31 +359,64 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
     show(kFailedText);
     return Status::Failed("no output directory");
   }
+  // One build per folder: a second one stops here and touches nothing.
+  platform::Result<std::unique_ptr<platform::DirectoryLock>> lock = files.LockDirectory(*dir);
+  if (!lock.ok()) {
+    std::string folder = *dir;
+    if (folder.size() > 1) folder.pop_back();  // "/work/out", not "/work/out/"
+    ShowError(services, lock.status().code() == platform::StatusCode::kFailed
+                            ? Status::Failed(folder + std::string(kFolderInUseSuffix))
+                            : lock.status());
+    show(kFailedText);
+    return Status::Failed("the folder " + *dir + " is in use by another build");
+  }
   state.DocPartsPath = *dir + std::string(tables::kPartsFileName);
   state.DocsPath = *dir + std::string(tables::kDocumentsFileName);
   state.DocSetPath = *dir + std::string(tables::kDocumentSetFileName);
+  const std::vector<std::string> finals{state.DocPartsPath, state.DocsPath, state.DocSetPath};
+  const std::vector<std::string> temps{TemporaryPath(*dir, tables::kPartsFileName),
+                                       TemporaryPath(*dir, tables::kDocumentsFileName),
+                                       TemporaryPath(*dir, tables::kDocumentSetFileName)};
+  auto unmark = [&files, &finals, &temps] {
+    for (const std::string& path : temps) files.RemoveOnSignal(path, false);
+    for (const std::string& path : finals) files.RemoveOnSignal(path, false);
+  };
 
-  // Ends a build that could not make every table: nothing half-made is left behind.
+  // Ends a build that could not make every table: nothing half-made is left behind, under the
+  // tables' names or the temporary ones.
   auto fail = [&](std::string message) {
+    for (const std::string& path : temps) DeleteIfFile(files, path);
     DeleteBuildOutputs(state, files);
+    unmark();
     show(kFailedText);
     return Status::Failed(std::move(message));
   };
 
-  for (const std::string* path : {&state.DocPartsPath, &state.DocsPath, &state.DocSetPath}) {
-    if (!files.IsFile(*path)) continue;
-    const Status deleted = files.Delete(*path);
+  // What an earlier build that was killed left behind: files of exactly these names only.
+  for (const std::string& path : temps) {
+    if (!files.Exists(path)) continue;
+    const Status deleted = files.Delete(path);
     if (!deleted.ok()) {
       ShowError(services, deleted);
       show(kFailedText);
-      return Status::Failed("cannot delete " + *path);
+      return Status::Failed("cannot delete " + path);
     }
   }
+  for (const std::string& path : finals) {
+    if (!files.IsFile(path)) continue;
+    const Status deleted = files.Delete(path);
+    if (!deleted.ok()) {
+      ShowError(services, deleted);
+      show(kFailedText);
+      return Status::Failed("cannot delete " + path);
+    }
+  }
+  for (const std::string& path : temps) files.RemoveOnSignal(path, true);
 
   show(kMakingDocParts);
   BuildResults results;
-  Status built = BuildPartsTable(batch.paths, state.DocPartsPath, state, parts_ids, build_services,
-                                 results, control);
+  Status built =
+      BuildPartsTable(batch.paths, temps[0], state, parts_ids, build_services, results, control);
   if (!built.ok()) return fail(built.message());
   if (control != nullptr && control->cancelled()) return fail("the build was stopped");
 
@@ -298,28 +424,43 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   const tables::DocumentSet doc_set{state.DocSetActive, state.DocSetId, state.DocSetName,
                                     state.DocSetDesc};
   built = tables::WriteDocumentsTable(batch.titles, batch.descriptions, results.PartCounts,
-                                      state.DocsPath, results.DocIds, results.RegisteredSizes,
+                                      temps[1], results.DocIds, results.RegisteredSizes,
                                       state.Compress, doc_set, files, services.code_page);
   if (!built.ok()) {
     ShowError(services, built);
     return fail(built.message());
   }
 
-  std::vector<std::string> written{state.DocPartsPath, state.DocsPath};
+  std::size_t tables_made = 2;
   if (state.DocSetActive) {
     show(kMakingDocSet);
-    built = tables::WriteDocumentSetTable(batch.titles, state.DocSetPath, results.DocIds,
-                                          state.DocSetId, files, services.code_page);
+    built = tables::WriteDocumentSetTable(batch.titles, temps[2], results.DocIds, state.DocSetId,
+                                          files, services.code_page);
     if (!built.ok()) {
       ShowError(services, built);
       return fail(built.message());
     }
-    written.push_back(state.DocSetPath);
+    tables_made = 3;
   }
+
+  // Every table is complete: only now do they take their names. A failure (or a signal) half-way
+  // takes the renamed ones away again.
+  for (std::size_t t = 0; t < tables_made; ++t) files.RemoveOnSignal(finals[t], true);
+  std::vector<std::string> written;
+  for (std::size_t t = 0; t < tables_made; ++t) {
+    const Status renamed = files.Rename(temps[t], finals[t]);
+    if (!renamed.ok()) {
+      ShowError(services, renamed);
+      return fail(renamed.message());
+    }
+    written.push_back(finals[t]);
+  }
+  unmark();
+  lock->reset();
 
   if (state.Mode == RunMode::Interactive) {
     show(kPreparingAutoSync);
-    if (!HandOff(written, services)) {
+    if (!HandOff(written, state, services)) {
       show(kFailedText);
       return Status::Failed("the install command could not be started");
     }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The compression library, as the piece writer calls it: one synchronous call per piece file.
+// The compression library, as the parts table's writer calls it: one call per piece, in memory.
 
 #include <cstdint>
-#include <string>
+#include <span>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -12,9 +13,11 @@ namespace platform {
 class Compressor {
  public:
   virtual ~Compressor() = default;
-  // Compresses the file at `source` into a new file at `target` and returns the target's length,
-  // 1 or more; a failure is kToolFailed. The source is left in place.
-  virtual Result<std::int32_t> Compress(const std::string& source, const std::string& target) = 0;
+  // Replaces `output` with the compressed form of `input` and returns its length, 1 or more; a
+  // failure is kToolFailed. Called from several threads at once when a build compresses on a
+  // pool of workers, so an implementation keeps no unguarded state between calls.
+  virtual Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                        std::vector<std::uint8_t>& output) = 0;
 };
 
 }  // namespace platform

@@ -35,6 +35,22 @@ class RandomAccessFile {
   virtual Status Close() = 0;
 };
 
+// A regular file opened for reading front to back. Owned by whoever opened it.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  // The file's length when it was opened.
+  virtual std::uint64_t length() const = 0;
+  // Reads up to bytes.size() bytes at the file position; 0 at the end of the file.
+  virtual Result<std::size_t> Read(std::span<std::uint8_t> bytes) = 0;
+};
+
+// An exclusive lock on a directory, held until it is destroyed.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -47,9 +63,22 @@ class FileSystem {
   virtual bool Exists(const std::string& path) = 0;
   // The names of the entries of the directory at `path` (without "." and ".."), in byte order.
   virtual Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  // The absolute path of what exists at `path`, every link followed and no "." or ".." left.
+  virtual Result<std::string> CanonicalPath(const std::string& path) = 0;
   virtual Result<std::uint64_t> Length(const std::string& path) = 0;
   // The whole file.
   virtual Result<Bytes> ReadAll(const std::string& path) = 0;
+  // Opens a regular file for reading, checked on the open descriptor, without waiting on a FIFO
+  // or a device: a missing file or one that is not regular is kNotFound, other failures kIoError.
+  virtual Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) = 0;
+  // Takes the exclusive lock of the directory at `path` without waiting; a lock that another
+  // holder has is kFailed, naming the directory.
+  virtual Result<std::unique_ptr<DirectoryLock>> LockDirectory(const std::string& path) = 0;
+  // While marked, the file at `path` is removed if a signal ends the process.
+  virtual void RemoveOnSignal(const std::string& path, bool remove) {
+    (void)path;
+    (void)remove;
+  }
   // Deletes any file at `path`, then creates a new one exclusively, never following a link.
   virtual Result<std::unique_ptr<WritableFile>> Create(const std::string& path) = 0;
   virtual Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) = 0;
@@ -61,6 +90,9 @@ class FileSystem {
   // The user's private temporary directory, created when missing, ending in "/". An existing one
   // that is not a directory, belongs to someone else or is open to others is refused.
   virtual Result<std::string> TempDirectory() = 0;
+  // This process's own directory inside TempDirectory(), created when missing, ending in "/";
+  // removed when the process ends, if it is empty then.
+  virtual Result<std::string> ProcessTempDirectory() = 0;
 };
 
 }  // namespace platform

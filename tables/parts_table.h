@@ -1,12 +1,12 @@
 #pragma once
 
-// The parts table DOCPARTS.CVD: one record per piece, streamed to the open file one document at a
-// time; the record count is patched by the build after the file is closed.
+// The parts table DOCPARTS.CVD: one record per piece, streamed to the open file piece by piece;
+// the record count is patched by the build after the file is closed.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/code_page.h"
 #include "platform/file_system.h"
@@ -32,14 +32,13 @@ struct PartsIdCounter {
 };
 
 // Header, schema, end mark and a record count of 0; the file is then at offset 121.
-platform::Status WritePartsTableHeader(platform::WritableFile& file,
-                                       const platform::CodePage& code_page);
+platform::Status WritePartsTableHeader(platform::WritableFile& file);
 
-// Appends one record per piece, PART_ID 0 to pieces.size() - 1, each holding the piece file's
-// bytes, and takes their DOCPARTS_IDs from `counter`.
-platform::Status WritePartRecords(platform::WritableFile& file,
-                                  const std::vector<std::string>& pieces, const std::string& doc_id,
-                                  PartsIdCounter& counter, platform::FileSystem& files,
-                                  const platform::CodePage& code_page);
+// Appends the record of one piece: DOCPARTS_ID `docparts_id`, DOC_ID `doc_id`, PART_ID `part_id`
+// and PART_DATA `data` with one 0x00. The caller numbers the records (see PartsIdCounter).
+platform::Status WritePartRecord(platform::WritableFile& file, std::int32_t docparts_id,
+                                 const std::string& doc_id, std::int32_t part_id,
+                                 std::span<const std::uint8_t> data,
+                                 const platform::CodePage& code_page);
 
 }  // namespace tables

@@ -1,9 +1,8 @@
 #include "tables/pieces.h"
 
 #include <algorithm>
-#include <limits>
-
-#include "tables/table_writer.h"
+#include <cassert>
+#include <cstring>
 
 namespace tables {
 
@@ -14,61 +13,36 @@ namespace {
 
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
-constexpr std::string_view kCompressedSuffix = ".cvz";
 
-// Converts the line ends of buffer[start, end]: CR LF and a lone LF become one CR, an LF in the
-// piece's first position disappears. Returns the converted bytes, at most end - start + 1.
-Bytes ConvertLineEnds(const Bytes& buffer, std::size_t start, std::size_t end) {
-  Bytes out(end - start + 1);
-  auto in = buffer.begin() + static_cast<std::ptrdiff_t>(start);
-  const auto stop = buffer.begin() + static_cast<std::ptrdiff_t>(end) + 1;
-  auto to = out.begin();
-  if (*in == kLf) ++in;
-  while (in != stop) {
-    const auto lf = std::find(in, stop, kLf);
-    to = std::copy(in, lf, to);
-    if (lf == stop) break;
-    // The LF is never at the piece start here, so the byte before it is in the piece.
-    if (*(lf - 1) != kCr) *to++ = kCr;
-    in = lf + 1;
+Status TooLarge(const std::string& path, std::uint64_t length) {
+  return Status::InvalidInput(path + " is too large to cut: " + std::to_string(length) +
+                              " bytes, at most " + std::to_string(kMaxDocumentBytes));
+}
+
+// The index of the last LF in [lowest, cap), or `cap` when there is none. Lines are short, so
+// the search looks back byte by byte only a little way; beyond that, memchr runs forward over the
+// rest and keeps the last LF it finds.
+std::size_t LastLfBelow(const std::uint8_t* data, std::size_t lowest, std::size_t cap) {
+  constexpr std::size_t kLookBack = 256;
+  if (cap <= lowest) return cap;
+  const std::size_t near = cap - std::min(cap - lowest, kLookBack);
+  for (std::size_t i = cap; i > near;) {
+    if (data[--i] == kLf) return i;
   }
-  out.resize(static_cast<std::size_t>(to - out.begin()));
-  return out;
+  std::size_t last = cap;
+  const std::uint8_t* from = data + lowest;
+  const std::uint8_t* const stop = data + near;
+  while (from < stop) {
+    const auto* lf = static_cast<const std::uint8_t*>(
+        std::memchr(from, kLf, static_cast<std::size_t>(stop - from)));
+    if (lf == nullptr) break;
+    last = static_cast<std::size_t>(lf - data);
+    from = lf + 1;
+  }
+  return last;
 }
 
 }  // namespace
-
-std::string PiecePath(const std::string& prefix, std::size_t index) {
-  return prefix + "-" + std::to_string(index);
-}
-
-std::string CompressedPiecePath(const std::string& piece_path) {
-  return piece_path + std::string(kCompressedSuffix);
-}
-
-Result<std::int32_t> ReadDocument(platform::FileSystem& files, const std::string& path,
-                                  Bytes& buffer) {
-  if (!files.IsFile(path)) return 0;
-  auto length = files.Length(path);
-  if (!length.ok()) return length.status();
-  if (*length == 0) return 0;
-  if (*length > static_cast<std::uint64_t>(kMaxDocumentBytes)) {
-    return Status::InvalidInput(path + " is too large to cut: " + std::to_string(*length) +
-                                " bytes, at most " + std::to_string(kMaxDocumentBytes));
-  }
-  auto bytes = files.ReadAll(path);
-  if (!bytes.ok()) return bytes.status();
-  const std::size_t read = bytes->size();
-  if (read == 0) return 0;
-  if (read > static_cast<std::size_t>(kMaxDocumentBytes)) {
-    return Status::InvalidInput(path + " is too large to cut: " + std::to_string(read) +
-                                " bytes, at most " + std::to_string(kMaxDocumentBytes));
-  }
-  buffer = std::move(*bytes);
-  // The read buffer ends in one 0x00 after the document's bytes; the last piece may carry it.
-  buffer.push_back(0);
-  return static_cast<std::int32_t>(read);
-}
 
 std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length) {
   const std::size_t size = static_cast<std::size_t>(std::max(length, 0));
@@ -79,92 +53,127 @@ std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length) {
     // The window may reach the trailing zero at index `size`, never beyond it.
     const std::size_t cap = std::min(start + kMaxPieceBytes - 1, size);
     std::size_t end = cap;
-    if (buffer[cap] != kLf) {
-      // The last LF below the cap, looking no lower than start + 1,024.
-      const std::size_t lowest = start + kMinCutOffset;
-      for (std::size_t i = cap; i > lowest;) {
-        --i;
-        if (buffer[i] == kLf) {
-          end = i;
-          break;
-        }
-      }
-    }
+    // The last LF below the cap, looking no lower than start + 1,024.
+    if (buffer[cap] != kLf) end = LastLfBelow(buffer.data(), start + kMinCutOffset, cap);
     chunks.push_back({start, end});
     start = end + 1;
   }
   return chunks;
 }
 
-Result<std::int16_t> SplitDocument(const Bytes& buffer, std::int32_t length,
-                                   const std::string& prefix, bool compress,
-                                   const PieceServices& services, std::vector<std::string>& pieces,
-                                   std::int32_t& registered_size) {
-  const std::vector<Chunk> chunks = CutDocument(buffer, length);
-  // The piece count is 16-bit; such a document is refused before any piece is written.
-  if (chunks.size() > static_cast<std::size_t>(kMaxPieces)) {
-    return Status::InvalidInput("a document of " + std::to_string(length) + " bytes needs " +
-                                std::to_string(chunks.size()) + " pieces, at most " +
-                                std::to_string(kMaxPieces));
+Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
+                                                             const std::string& path) {
+  Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
+  if (!file.ok()) return file.status();
+  if ((*file)->length() > static_cast<std::uint64_t>(kMaxDocumentBytes)) {
+    return TooLarge(path, (*file)->length());
   }
+  return file;
+}
 
-  std::int64_t total = 0;
-  for (std::size_t k = 0; k < chunks.size(); ++k) {
-    const std::string path = PiecePath(prefix, k);
-    auto size = WritePieceFile(buffer, chunks[k].start, chunks[k].end, path, compress, services);
-    if (!size.ok()) {
-      // A piece that did not compress stays, with the pieces before it, for the caller to remove.
-      if (size.status().code() == platform::StatusCode::kToolFailed) return size.status();
-      // No half-made document stays behind after an I/O failure.
-      for (std::size_t i = 0; i <= k; ++i) (void)services.files.Delete(PiecePath(prefix, i));
-      (void)services.files.Delete(CompressedPiecePath(path));
-      return size.status();
+PieceReader::PieceReader(platform::ReadableFile& file, std::string path, std::size_t window)
+    : file_(file), path_(std::move(path)), window_(window) {
+  assert(window >= 2 * kMaxPieceBytes);
+}
+
+Status PieceReader::FillAhead() {
+  while (!ended_ && fill_ - pos_ < kMaxPieceBytes) {
+    // Room for a whole look-ahead and the trailing zero: move the unread rest to the front.
+    if (window_.size() - fill_ <= kMaxPieceBytes) {
+      std::memmove(window_.data(), window_.data() + pos_, fill_ - pos_);
+      fill_ -= pos_;
+      pos_ = 0;
     }
-    total += *size;
+    // Leave room for the trailing zero.
+    const std::span<std::uint8_t> room(window_.data() + fill_, window_.size() - fill_ - 1);
+    const Result<std::size_t> n = file_.Read(room);
+    if (!n.ok()) return n.status();
+    if (*n == 0) {
+      // The read buffer ends in one 0x00 after the document's bytes; the last piece may carry it.
+      window_[fill_++] = 0;
+      ended_ = true;
+      break;
+    }
+    read_ += *n;
+    fill_ += *n;
+    if (read_ > static_cast<std::uint64_t>(kMaxDocumentBytes)) return TooLarge(path_, read_);
   }
-  if (total > std::numeric_limits<std::int32_t>::max()) {
-    return Status::InvalidInput("the pieces of a document of " + std::to_string(length) +
-                                " bytes register " + std::to_string(total) +
-                                " bytes, more than 32 bits hold");
-  }
-
-  pieces.clear();
-  pieces.reserve(chunks.size());
-  for (std::size_t k = 0; k < chunks.size(); ++k) pieces.push_back(PiecePath(prefix, k));
-  registered_size = static_cast<std::int32_t>(total);
-  return static_cast<std::int16_t>(chunks.size());
+  return Status::Ok();
 }
 
-Result<std::int32_t> WritePieceFile(const Bytes& buffer, std::size_t start, std::size_t end,
-                                    const std::string& path, bool compress,
-                                    const PieceServices& services) {
-  const Bytes converted = ConvertLineEnds(buffer, start, end);
-  Status s = WriteWholeFile(services.files, path, converted);
-  if (!s.ok()) return s;
-  // Without compression a piece counts its source bytes, not the converted ones.
-  if (!compress) return static_cast<std::int32_t>(end - start + 1);
+Result<std::size_t> PieceReader::Cut(std::size_t& at) {
+  const Status filled = FillAhead();
+  if (!filled.ok()) return filled;
+  if (ended_ && start_ >= read_) return std::size_t{0};
 
-  if (services.on_compress) services.on_compress();
-  const std::string target = CompressedPiecePath(path);
-  s = services.files.Delete(target);
-  if (!s.ok()) return s;
-  const Result<std::int32_t> compressed = services.compressor.Compress(path, target);
-  if (!compressed.ok()) return Status::ToolFailed(compressed.status().message());
-  s = services.files.Delete(path);
-  if (!s.ok()) return s;
-  s = services.files.Rename(target, path);
-  if (!s.ok()) return s;
-  return *compressed;
+  // The look-ahead reaches the trailing zero at document offset L, never beyond it.
+  std::size_t ahead = kMaxPieceBytes - 1;
+  if (ended_) ahead = static_cast<std::size_t>(std::min<std::uint64_t>(ahead, read_ - start_));
+  const std::size_t cap = pos_ + ahead;
+  std::size_t end = cap;
+  if (window_[cap] != kLf) end = LastLfBelow(window_.data(), pos_ + kMinCutOffset, cap);
+
+  const std::size_t size = end - pos_ + 1;
+  at = pos_;
+  pos_ = end + 1;
+  start_ += size;
+  return size;
 }
 
-Status DeletePieceFiles(platform::FileSystem& files, const std::vector<std::string>& pieces) {
-  Status first;
-  for (const std::string& piece : pieces) {
-    if (!files.IsFile(piece)) continue;
-    Status s = files.Delete(piece);
-    if (first.ok() && !s.ok()) first = s;
+Result<std::size_t> PieceReader::Next(Bytes* converted) {
+  std::size_t at = 0;
+  Result<std::size_t> size = Cut(at);
+  if (size.ok() && *size > 0 && converted != nullptr) {
+    ConvertLineEnds(std::span(window_).subspan(at, *size), *converted);
   }
-  return first;
+  return size;
+}
+
+Result<std::size_t> PieceReader::NextRaw(Bytes& raw) {
+  std::size_t at = 0;
+  Result<std::size_t> size = Cut(at);
+  if (size.ok()) {
+    const auto from = window_.begin() + static_cast<std::ptrdiff_t>(at);
+    raw.assign(from, from + static_cast<std::ptrdiff_t>(*size));
+  }
+  return size;
+}
+
+void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out) {
+  out.resize(raw.size());
+  if (raw.empty()) return;
+  const std::uint8_t* in = raw.data();
+  const std::size_t size = raw.size();
+  std::uint8_t* to = out.data();
+  const std::uint8_t* const stop = in + size;
+  if (*in == kLf) ++in;
+  while (in < stop) {
+    const auto* lf =
+        static_cast<const std::uint8_t*>(std::memchr(in, kLf, static_cast<std::size_t>(stop - in)));
+    const std::uint8_t* const copy_end = lf != nullptr ? lf : stop;
+    const auto run = static_cast<std::size_t>(copy_end - in);
+    if (run > 0) std::memcpy(to, in, run);
+    to += run;
+    if (lf == nullptr) break;
+    // The LF is never at the piece start here, so the byte before it is in the piece.
+    if (*(lf - 1) != kCr) *to++ = kCr;
+    in = lf + 1;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path) {
+  Result<std::unique_ptr<platform::ReadableFile>> file = OpenDocument(files, path);
+  if (!file.ok()) return file.status();
+  PieceReader reader(**file, path);
+  std::size_t count = 0;
+  while (count <= static_cast<std::size_t>(kMaxPieces)) {
+    const Result<std::size_t> piece = reader.Next(nullptr);
+    if (!piece.ok()) return piece.status();
+    if (*piece == 0) break;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace tables

@@ -1,16 +1,16 @@
 #pragma once
 
-// Document pieces: a document read whole, cut at line ends into pieces of at most 10,240 bytes,
-// line ends turned into single CR bytes, each piece written to a piece file and, with compression
-// on, replaced by the compressor's output.
+// Document pieces: a document read in windows and cut on the fly at line ends into pieces of at
+// most 10,240 bytes, line ends turned into single CR bytes. No piece is ever written to a file of
+// its own: the pieces go, compressed or not, straight into the parts table.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "platform/compressor.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "tables/coding.h"
@@ -21,60 +21,76 @@ inline constexpr std::size_t kMaxPieceBytes = 10'240;  // source bytes of one pi
 inline constexpr std::size_t kMinCutOffset = 1'024;    // no cut at an LF below start + 1,024
 inline constexpr std::int32_t kMaxDocumentBytes = 2'147'483'646;  // L + 1 must fit 32 bits
 inline constexpr std::int32_t kMaxPieces = 32'767;  // the piece count is 16-bit signed
+// The read window: far more than a piece's look-ahead, small enough to stay in the CPU cache.
+inline constexpr std::size_t kReadWindowBytes = std::size_t{256} * 1024;
 
-// Inclusive index range [start, end] of the read buffer.
+// Inclusive index range [start, end] of a read buffer: the document's L bytes and one 0x00.
 struct Chunk {
   std::size_t start = 0;
   std::size_t end = 0;
   bool operator==(const Chunk&) const = default;
 };
 
-// What the piece writer works with; the caller owns the services.
-struct PieceServices {
-  platform::FileSystem& files;
-  platform::Compressor& compressor;
-  // Called before each piece is compressed, so the caller can tell the user; may be empty.
-  std::function<void()> on_compress;
-};
-
-// The file of piece `index` of the document whose pieces are named after `prefix`: prefix + "-" +
-// the index in decimal, from 0.
-std::string PiecePath(const std::string& prefix, std::size_t index);
-// Where the compressor writes a piece before it replaces the piece file: the path + ".cvz".
-std::string CompressedPiecePath(const std::string& piece_path);
-
-// Reads the document at `path` into `buffer`: its L bytes and one 0x00. Returns L, or 0 (buffer
-// untouched) when no regular file exists there or the file is empty. A document longer than
-// kMaxDocumentBytes is kInvalidInput; a file that exists but cannot be read is kIoError.
-platform::Result<std::int32_t> ReadDocument(platform::FileSystem& files, const std::string& path,
-                                            Bytes& buffer);
-
-// Where the pieces of a document of `length` bytes end, without writing anything.
+// Where the pieces of a document held whole in `buffer` end. The rule that PieceReader follows
+// window by window.
 // REQUIRES: buffer.size() == length + 1.
 std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length);
 
-// Cuts, writes and (with `compress`) compresses the pieces; fills `pieces` with the piece paths
-// and `registered_size` with the document's size to register, and returns the piece count. On
-// failure both outputs are untouched:
-// - kInvalidInput: the document needs more than kMaxPieces pieces (refused before any piece is
-//   written) or its size to register exceeds 32 bits;
-// - kToolFailed: a piece did not compress; the pieces made so far stay on disk;
-// - kIoError: a piece file could not be written, naming its path; the document's piece files have
-//   been removed.
-platform::Result<std::int16_t> SplitDocument(const Bytes& buffer, std::int32_t length,
-                                             const std::string& prefix, bool compress,
-                                             const PieceServices& services,
-                                             std::vector<std::string>& pieces,
-                                             std::int32_t& registered_size);
+// Opens the document at `path` for reading. kNotFound when no regular file is there (a FIFO or a
+// device is refused without waiting on it); kInvalidInput when it is longer than
+// kMaxDocumentBytes; kIoError when it cannot be opened.
+platform::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
+                                                                       const std::string& path);
 
-// Converts the chunk [start, end] and writes it to `path`; returns the piece's size to register.
-// A compression failure is kToolFailed, with the uncompressed piece left at `path`.
-platform::Result<std::int32_t> WritePieceFile(const Bytes& buffer, std::size_t start,
-                                              std::size_t end, const std::string& path,
-                                              bool compress, const PieceServices& services);
+// Reads a document front to back in windows of `window` bytes and hands out its pieces in order,
+// as CutDocument() cuts the document and its trailing 0x00. Owns its window; reads `file`, which
+// the caller owns and keeps open while the reader is used.
+class PieceReader {
+ public:
+  // REQUIRES: window >= 2 * kMaxPieceBytes.
+  PieceReader(platform::ReadableFile& file, std::string path,
+              std::size_t window = kReadWindowBytes);
 
-// Deletes every piece file of the list that exists.
-platform::Status DeletePieceFiles(platform::FileSystem& files,
-                                  const std::vector<std::string>& pieces);
+  // The next piece: returns its source bytes (0 when no piece is left) and, when `converted` is
+  // given, replaces it with the piece's bytes, CR LF and a lone LF turned into one CR and an LF in
+  // its first position dropped. kInvalidInput when the document grows beyond kMaxDocumentBytes
+  // while it is read; kIoError when a read fails.
+  platform::Result<std::size_t> Next(Bytes* converted);
+  // The same, with the piece's source bytes in `raw`, unconverted, for ConvertLineEnds() to
+  // convert elsewhere (on a worker thread).
+  platform::Result<std::size_t> NextRaw(Bytes& raw);
+
+  // The document's bytes read so far: its length L once Next() has returned 0.
+  std::uint64_t document_bytes() const { return read_; }
+
+ private:
+  // Fills the window until a whole piece's look-ahead is in it or the document has ended.
+  platform::Status FillAhead();
+  // Finds the next piece: its size (0 at the end) and, in `at`, its window index.
+  platform::Result<std::size_t> Cut(std::size_t& at);
+
+  platform::ReadableFile& file_;
+  std::string path_;
+  Bytes window_;
+  std::size_t pos_ = 0;      // window index of the next piece's start
+  std::size_t fill_ = 0;     // window bytes in use, the trailing 0x00 included once read
+  std::uint64_t start_ = 0;  // document offset of the next piece's start
+  std::uint64_t read_ = 0;   // document bytes read
+  bool ended_ = false;       // the document's end was read and its 0x00 put in the window
+};
+
+// Replaces `out` with the piece `raw` converted: CR LF and a lone LF become one CR, an LF in the
+// first position disappears. memchr finds the LFs, memcpy moves the runs between them.
+void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out);
+
+// The piece count of the document at `path`, read once without converting anything; stops
+// counting beyond kMaxPieces. Errors as for OpenDocument() and PieceReader::Next().
+platform::Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path);
+
+// True when a document of `length` bytes cannot need more than kMaxPieces pieces: every piece but
+// the last holds at least kMinCutOffset + 1 source bytes.
+constexpr bool FitsThePieceCount(std::uint64_t length) {
+  return length / (kMinCutOffset + 1) + 1 <= static_cast<std::uint64_t>(kMaxPieces);
+}
 
 }  // namespace tables

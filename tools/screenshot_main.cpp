@@ -1,21 +1,34 @@
 // Opens the main window with the documents named on the command line, prepares AutoSync for them
-// (the install command is not started) and saves a picture of the window to the first argument.
-// Run under a display server, e.g. Xvfb: tools/screenshot-main does.
+// (the install command is not started) and saves two pictures of the window: one during the build,
+// with its progress bar, to the first argument, and one after it to the second. Run under a
+// display server, e.g. Xvfb: tools/screenshot-main does.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPixmap>
 #include <QTimer>
 #include <QTreeWidget>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <mutex>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "pipeline/app_state.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/services.h"
+#include "ui/application_setup.h"
 #include "ui/main_window.h"
 
 namespace {
+
+// The pieces compressed before the build is held for its picture: about half of the documents of
+// tools/screenshot-main.
+constexpr int kFreeCompressions = 6;
 
 class SameCodePage : public platform::CodePage {
  public:
@@ -23,11 +36,44 @@ class SameCodePage : public platform::CodePage {
   std::string FromAnsi(std::string_view ansi) const override { return std::string(ansi); }
 };
 
-class NoCompressor : public platform::Compressor {
+// Copies each piece as it is; the calls after the first `free_calls` wait until Release(), so
+// that the build can be pictured while it runs.
+class HeldCompressor : public platform::Compressor {
  public:
-  platform::Result<std::int32_t> Compress(const std::string& source, const std::string&) override {
-    return platform::Status::ToolFailed("no compressor: " + source);
+  explicit HeldCompressor(int free_calls) : free_calls_(free_calls) {}
+  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                          std::vector<std::uint8_t>& output) override {
+    {
+      std::unique_lock lock(mutex_);
+      if (++calls_ > free_calls_) {
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+      }
+    }
+    output.assign(input.begin(), input.end());
+    return static_cast<std::int32_t>(output.size());
   }
+  // False when the build ended without coming to the held call.
+  bool WaitUntilHeld() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(30), [this] { return held_; });
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int free_calls_;
+  int calls_ = 0;
+  bool held_ = false;
+  bool released_ = false;
 };
 
 class PrintedMessages : public platform::Messages {
@@ -80,17 +126,22 @@ class MemorySettings : public platform::SettingsStore {
   std::map<std::string, std::string> values_;
 };
 
+bool Save(QWidget& window, const char* path) {
+  return window.grab().save(QString::fromLocal8Bit(path));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: marvok_screenshot OUTPUT.png [DOCUMENT...]\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: marvok_screenshot DURING.png AFTER.png DOCUMENT...\n");
     return 1;
   }
   QApplication application(argc, argv);
+  (void)ui::SetUpApplication(application);
   platform::posix::PosixFileSystem files;
   SameCodePage code_page;
-  NoCompressor compressor;
+  HeldCompressor compressor(kFreeCompressions);
   PrintedMessages messages;
   platform::SilentStatusLine status;
   FixedClock clock;
@@ -101,25 +152,35 @@ int main(int argc, char** argv) {
                               clock, launcher,  registry,   settings};
   pipeline::AppState state;
   state.ShowSplash = false;
-  state.Compress = false;
+  state.Compress = true;
 
   ui::MainWindow form(state, services);
   form.Form_Load();
   form.resize(820, 470);
   form.show();
-  for (int i = 2; i < argc; ++i) {
+  for (int i = 3; i < argc; ++i) {
     const platform::Status s = form.AddDocumentFile(argv[i]);
     if (!s.ok()) std::fprintf(stderr, "%s\n", s.message().c_str());
   }
-  if (form.lvDocList->topLevelItemCount() > 0) {
-    (void)form.RunAutoSyncPreparation();
-    form.lvDocList->setCurrentItem(form.lvDocList->topLevelItem(0));
-    form.lvDocList->resizeColumnToContents(ui::kPathColumn);
-  }
+  form.lvDocList->setCurrentItem(form.lvDocList->topLevelItem(0));
+  form.lvDocList->resizeColumnToContents(ui::kTitleColumn);
 
-  int result = 1;
-  QTimer::singleShot(500, &form, [&] {
-    result = form.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+  int result = 0;
+  QTimer::singleShot(300, &form, [&] {
+    QEventLoop finished;
+    QObject::connect(&form, &ui::MainWindow::BuildFinished, &finished, &QEventLoop::quit);
+    (void)form.RunAutoSyncPreparation();
+    if (!compressor.WaitUntilHeld()) {
+      std::fprintf(stderr, "the build ended before it could be pictured\n");
+      result = 1;
+    }
+    // Let the window show what the build has sent it so far.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    if (!Save(form, argv[1])) result = 1;
+    compressor.Release();
+    if (form.Building()) finished.exec();
+    form.lvDocList->setCurrentItem(form.lvDocList->topLevelItem(0));
+    if (!Save(form, argv[2])) result = 1;
     form.close();
   });
   application.exec();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "ui/application_setup.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 #include "version.h"
@@ -13,6 +14,7 @@ int RunMainWindow(int argc, char** argv, pipeline::AppState& state, platform::Se
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Marvok"));
   QApplication::setApplicationVersion(QString::fromLatin1(marvok::kVersion));
+  (void)SetUpApplication(application);  // without Qt's translation its texts stay English
 
   {
     // No window exists yet: the check's boxes have no owner.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/posix/signal_removals.h"
 
 namespace platform::posix {
 namespace {
@@ -129,6 +133,41 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   std::string path_;
 };
 
+class PosixReadableFile final : public ReadableFile {
+ public:
+  PosixReadableFile(int fd, std::string path, std::uint64_t length)
+      : fd_(fd), path_(std::move(path)), length_(length) {}
+  ~PosixReadableFile() override { ::close(fd_); }
+  PosixReadableFile(const PosixReadableFile&) = delete;
+  PosixReadableFile& operator=(const PosixReadableFile&) = delete;
+
+  std::uint64_t length() const override { return length_; }
+
+  Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
+    while (true) {
+      const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return Fail("read", path_, errno);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  std::uint64_t length_;
+};
+
+class PosixDirectoryLock final : public DirectoryLock {
+ public:
+  explicit PosixDirectoryLock(int fd) : fd_(fd) {}
+  ~PosixDirectoryLock() override { ::close(fd_); }  // closing the descriptor drops the lock
+  PosixDirectoryLock(const PosixDirectoryLock&) = delete;
+  PosixDirectoryLock& operator=(const PosixDirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // A path holding a NUL byte names no file: the system would see only the text before it.
 bool Nameable(const std::string& path) { return path.find('\0') == std::string::npos; }
 
@@ -171,6 +210,15 @@ Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::strin
   if (error != 0) return Fail("list", path, error);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+Result<std::string> PosixFileSystem::CanonicalPath(const std::string& path) {
+  if (!Nameable(path)) return Fail("resolve", path, EINVAL);
+  // realpath allocates the result with malloc.
+  const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+  if (resolved == nullptr) return Fail("resolve", path, errno);
+  return std::string(resolved.get());
 }
 
 Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
@@ -218,6 +266,57 @@ Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
   ::close(fd);
   data.resize(filled);  // the file may have shrunk while it was read
   return data;
+}
+
+Result<std::unique_ptr<ReadableFile>> PosixFileSystem::OpenForReading(const std::string& path) {
+  if (!Nameable(path)) return Fail("open", path, EINVAL);
+  // Non-blocking, so that opening a FIFO without a writer or a device returns at once.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) {
+      return Status::NotFound("cannot open " + path + ": " + Reason(error));
+    }
+    return Fail("open", path, error);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Fail("read", path, error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::NotFound("cannot read " + path + ": not a regular file");
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return Fail("read", path, error);
+  }
+  return std::unique_ptr<ReadableFile>(std::make_unique<PosixReadableFile>(
+      fd, path, static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0))));
+}
+
+Result<std::unique_ptr<DirectoryLock>> PosixFileSystem::LockDirectory(const std::string& path) {
+  if (!Nameable(path)) return Fail("lock", path, EINVAL);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail("lock", path, errno);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EINTR) continue;
+    ::close(fd);
+    if (error == EWOULDBLOCK) {
+      return Status::Failed("another build is using the folder " + path);
+    }
+    return Fail("lock", path, error);
+  }
+  return std::unique_ptr<DirectoryLock>(std::make_unique<PosixDirectoryLock>(fd));
+}
+
+void PosixFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
+  MarkForSignalRemoval(path, remove);
 }
 
 Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
@@ -269,6 +368,23 @@ Result<std::string> PosixFileSystem::TempDirectory() {
   const char* tmp = std::getenv("TMPDIR");
   return PrivateDirectory(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp",
                           "marvok-" + std::to_string(::geteuid()));
+}
+
+Result<std::string> PosixFileSystem::ProcessTempDirectory() {
+  if (!process_directory_.empty()) return process_directory_;
+  Result<std::string> temp = TempDirectory();
+  if (!temp.ok()) return temp.status();
+  Result<std::string> own = PrivateDirectory(*temp, std::to_string(::getpid()));
+  if (!own.ok()) return own.status();
+  process_directory_ = *own;
+  MarkDirectoryForSignalRemoval(process_directory_, true);
+  return process_directory_;
+}
+
+PosixFileSystem::~PosixFileSystem() {
+  if (process_directory_.empty()) return;
+  MarkDirectoryForSignalRemoval(process_directory_, false);
+  ::rmdir(process_directory_.c_str());  // only when empty: tables left at exit keep it
 }
 
 Result<std::string> PrivateDirectory(const std::string& base, const std::string& name) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The file services over POSIX calls. Table and piece files are created exclusively right after
+// The file services over POSIX calls. Table files are created exclusively right after
 // the old file of the same name is deleted, never through a link.
 
 #include <cstddef>
@@ -18,15 +18,27 @@ class PosixFileSystem final : public FileSystem {
   // Mode bits for new files (before the umask): they are the user's output.
   static constexpr unsigned kFileMode = 0644;
   // Writes are gathered in a buffer of this size before they reach the file.
-  static constexpr std::size_t kWriteBufferSize = std::size_t{64} * 1024;
+  static constexpr std::size_t kWriteBufferSize = std::size_t{1024} * 1024;
+
+  PosixFileSystem() = default;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
+  // Removes the process's temporary directory if it was made and is empty.
+  ~PosixFileSystem() override;
 
   bool IsFile(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  Result<std::string> CanonicalPath(const std::string& path) override;
   Result<std::uint64_t> Length(const std::string& path) override;
   // The buffer has room for one more byte, so a caller can append a terminator without a copy.
   Result<Bytes> ReadAll(const std::string& path) override;
+  // Opened with O_NONBLOCK, checked with fstat, then switched back to blocking reads.
+  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
+  // flock() on the directory itself, so no lock file is left behind.
+  Result<std::unique_ptr<DirectoryLock>> LockDirectory(const std::string& path) override;
+  void RemoveOnSignal(const std::string& path, bool remove) override;
   Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
   Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) override;
   Status Delete(const std::string& path) override;
@@ -35,6 +47,11 @@ class PosixFileSystem final : public FileSystem {
   // $XDG_RUNTIME_DIR/marvok when XDG_RUNTIME_DIR is set and not empty, else
   // ${TMPDIR:-/tmp}/marvok-<uid>; created with mode 0700.
   Result<std::string> TempDirectory() override;
+  // TempDirectory() + "<pid>/", mode 0700.
+  Result<std::string> ProcessTempDirectory() override;
+
+ private:
+  std::string process_directory_;  // made by ProcessTempDirectory(); empty until then
 };
 
 // The private temporary directory under `base` named `name`: created with mode 0700 when missing;

@@ -1,17 +1,24 @@
 #include "platform/posix/zeruz_compressor.h"
 
+#include <string>
+
 #include "platform/zeruz/zeruz.h"
 
 namespace platform::posix {
 
-ZeruzCompressor::ZeruzCompressor() : entry_(&::Compress) {}
+ZeruzCompressor::ZeruzCompressor() : entry_(&::CompressBuffer) {}
 
-Result<std::int32_t> ZeruzCompressor::Compress(const std::string& source,
-                                               const std::string& target) {
-  const std::int32_t length = entry_(source.c_str(), target.c_str());
-  if (length < 1) {
-    return Status::ToolFailed("zeruz could not compress " + source + " into " + target);
+Result<std::int32_t> ZeruzCompressor::Compress(std::span<const std::uint8_t> input,
+                                               std::vector<std::uint8_t>& output) {
+  output.resize(::CompressBufferBound(input.size()));
+  const std::int32_t length = entry_(input.data(), input.size(), output.data(), output.size());
+  // A length beyond the room given would be the library's fault; it is no stream either.
+  if (length < 1 || static_cast<std::size_t>(length) > output.size()) {
+    output.clear();
+    return Status::ToolFailed("zeruz could not compress a piece of " +
+                              std::to_string(input.size()) + " bytes");
   }
+  output.resize(static_cast<std::size_t>(length));
   return length;
 }
 

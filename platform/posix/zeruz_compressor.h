@@ -1,9 +1,11 @@
 #pragma once
 
-// The compressor interface over the zeruz library's Compress().
+// The compressor interface over the zeruz library's buffer entry point.
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
+#include <vector>
 
 #include "platform/compressor.h"
 
@@ -11,14 +13,16 @@ namespace platform::posix {
 
 class ZeruzCompressor final : public Compressor {
  public:
-  // The library's entry point: its result is the target's length, 0 or less on failure.
-  using Entry = std::int32_t (*)(const char* source, const char* target);
+  // The library's entry point: its result is the stream's length, 0 or less on failure.
+  using Entry = std::int32_t (*)(const void* source, std::size_t source_size, void* target,
+                                 std::size_t target_capacity);
 
-  ZeruzCompressor();  // the zeruz library's Compress()
+  ZeruzCompressor();  // the zeruz library's CompressBuffer()
   // `entry` stands for the library in tests.
   explicit ZeruzCompressor(Entry entry) : entry_(entry) {}
 
-  Result<std::int32_t> Compress(const std::string& source, const std::string& target) override;
+  Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                std::vector<std::uint8_t>& output) override;
 
  private:
   Entry entry_;

@@ -70,20 +70,41 @@ bool WriteNew(const char* path, const unsigned char* data, std::size_t size) {
   return ok;
 }
 
+// One compressor per thread, kept for the next piece: setting one up costs more than a piece.
+libdeflate_compressor* ThreadCompressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+      libdeflate_alloc_compressor(kLevel));
+  return compressor.get();
+}
+
 }  // namespace
+
+extern "C" size_t CompressBufferBound(size_t source_size) {
+  libdeflate_compressor* compressor = ThreadCompressor();
+  // libdeflate's bound does not depend on the compressor; without one, a safe overestimate.
+  if (compressor == nullptr) return source_size + source_size / 8 + 64;
+  return libdeflate_zlib_compress_bound(compressor, source_size);
+}
+
+extern "C" int32_t CompressBuffer(const void* source, size_t source_size, void* target,
+                                  size_t target_capacity) {
+  if ((source == nullptr && source_size > 0) || target == nullptr) return 0;
+  libdeflate_compressor* compressor = ThreadCompressor();
+  if (compressor == nullptr) return 0;
+  const unsigned char empty = 0;
+  const std::size_t size = libdeflate_zlib_compress(compressor, source_size > 0 ? source : &empty,
+                                                    source_size, target, target_capacity);
+  if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return 0;
+  return static_cast<int32_t>(size);
+}
 
 extern "C" int32_t Compress(const char* source, const char* target) {
   if (source == nullptr || target == nullptr) return 0;
   std::vector<unsigned char> input;
   if (!ReadWhole(source, input)) return 0;
-  // One compressor per thread, kept for the next piece: setting one up costs more than a piece.
-  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-      libdeflate_alloc_compressor(kLevel));
-  if (!compressor) return 0;
-  std::vector<unsigned char> output(libdeflate_zlib_compress_bound(compressor.get(), input.size()));
-  const std::size_t size = libdeflate_zlib_compress(compressor.get(), input.data(), input.size(),
-                                                    output.data(), output.size());
-  if (size == 0 || size > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return 0;
-  if (!WriteNew(target, output.data(), size)) return 0;
-  return static_cast<int32_t>(size);
+  std::vector<unsigned char> output(CompressBufferBound(input.size()));
+  const int32_t size = CompressBuffer(input.data(), input.size(), output.data(), output.size());
+  if (size == 0) return 0;
+  if (!WriteNew(target, output.data(), static_cast<std::size_t>(size))) return 0;
+  return size;
 }

@@ -5,14 +5,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -66,6 +70,7 @@ class EndToEnd : public ::testing::Test {
     for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
+    env.insert(env.end(), extra_env_.begin(), extra_env_.end());
     std::vector<char*> argv{const_cast<char*>(MARVOK_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -82,6 +87,7 @@ class EndToEnd : public ::testing::Test {
       dup2(in, 0);
       dup2(err, 1);
       dup2(err, 2);
+      prepare_child_();
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -122,6 +128,10 @@ class EndToEnd : public ::testing::Test {
     }
     return names;
   }
+
+  // Runs in the child right before the program starts (limits, a closed standard error).
+  std::function<void()> prepare_child_ = [] {};
+  std::vector<std::string> extra_env_;  // NAME=value pairs added to the program's environment
 
   fs::path root_;
   fs::path work_;
@@ -213,10 +223,7 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
       {"list file without an entry", {"-f", "sets.lst"}, 2, {"-f LISTFILE"}},
       {"missing list file", {"-f", "nothing.lst"}, 1, {"File Not Found!: nothing.lst"}},
       {"bad document set", {"-f", "bad.lst"}, 1, {"에러 발생: 문서 묶음 정보가 잘못되었습니다."}},
-      {"document path holding a NUL byte",
-       {"-f", "nul.lst"},
-       1,
-       {"File Not Found!: memo.txt" + std::string("\0x", 2)}},
+      {"document path holding a NUL byte", {"-f", "nul.lst"}, 1, {"File Not Found!: memo.txt\\0x"}},
       {"missing PC manager",
        {"A/memo.txt/d"},
        1,
@@ -247,6 +254,153 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
       EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
       EXPECT_EQ(ReadText(work_ / "DOCS.CVD"), "older");
     }
+  }
+}
+
+// The build pipeline as a user meets it: the same bytes with any number of workers, one build per
+// folder, leftovers of a killed build removed and nothing else of the folder touched.
+class PipelineEndToEnd : public EndToEnd {
+ protected:
+  // Documents of a few hundred kilobytes: many pieces, several read windows each.
+  void WriteCorpus() {
+    for (int d = 0; d < 6; ++d) {
+      std::string text;
+      while (text.size() < 150'000u * static_cast<unsigned>(d + 1)) {
+        text += "문서 " + std::to_string(d) + " 줄 " + std::to_string(text.size() * 7 % 9973) +
+                (d % 2 ? "\r\n" : "\n");
+      }
+      WriteText(work_ / ("d" + std::to_string(d) + ".txt"), text);
+    }
+  }
+  std::vector<std::string> CorpusArguments() const {
+    std::string triples;
+    for (int d = 0; d < 6; ++d)
+      triples += "T" + std::to_string(d) + "/d" + std::to_string(d) + ".txt/x/";
+    triples.pop_back();
+    return {triples};
+  }
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(PipelineEndToEnd, OneOrManyWorkersWriteTheSameTables) {
+  WriteCorpus();
+  for (const char* compress : {"True", "False"}) {
+    SCOPED_TRACE(compress);
+    WriteText(root_ / "config" / "Marvok" / "Marvok.ini",
+              std::string("[Option]\nCompress=") + compress + "\n");
+    std::vector<std::string> first;
+    for (const char* threads : {"1", "0", "2", "15"}) {
+      SCOPED_TRACE(threads);
+      extra_env_ = {"SOURCE_DATE_EPOCH=962000000", std::string("MARVOK_THREADS=") + threads};
+      const RunResult run = Run(CorpusArguments());
+      ASSERT_EQ(run.exit_status, 0) << run.err;
+      std::vector<std::string> tables{ReadText(work_ / "DOCPARTS.CVD"),
+                                      ReadText(work_ / "DOCS.CVD")};
+      EXPECT_GT(Table("DOCPARTS.CVD").record_count, 100);
+      if (first.empty()) {
+        first = tables;
+      } else {
+        EXPECT_TRUE(tables == first) << "the tables differ from those of one thread";
+      }
+    }
+  }
+}
+
+TEST_F(PipelineEndToEnd, AThreadCountThatIsNoNumberStopsAtStart) {
+  WriteText(work_ / "memo.txt", "memo\n");
+  WriteText(work_ / "DOCS.CVD", "older");
+  for (const char* threads : {"many", "-2", "", "3x"}) {
+    SCOPED_TRACE(threads);
+    extra_env_ = {std::string("MARVOK_THREADS=") + threads};
+    const RunResult run = Run({"A/memo.txt/d"});
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find("MARVOK_THREADS"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadText(work_ / "DOCS.CVD"), "older");
+  }
+}
+
+// A build holding the folder (here: the test, through the same lock) makes a second one stop at
+// once, naming the folder, with every file as it was.
+TEST_F(PipelineEndToEnd, ASecondBuildInTheFolderIsRefused) {
+  WriteText(work_ / "memo.txt", "memo\n");
+  WriteText(work_ / "DOCS.CVD", "older");
+  WriteText(work_ / ".DOCPARTS.CVD.marvok-tmp", "the running build's");
+  const int held = open(work_.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const RunResult run = Run({"A/memo.txt/d"});
+  close(held);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find(work_.string() + " 폴더에서 다른 Marvok 빌드가 진행 중입니다."),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadText(work_ / "DOCS.CVD"), "older");
+  EXPECT_EQ(ReadText(work_ / ".DOCPARTS.CVD.marvok-tmp"), "the running build's");
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{".DOCPARTS.CVD.marvok-tmp", "DOCS.CVD", "memo.txt"}));
+}
+
+TEST_F(PipelineEndToEnd, LeftoversOfAKilledBuildGoAndTheUsersFilesStay) {
+  WriteText(work_ / "memo.txt", "memo\n");
+  for (const char* name :
+       {".DOCPARTS.CVD.marvok-tmp", ".DOCS.CVD.marvok-tmp", ".DOCSET.CVD.marvok-tmp"}) {
+    WriteText(work_ / name, "left by a killed build");
+  }
+  for (const char* name : {"DOCPARTS.CVD-2", "DOCPARTS.CVD-0.cvz", "DOCPARTS.CVD-0"}) {
+    WriteText(work_ / name, "the user's");
+  }
+  const RunResult run = Run({"A/memo.txt/d"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"DOCPARTS.CVD", "DOCPARTS.CVD-0", "DOCPARTS.CVD-0.cvz",
+                                      "DOCPARTS.CVD-2", "DOCS.CVD", "memo.txt"}));
+  EXPECT_EQ(ReadText(work_ / "DOCPARTS.CVD-2"), "the user's");
+  EXPECT_EQ(Table("DOCPARTS.CVD").record_count, 1);
+}
+
+// A closed standard error (`marvok ... 2>&1 | head -1`) and a file-size limit (`ulimit -f`) are
+// ordinary failures with an exit status of their own, never a signal; a failed build leaves no
+// table and no temporary file.
+TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
+  WriteText(work_ / "memo.txt", "memo\n");
+  prepare_child_ = [] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(126);
+    close(ends[0]);
+    dup2(ends[1], 1);
+    dup2(ends[1], 2);
+  };
+  EXPECT_EQ(Run({"A/memo.txt/d/B/missing.txt/e"}).exit_status, 1);
+  EXPECT_EQ(Run({"A/memo.txt/d"}).exit_status, 0);
+
+  WriteText(work_ / "big.txt", std::string(300'000, 'b') + "\n");
+  prepare_child_ = [] {
+    const rlimit limit{64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  WriteText(root_ / "config" / "Marvok" / "Marvok.ini", "[Option]\nCompress=False\n");
+  const RunResult run = Run({"B/big.txt/d"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"big.txt", "memo.txt"}));
+}
+
+// The batch modes start without a window-system library: the window is a module of its own.
+TEST_F(PipelineEndToEnd, TheBatchModesLoadNoWindowLibrary) {
+  WriteText(work_ / "memo.txt", "memo\n");
+  extra_env_ = {"LD_DEBUG=libs"};  // the dynamic loader names every library it loads
+  const RunResult run = Run({"A/memo.txt/d"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_NE(run.err.find("libQt6Core.so"), std::string::npos);  // the settings store
+  for (const char* library : {"libQt6Widgets", "libQt6Gui", "marvok-window.so"}) {
+    EXPECT_EQ(run.err.find(library), std::string::npos) << library;
   }
 }
 

@@ -55,7 +55,7 @@ void WriteBuild(const std::string& dir, const Build& b) {
   using namespace tables;
   Bytes parts;
   PutTableHeader(parts, kPartsTableName, kPartsSchema,
-                 b.parts_count.value_or(static_cast<std::int32_t>(b.parts.size())), ascii);
+                 b.parts_count.value_or(static_cast<std::int32_t>(b.parts.size())));
   for (const Part& p : b.parts) {
     PutU8(parts, 4);
     PutInt32Field(parts, 0, p.docparts_id);
@@ -66,7 +66,7 @@ void WriteBuild(const std::string& dir, const Build& b) {
   WriteFile(dir + "/DOCPARTS.CVD", parts);
   Bytes docs;
   PutTableHeader(docs, kDocumentsTableName, kDocumentsSchema,
-                 static_cast<std::int32_t>(b.docs.size()), ascii);
+                 static_cast<std::int32_t>(b.docs.size()));
   for (const Doc& d : b.docs) {
     PutU8(docs, 9);
     PutTextField(docs, 0, d.id, ascii);
@@ -83,7 +83,7 @@ void WriteBuild(const std::string& dir, const Build& b) {
   if (!b.docset) return;
   Bytes set;
   PutTableHeader(set, kDocumentSetTableName, kDocumentSetSchema,
-                 static_cast<std::int32_t>(b.docset->size()), ascii);
+                 static_cast<std::int32_t>(b.docset->size()));
   for (const SetEntry& e : *b.docset) {
     PutU8(set, 4);
     PutTextField(set, 0, e.set_id, ascii);
@@ -96,20 +96,14 @@ void WriteBuild(const std::string& dir, const Build& b) {
 
 namespace {
 
-// The compression library's contract over the in-memory file system: a zlib stream of the source.
+// The compression library's contract: a zlib stream of the piece.
 class ZlibCompressor : public platform::Compressor {
  public:
-  explicit ZlibCompressor(fakes::MemFileSystem& files) : files_(files) {}
-  platform::Result<std::int32_t> Compress(const std::string& source,
-                                          const std::string& target) override {
-    const auto data = files_.GetFile(source);
-    if (!data) return platform::Status::ToolFailed("no source " + source);
-    files_.PutFile(target, Deflate(*data));
-    return static_cast<std::int32_t>(files_.GetFile(target)->size());
+  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                          std::vector<std::uint8_t>& output) override {
+    output = Deflate(input);
+    return static_cast<std::int32_t>(output.size());
   }
-
- private:
-  fakes::MemFileSystem& files_;
 };
 
 }  // namespace
@@ -117,7 +111,7 @@ class ZlibCompressor : public platform::Compressor {
 void BuildInto(const std::string& dir, const std::vector<Document>& documents, bool compress,
                bool doc_set, platform::CodePage& code_page) {
   fakes::FakeServices fake;
-  ZlibCompressor compressor(fake.files);
+  ZlibCompressor compressor;
   platform::Services services{fake.files, code_page,     compressor,    fake.messages, fake.status,
                               fake.clock, fake.launcher, fake.registry, fake.settings};
   pipeline::AppState state;

@@ -33,7 +33,11 @@ using Start = std::decay_t<decltype(std::declval<fakes::FakeLauncher&>().starts(
 using Strings = std::vector<std::string>;
 
 constexpr char kStamp[] = "20000715143005";
-constexpr char kTemp[] = "/tmp/marvok/";
+// Where the interactive build writes its tables until all of them are complete.
+constexpr char kTempParts[] = "/tmp/marvok/4242/.DOCPARTS.CVD.marvok-tmp";
+constexpr char kTempDocs[] = "/tmp/marvok/4242/.DOCS.CVD.marvok-tmp";
+constexpr char kTempDocSet[] = "/tmp/marvok/4242/.DOCSET.CVD.marvok-tmp";
+constexpr char kTemp[] = "/tmp/marvok/4242/";  // this process's own folder
 
 // `bytes` bytes of 100-byte lines: 25,000 bytes cut into 3 pieces, 15,000 into 2.
 std::string Lines(std::size_t bytes) {
@@ -136,9 +140,9 @@ TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
-  EXPECT_EQ(state_.DocPartsPath, "/tmp/marvok/DOCPARTS.CVD");
-  EXPECT_EQ(state_.DocsPath, "/tmp/marvok/DOCS.CVD");
-  EXPECT_EQ(state_.DocSetPath, "/tmp/marvok/DOCSET.CVD");
+  EXPECT_EQ(state_.DocPartsPath, "/tmp/marvok/4242/DOCPARTS.CVD");
+  EXPECT_EQ(state_.DocsPath, "/tmp/marvok/4242/DOCS.CVD");
+  EXPECT_EQ(state_.DocSetPath, "/tmp/marvok/4242/DOCSET.CVD");
   EXPECT_EQ(Outputs(), (Strings{state_.DocPartsPath, state_.DocsPath}));
 
   const tables::Table parts = Table(state_.DocPartsPath);
@@ -159,12 +163,10 @@ TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
       fake_.status.texts(),
       (Strings{"DOCPARTS.CVD를 만듭니다..", "CVD 파일 헤더를 작성합니다..",
                "/docs/a.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
-               "조각 문서를 CVD 파일에 기록하고 있습니다..",
-               "사용된 조각 문서 파일들을 삭제하고 있습니다..",
-               "/docs/b.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
-               "조각 문서를 CVD 파일에 기록하고 있습니다..",
-               "사용된 조각 문서 파일들을 삭제하고 있습니다..", "전체 레코드의 수를 기록합니다..",
-               "DOCS.CVD를 만듭니다..", "오토싱크를 준비합니다..", "완료.."}));
+               "조각 문서를 CVD 파일에 기록하고 있습니다..", "/docs/b.txt 파일을 처리 중입니다..",
+               "조각 문서로 나누고 있습니다..", "조각 문서를 CVD 파일에 기록하고 있습니다..",
+               "전체 레코드의 수를 기록합니다..", "DOCS.CVD를 만듭니다..",
+               "오토싱크를 준비합니다..", "완료.."}));
   EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", {state_.DocPartsPath}, {}},
                                                          {"cvxinst", {state_.DocsPath}, {}}}));
   EXPECT_EQ(fake_.clock.sleeps(),
@@ -186,11 +188,9 @@ TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
       (Strings{"DOCPARTS.CVD를 만듭니다..", "CVD 파일 헤더를 작성합니다..",
                "/docs/a.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
                "조각 문서를 압축하고 있습니다..", "조각 문서를 압축하고 있습니다..",
-               "조각 문서를 CVD 파일에 기록하고 있습니다..",
-               "사용된 조각 문서 파일들을 삭제하고 있습니다..",
-               "/docs/b.txt 파일을 처리 중입니다..", "조각 문서로 나누고 있습니다..",
-               "조각 문서를 압축하고 있습니다..", "조각 문서를 CVD 파일에 기록하고 있습니다..",
-               "사용된 조각 문서 파일들을 삭제하고 있습니다..", "전체 레코드의 수를 기록합니다..",
+               "조각 문서를 CVD 파일에 기록하고 있습니다..", "/docs/b.txt 파일을 처리 중입니다..",
+               "조각 문서로 나누고 있습니다..", "조각 문서를 압축하고 있습니다..",
+               "조각 문서를 CVD 파일에 기록하고 있습니다..", "전체 레코드의 수를 기록합니다..",
                "DOCS.CVD를 만듭니다..", "오토싱크를 준비합니다..", "완료.."}));
   EXPECT_EQ(fake_.compressor.calls().size(), 3u);
   EXPECT_TRUE(fake_.messages.boxes().empty());
@@ -298,8 +298,8 @@ TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers
   const Strings second_log(fake_.files.log().begin() + static_cast<std::ptrdiff_t>(first_log),
                            fake_.files.log().end());
   ASSERT_GE(second_log.size(), 3u);
-  EXPECT_EQ(second_log[0], "delete /tmp/marvok/DOCPARTS.CVD");
-  EXPECT_EQ(second_log[1], "delete /tmp/marvok/DOCS.CVD");
+  EXPECT_EQ(second_log[0], "delete /tmp/marvok/4242/DOCPARTS.CVD");
+  EXPECT_EQ(second_log[1], "delete /tmp/marvok/4242/DOCS.CVD");
   const tables::Table parts = Table(state_.DocPartsPath);
   ASSERT_EQ(parts.records.size(), 5u);
   EXPECT_EQ(Int(parts, 0, "DOCPARTS_ID"), 5);
@@ -316,7 +316,7 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     fake.files.PutFile("/docs/a.txt", Lines(15'000));
     if (std::string(second) != "<none>") fake.files.PutFile("/docs/b.txt", second);
     fake.files.PutFile("/docs/c.txt", "C\n");
-    fake.files.PutFile("/tmp/marvok/DOCS.CVD", "older");
+    fake.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
     const DocumentBatch batch{
         {"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}, {"A", "B", "C"}, {"", "", ""}};
 
@@ -351,7 +351,7 @@ TEST_F(BuildDatabaseTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIs
             (std::vector<Box>{{"압축 실패", "에러 발생", MessageIcon::kStop},
                               {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}}));
   EXPECT_EQ(fake_.compressor.calls().size(), 3u);  // c.txt was still cut and compressed
-  EXPECT_TRUE(Outputs().empty());                  // no tables, no pieces, no ".cvz" left
+  EXPECT_TRUE(Outputs().empty());                  // no table, no temporary file
   EXPECT_TRUE(fake_.launcher.starts().empty());
   EXPECT_EQ(fake_.status.texts().back(), "실패..");
 }
@@ -402,11 +402,11 @@ TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments)
 }
 
 TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
-  fake_.launcher.FailStartOf("/tmp/marvok/DOCPARTS.CVD");
+  fake_.launcher.FailStartOf("/tmp/marvok/4242/DOCPARTS.CVD");
   EXPECT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
               StatusIs(StatusCode::kFailed));
   EXPECT_EQ(fake_.messages.boxes(),
-            (std::vector<Box>{{"cvxinst /tmp/marvok/DOCPARTS.CVD을(를) 실행하지 못했습니다.",
+            (std::vector<Box>{{"cvxinst /tmp/marvok/4242/DOCPARTS.CVD을(를) 실행하지 못했습니다.",
                                "에러 발생", MessageIcon::kStop}}));
   EXPECT_EQ(fake_.launcher.starts().size(), 2u);
   EXPECT_EQ(fake_.clock.sleeps().size(), 1u);
@@ -422,28 +422,26 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   };
   const Case cases[] = {
       {"parts table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, "/tmp/marvok/DOCPARTS.CVD"); },
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempParts); },
        {}},
       {"parts table count cannot be patched",
-       [](MemFileSystem& f) {
-         f.FailOn(MemFileSystem::Op::kOpenForUpdate, "/tmp/marvok/DOCPARTS.CVD");
-       },
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kOpenForUpdate, kTempParts); },
        {}},
       {"parts table cannot be written",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWrite, "/tmp/marvok/DOCPARTS.CVD"); },
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWrite, kTempParts); },
        {}},
       {"documents table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, "/tmp/marvok/DOCS.CVD"); },
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempDocs); },
        {}},
       {"document-set table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, "/tmp/marvok/DOCSET.CVD"); },
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempDocSet); },
        {}},
       {"old documents table cannot be deleted",
        [](MemFileSystem& f) {
-         f.PutFile("/tmp/marvok/DOCS.CVD", "older");
-         f.FailOn(MemFileSystem::Op::kDelete, "/tmp/marvok/DOCS.CVD");
+         f.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
+         f.FailOn(MemFileSystem::Op::kDelete, "/tmp/marvok/4242/DOCS.CVD");
        },
-       {"/tmp/marvok/DOCS.CVD"}},
+       {"/tmp/marvok/4242/DOCS.CVD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,18 +472,23 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   }
 }
 
-TEST_F(BuildDatabaseTest, APieceFileThatCannotBeWrittenFailsItsDocument) {
-  fake_.files.FailWritesAfter(300);  // the disk fills up within the first piece
+// No piece has a file of its own: a full disk is a failure of the parts table, which ends the
+// build at once with one message.
+TEST_F(BuildDatabaseTest, AFullDiskEndsTheBuildAtOnce) {
+  fake_.files.FailWritesAfter(300);  // the disk fills up within the first piece's record
   EXPECT_THAT(BuildDatabase(Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}}), state_, parts_ids_,
                             fake_.services()),
               StatusIs(StatusCode::kFailed));
   const std::vector<Box>& boxes = fake_.messages.boxes();
-  ASSERT_EQ(boxes.size(), 4u);  // each document: the error, then its failure
+  ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "에러 발생");
-  EXPECT_EQ(boxes[1], (Box{"/docs/a.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));
-  EXPECT_EQ(boxes[3], (Box{"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}));
+  EXPECT_NE(boxes[0].text.find(kTempParts), std::string::npos) << boxes[0].text;
   EXPECT_TRUE(Outputs().empty());
   EXPECT_TRUE(fake_.launcher.starts().empty());
+  for (const std::string& entry : fake_.files.log()) {
+    EXPECT_FALSE(entry.starts_with("create ") && entry != std::string("create ") + kTempParts)
+        << entry;
+  }
 }
 
 TEST_F(BuildDatabaseTest, ARefusedTemporaryDirectoryFailsTheBuild) {
@@ -501,9 +504,9 @@ TEST_F(BuildDatabaseTest, ARefusedTemporaryDirectoryFailsTheBuild) {
 
 TEST_F(BuildDatabaseTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
   AppState fresh;
-  fake_.files.PutFile("/tmp/marvok/DOCS.CVD", "not ours yet");
+  fake_.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "not ours yet");
   DeleteBuildOutputs(fresh, fake_.files);  // no build yet: nothing deleted
-  EXPECT_TRUE(fake_.files.HasFile("/tmp/marvok/DOCS.CVD"));
+  EXPECT_TRUE(fake_.files.HasFile("/tmp/marvok/4242/DOCS.CVD"));
 
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
               IsOk());

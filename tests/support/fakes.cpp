@@ -131,6 +131,48 @@ class MemRandomAccessFile : public platform::RandomAccessFile {
   std::string path_;
 };
 
+// Reads a copy of the file taken at the open, as a descriptor keeps reading the file it opened.
+class MemReadableFile : public platform::ReadableFile {
+ public:
+  MemReadableFile(MemFileSystem& files, std::string path, Bytes bytes, std::uint64_t length)
+      : files_(files), path_(std::move(path)), bytes_(std::move(bytes)), length_(length) {}
+
+  std::uint64_t length() const override { return length_; }
+
+  Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
+    if (auto hook = files_.read_hooks_.find(path_); hook != files_.read_hooks_.end()) {
+      hook->second();
+    }
+    if (files_.Fails(MemFileSystem::Op::kRead, path_)) {
+      return Status::IoError("cannot read " + path_, "Input/output error");
+    }
+    const std::size_t n = std::min({bytes.size(), bytes_.size() - at_, files_.read_size_});
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, bytes.begin());
+    at_ += n;
+    return n;
+  }
+
+ private:
+  MemFileSystem& files_;
+  std::string path_;
+  Bytes bytes_;
+  std::uint64_t length_;
+  std::size_t at_ = 0;
+};
+
+class MemDirectoryLock : public platform::DirectoryLock {
+ public:
+  MemDirectoryLock(MemFileSystem& files, std::string path)
+      : files_(files), path_(std::move(path)) {}
+  ~MemDirectoryLock() override { files_.locked_.erase(path_); }
+  MemDirectoryLock(const MemDirectoryLock&) = delete;
+  MemDirectoryLock& operator=(const MemDirectoryLock&) = delete;
+
+ private:
+  MemFileSystem& files_;
+  std::string path_;
+};
+
 MemFileSystem::MemFileSystem() {
   directories_.insert("/cwd");
   directories_.insert("/tmp/marvok");
@@ -223,6 +265,11 @@ Result<std::vector<std::string>> MemFileSystem::ListDirectory(const std::string&
   return std::vector<std::string>(names.begin(), names.end());
 }
 
+Result<std::string> MemFileSystem::CanonicalPath(const std::string& path) {
+  if (!Exists(path)) return Status::NotFound("cannot resolve " + path + ": no such file");
+  return path;
+}
+
 Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
   if (Fails(Op::kLength, path)) return Status::IoError("cannot stat " + path, "Input/output error");
   auto it = files_.find(path);
@@ -239,6 +286,36 @@ Result<Bytes> MemFileSystem::ReadAll(const std::string& path) {
   auto it = files_.find(path);
   if (it == files_.end()) return Status::NotFound("cannot read " + path + ": no such file");
   return it->second;
+}
+
+Result<std::unique_ptr<platform::ReadableFile>> MemFileSystem::OpenForReading(
+    const std::string& path) {
+  log_.push_back("open for reading " + path);
+  auto it = files_.find(path);
+  if (it == files_.end()) return Status::NotFound("cannot open " + path + ": no such file");
+  std::uint64_t length = it->second.size();
+  if (auto reported = reported_lengths_.find(path); reported != reported_lengths_.end()) {
+    length = reported->second;
+  }
+  return std::unique_ptr<platform::ReadableFile>(
+      new MemReadableFile(*this, path, it->second, length));
+}
+
+Result<std::unique_ptr<platform::DirectoryLock>> MemFileSystem::LockDirectory(
+    const std::string& path) {
+  if (!IsDirectory(path)) return Status::IoError("cannot lock " + path, "No such directory");
+  if (!locked_.insert(path).second) {
+    return Status::Failed("another build is using the folder " + path);
+  }
+  return std::unique_ptr<platform::DirectoryLock>(new MemDirectoryLock(*this, path));
+}
+
+void MemFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
+  if (remove) {
+    signal_removals_.insert(path);
+  } else {
+    signal_removals_.erase(path);
+  }
 }
 
 Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std::string& path) {
@@ -292,32 +369,41 @@ Result<std::string> MemFileSystem::TempDirectory() {
   return temp_directory_;
 }
 
+Result<std::string> MemFileSystem::ProcessTempDirectory() {
+  Result<std::string> temp = TempDirectory();
+  if (!temp.ok()) return temp.status();
+  const std::string own = *temp + "4242/";
+  AddDirectory(own);
+  return own;
+}
+
 // ---- compressor
 
-Result<std::int32_t> FakeCompressor::Compress(const std::string& source,
-                                              const std::string& target) {
-  calls_.push_back({source, target});
-  const Status failed = Status::ToolFailed("cannot compress " + source);
-  Reply reply;
-  if (!replies_.empty()) {
-    reply = std::move(replies_.front());
-    replies_.pop_front();
-  } else {
-    auto input = files_.ReadAll(source);
-    if (!input.ok()) return failed;
-    Bytes output = ToBytes("Z:");
-    output.insert(output.end(), input->begin(), input->end());
-    reply.length = static_cast<std::int32_t>(output.size());
-    reply.output = std::move(output);
+Result<std::int32_t> FakeCompressor::Compress(std::span<const std::uint8_t> input, Bytes& output) {
+  const Status failed =
+      Status::ToolFailed("cannot compress a piece of " + std::to_string(input.size()) + " bytes");
+  std::optional<Reply> scripted;
+  {
+    const std::lock_guard lock(mutex_);
+    calls_.push_back({Bytes(input.begin(), input.end())});
+    if (!replies_.empty()) {
+      scripted = std::move(replies_.front());
+      replies_.pop_front();
+    }
   }
-  if (!reply.length) return failed;
-  if (reply.output) {
-    auto file = files_.Create(target);
-    if (!file.ok()) return failed;
-    if (!(*file)->Write(*reply.output).ok()) return failed;
-    if (!(*file)->Close().ok()) return failed;
+  if (!failing_.empty() &&
+      std::search(input.begin(), input.end(), failing_.begin(), failing_.end()) != input.end()) {
+    return failed;
   }
-  return *reply.length;
+  output.clear();
+  if (!scripted) {
+    output = ToBytes("Z:");
+    output.insert(output.end(), input.begin(), input.end());
+    return static_cast<std::int32_t>(output.size());
+  }
+  if (!scripted->length) return failed;
+  if (scripted->output) output = std::move(*scripted->output);
+  return *scripted->length;
 }
 
 // ---- messages
@@ -336,6 +422,9 @@ std::string RecordingMessages::InputBox(const std::string& prompt, const std::st
 Status FakeLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
                            const platform::EnvironmentVariables& environment) {
   starts_.push_back({program, arguments, environment});
+  if (missing_.contains(program)) {
+    return Status::NotFound("cannot start " + program + ": No such file or directory");
+  }
   if (fail_all_ || (!arguments.empty() && failing_.contains(arguments.back()))) {
     return Status::ToolFailed("cannot start " + program + ": No such file or directory");
   }

@@ -9,8 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
@@ -86,6 +88,18 @@ class MemFileSystem : public platform::FileSystem {
   void FailWritesAfter(std::size_t bytes) { fail_after_bytes_ = bytes; }
   std::size_t bytes_written() const { return bytes_written_; }
 
+  // Runs `hook` at each read of the file at `path` through OpenForReading(), before the read:
+  // a test stands for a document that blocks, grows or is interrupted there.
+  void OnRead(const std::string& path, std::function<void()> hook) {
+    read_hooks_[path] = std::move(hook);
+  }
+  // Reads through OpenForReading() give at most this many bytes at a time.
+  void set_read_size(std::size_t bytes) { read_size_ = bytes; }
+  // The directories whose lock is held (by this or another build).
+  const std::set<std::string>& locked_directories() const { return locked_; }
+  // The paths marked for removal on a signal.
+  const std::set<std::string>& signal_removals() const { return signal_removals_; }
+
   // "create /x", "delete /x", "rename /a -> /b", in call order.
   const std::vector<std::string>& log() const { return log_; }
 
@@ -93,8 +107,15 @@ class MemFileSystem : public platform::FileSystem {
   bool IsDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
   platform::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  // There are no links: the path itself, when something is there.
+  platform::Result<std::string> CanonicalPath(const std::string& path) override;
   platform::Result<std::uint64_t> Length(const std::string& path) override;
   platform::Result<Bytes> ReadAll(const std::string& path) override;
+  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
+      const std::string& path) override;
+  platform::Result<std::unique_ptr<platform::DirectoryLock>> LockDirectory(
+      const std::string& path) override;
+  void RemoveOnSignal(const std::string& path, bool remove) override;
   platform::Result<std::unique_ptr<platform::WritableFile>> Create(
       const std::string& path) override;
   platform::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
@@ -103,9 +124,13 @@ class MemFileSystem : public platform::FileSystem {
   platform::Status Rename(const std::string& from, const std::string& to) override;
   platform::Result<std::string> CurrentDirectory() override;
   platform::Result<std::string> TempDirectory() override;
+  // TempDirectory() + "4242/".
+  platform::Result<std::string> ProcessTempDirectory() override;
 
  private:
   friend class MemWritableFile;
+  friend class MemReadableFile;
+  friend class MemDirectoryLock;
   friend class MemRandomAccessFile;
   bool Fails(Op op, const std::string& path) const;
   // Appends at `offset` of the file, honouring the byte limit.
@@ -122,6 +147,10 @@ class MemFileSystem : public platform::FileSystem {
   std::string temp_directory_ = "/tmp/marvok/";
   bool fail_temp_directory_ = false;
   std::vector<std::string> log_;
+  std::map<std::string, std::function<void()>> read_hooks_;
+  std::size_t read_size_ = std::size_t{1} << 20;
+  std::set<std::string> locked_;
+  std::set<std::string> signal_removals_;
 };
 
 // A MemFileSystem whose writes fail after `fail_after_bytes` bytes in total.
@@ -132,36 +161,42 @@ class FailingFileSystem : public MemFileSystem {
 
 // ---- compressor
 
-// Scripted compressor. Each call takes the next scripted reply; without one it writes "Z:" and the
-// source's bytes to the target and returns that length. Records every call.
+// Scripted compressor. Each call takes the next scripted reply; without one its output is "Z:" and
+// the input's bytes, and it returns that length. Records every call. Safe from several threads;
+// with more than one, the calls take the replies in no fixed order.
 class FakeCompressor : public platform::Compressor {
  public:
   struct Call {
-    std::string source;
-    std::string target;
+    Bytes input;
   };
   struct Reply {
     std::optional<std::int32_t> length;  // the reported length; none: the call fails
-    std::optional<Bytes> output;         // written to the target when set
+    std::optional<Bytes> output;         // the output when set; else none
   };
 
-  explicit FakeCompressor(platform::FileSystem& files) : files_(files) {}
-
-  // The next call reports `length` (whatever the target holds) after writing `output`, if any.
+  // The next call reports `length` (whatever the output holds) with `output` as its output.
   void Script(std::int32_t length, std::optional<Bytes> output = std::nullopt) {
+    const std::lock_guard lock(mutex_);
     replies_.push_back({length, std::move(output)});
   }
-  // The next call fails with kToolFailed and writes nothing.
-  void ScriptFailure() { replies_.push_back({std::nullopt, std::nullopt}); }
+  // The next call fails with kToolFailed.
+  void ScriptFailure() {
+    const std::lock_guard lock(mutex_);
+    replies_.push_back({std::nullopt, std::nullopt});
+  }
+  // Every call whose input holds these bytes fails, whatever the script says.
+  void FailInputsHolding(Bytes bytes) { failing_ = std::move(bytes); }
+  // REQUIRES: no call in progress.
   const std::vector<Call>& calls() const { return calls_; }
 
-  platform::Result<std::int32_t> Compress(const std::string& source,
-                                          const std::string& target) override;
+  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                          Bytes& output) override;
 
  private:
-  platform::FileSystem& files_;
+  std::mutex mutex_;
   std::deque<Reply> replies_;
   std::vector<Call> calls_;
+  Bytes failing_;
 };
 
 // ---- messages and status line
@@ -232,6 +267,8 @@ class FakeLauncher : public platform::ProgramLauncher {
     bool operator==(const Started&) const = default;
   };
 
+  // Starts of `program` fail with kNotFound, as when it is nowhere on the search path.
+  void MissingProgram(const std::string& program) { missing_.insert(program); }
   // Starts whose last argument is this one fail (they are still recorded).
   void FailStartOf(const std::string& argument) { failing_.insert(argument); }
   void FailAllStarts(bool fail) { fail_all_ = fail; }
@@ -243,6 +280,7 @@ class FakeLauncher : public platform::ProgramLauncher {
  private:
   std::vector<Started> starts_;
   std::set<std::string> failing_;
+  std::set<std::string> missing_;
   bool fail_all_ = false;
 };
 
@@ -312,7 +350,7 @@ class FakeServices {
   platform::Services& services() { return services_; }
 
   MemFileSystem files;
-  FakeCompressor compressor{files};
+  FakeCompressor compressor;
   RecordingMessages messages;
   RecordingStatus status;
   FakeClock clock;

@@ -22,10 +22,10 @@ using ::testing::HasSubstr;
 
 constexpr char kPath[] = "/cwd/DOCPARTS.CVD";
 
-// One document of a build: its id and its piece files.
+// One document of a build: its id and its pieces' bytes.
 struct Document {
   std::string doc_id;
-  std::vector<std::string> pieces;
+  std::vector<Bytes> pieces;
 };
 
 // One build as the pipeline drives it: header, the records of each document, close, patch.
@@ -34,12 +34,16 @@ platform::Status WriteParts(fakes::FakeServices& fake, const std::vector<Documen
   auto file = fake.files.Create(kPath);
   if (!file.ok()) return file.status();
   const platform::CodePage& code_page = fake.services().code_page;
-  platform::Status s = WritePartsTableHeader(**file, code_page);
+  platform::Status s = WritePartsTableHeader(**file);
   if (!s.ok()) return s;
   std::int32_t total = 0;
   for (const Document& document : documents) {
-    s = WritePartRecords(**file, document.pieces, document.doc_id, counter, fake.files, code_page);
-    if (!s.ok()) return s;
+    for (std::size_t k = 0; k < document.pieces.size(); ++k) {
+      s = WritePartRecord(**file, counter.next, document.doc_id, static_cast<std::int32_t>(k),
+                          document.pieces[k], code_page);
+      if (!s.ok()) return s;
+      ++counter.next;
+    }
     total += static_cast<std::int32_t>(document.pieces.size());
   }
   s = (*file)->Close();
@@ -49,9 +53,8 @@ platform::Status WriteParts(fakes::FakeServices& fake, const std::vector<Documen
 
 TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
   fakes::FakeServices fake;
-  fake.files.PutFile("/cwd/DOCPARTS.CVD-0", Hex("48 69 0D 00"));
   PartsIdCounter counter;
-  ASSERT_THAT(WriteParts(fake, {{"20000715143005000", {"/cwd/DOCPARTS.CVD-0"}}}, counter), IsOk());
+  ASSERT_THAT(WriteParts(fake, {{"20000715143005000", {Hex("48 69 0D 00")}}}, counter), IsOk());
 
   const Bytes written = *fake.files.GetFile(kPath);
   EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"), written));
@@ -67,22 +70,23 @@ TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
 // Two documents cut as the build cuts them: notes.txt into two pieces, memo.txt into one.
 TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
   fakes::FakeServices fake;
-  const PieceServices pieces_over_fakes{fake.files, fake.compressor, {}};
   std::vector<Document> documents;
   for (const auto& [name, doc_id] :
        {std::pair{"notes.txt", "20000715143005000"}, std::pair{"memo.txt", "20000715143005001"}}) {
     SCOPED_TRACE(name);
     const std::string path = std::string("/docs/") + name;
     fake.files.PutFile(path, tables_test::ReadTestData(std::string("build_document_set/") + name));
-    Bytes buffer;
-    const auto length = ReadDocument(fake.files, path, buffer);
-    ASSERT_THAT(length, IsOk());
-    // Each document's pieces get their own prefix, so both stay until the table is written.
+    auto file = OpenDocument(fake.files, path);
+    ASSERT_THAT(file, IsOk());
+    PieceReader reader(**file, path);
     Document document{doc_id, {}};
-    std::int32_t size = 0;
-    ASSERT_THAT(SplitDocument(buffer, *length, "/cwd/" + std::string(name), false,
-                              pieces_over_fakes, document.pieces, size),
-                IsOk());
+    Bytes piece;
+    while (true) {
+      auto size = reader.Next(&piece);
+      ASSERT_THAT(size, IsOk());
+      if (*size == 0) break;
+      document.pieces.push_back(piece);
+    }
     documents.push_back(std::move(document));
   }
   ASSERT_EQ(documents[0].pieces.size(), 2u);
@@ -97,11 +101,11 @@ TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
 
 TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
   fakes::FakeServices fake;
-  for (int k = 0; k < 3; ++k) fake.files.PutFile("/p-" + std::to_string(k), "piece");
+  const Bytes piece = fakes::ToBytes("piece");
   PartsIdCounter counter;
   ASSERT_THAT(WriteParts(fake,
-                         {{"20000715143005000", {"/p-0", "/p-1", "/p-2"}},
-                          {"20000715143005001", {"/p-0", "/p-1"}}},
+                         {{"20000715143005000", {piece, piece, piece}},
+                          {"20000715143005001", {piece, piece}}},
                          counter),
               IsOk());
   Table first = ReadBack(*fake.files.GetFile(kPath));
@@ -116,7 +120,7 @@ TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
     EXPECT_EQ(Text(first, r, "PART_DATA"), "piece");
   }
 
-  ASSERT_THAT(WriteParts(fake, {{"20000715150000000", {"/p-0"}}}, counter), IsOk());
+  ASSERT_THAT(WriteParts(fake, {{"20000715150000000", {piece}}}, counter), IsOk());
   Table second = ReadBack(*fake.files.GetFile(kPath));
   ASSERT_EQ(second.records.size(), 1u);
   EXPECT_EQ(Int(second, 0, "DOCPARTS_ID"), 5);
@@ -126,7 +130,7 @@ TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
 
   // Another counter numbers from 0 again: nothing of the first one is shared.
   PartsIdCounter fresh;
-  ASSERT_THAT(WriteParts(fake, {{"20000715150000000", {"/p-0"}}}, fresh), IsOk());
+  ASSERT_THAT(WriteParts(fake, {{"20000715150000000", {piece}}}, fresh), IsOk());
   EXPECT_EQ(Int(ReadBack(*fake.files.GetFile(kPath)), 0, "DOCPARTS_ID"), 0);
   EXPECT_EQ(counter.next, 6);
 }
@@ -143,23 +147,12 @@ TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
   EXPECT_EQ(ReadBack(written).record_count, 0);
 }
 
-TEST(PartsTableTest, FailuresNameTheFile) {
-  {
-    SCOPED_TRACE("missing piece file");
-    fakes::FakeServices fake;
-    PartsIdCounter counter;
-    EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {"/gone-0"}}}, counter),
-                StatusIs(platform::StatusCode::kNotFound, HasSubstr("/gone-0")));
-  }
-  {
-    SCOPED_TRACE("disk full");
-    fakes::FakeServices fake;
-    fake.files.PutFile("/p-0", Bytes(500, 'x'));
-    fake.files.FailWritesAfter(300);
-    PartsIdCounter counter;
-    EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {"/p-0"}}}, counter),
-                StatusIs(platform::StatusCode::kIoError, HasSubstr(kPath)));
-  }
+TEST(PartsTableTest, AFullDiskNamesTheFile) {
+  fakes::FakeServices fake;
+  fake.files.FailWritesAfter(300);
+  PartsIdCounter counter;
+  EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {Bytes(500, 'x')}}}, counter),
+              StatusIs(platform::StatusCode::kIoError, HasSubstr(kPath)));
 }
 
 }  // namespace

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
+#include <random>
 
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/zeruz_compressor.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
@@ -49,9 +47,6 @@ Bytes Repeat(std::string_view text, std::size_t times) {
   for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), text.begin(), text.end());
   return out;
 }
-
-// The piece writer's services over the fakes, announcing nothing.
-PieceServices Over(fakes::FakeServices& fake) { return {fake.files, fake.compressor, {}}; }
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
@@ -116,43 +111,55 @@ TEST(CutDocumentTest, EveryPieceEndsAtAnLfOrIsFull) {
   EXPECT_EQ(next, document.size());  // the last piece ends with the final LF
 }
 
-// Cuts and writes `document` with compression off; gives the pieces' bytes.
-struct Split {
-  std::int16_t count = 0;
-  std::int32_t size = 0;
-  std::vector<Bytes> pieces;
+// What a PieceReader hands out: each piece's source bytes and converted bytes.
+struct Pieces {
+  std::vector<std::size_t> sizes;
+  std::vector<Bytes> bytes;
+  std::uint64_t length = 0;
 };
 
-Split SplitInMemory(const Bytes& document) {
-  fakes::FakeServices fake;
-  int announced = 0;
-  const PieceServices services{fake.files, fake.compressor, [&] { ++announced; }};
-  const Bytes buffer = ReadBuffer(document);
-  std::vector<std::string> pieces;
-  Split out;
-  auto count = SplitDocument(buffer, static_cast<std::int32_t>(document.size()), "/tmp/P", false,
-                             services, pieces, out.size);
-  EXPECT_THAT(count, IsOk());
-  if (!count.ok()) return out;
-  out.count = *count;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    EXPECT_EQ(pieces[k], "/tmp/P-" + std::to_string(k));
-    out.pieces.push_back(fake.files.GetFile(pieces[k]).value_or(Bytes{}));
+Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
+                  std::size_t read_size = std::size_t{1} << 20) {
+  fakes::MemFileSystem files;
+  files.PutFile("/doc", document);
+  files.set_read_size(read_size);
+  Pieces out;
+  auto file = OpenDocument(files, "/doc");
+  EXPECT_THAT(file, IsOk());
+  if (!file.ok()) return out;
+  PieceReader reader(**file, "/doc", window);
+  Bytes converted;
+  while (true) {
+    auto size = reader.Next(&converted);
+    EXPECT_THAT(size, IsOk());
+    if (!size.ok() || *size == 0) break;
+    out.sizes.push_back(*size);
+    out.bytes.push_back(converted);
   }
-  EXPECT_EQ(static_cast<std::size_t>(out.count), out.pieces.size());
-  EXPECT_EQ(fake.files.files().size(), pieces.size());
-  EXPECT_TRUE(fake.compressor.calls().empty());
-  EXPECT_EQ(announced, 0);
+  out.length = reader.document_bytes();
   return out;
 }
 
-TEST(SplitDocumentTest, ConvertsLineEndsToCr) {
+// The line-end rule, byte by byte, for the piece [start, end] of a read buffer.
+Bytes ConvertedOneByOne(const Bytes& buffer, std::size_t start, std::size_t end) {
+  Bytes out;
+  for (std::size_t i = start; i <= end; ++i) {
+    if (buffer[i] != 0x0A) {
+      out.push_back(buffer[i]);
+    } else if (i != start && buffer[i - 1] != 0x0D) {
+      out.push_back(0x0D);
+    }
+  }
+  return out;
+}
+
+TEST(PieceReaderTest, ConvertsLineEndsToCr) {
   const Bytes a10239 = Bytes(10239, 'a');
   struct Case {
     const char* name;
     Bytes document;
     std::vector<Bytes> expected;
-    std::int32_t size;
+    std::size_t size;  // the source bytes of all pieces, the trailing zero included when carried
   };
   Bytes lf_5000 = Repeat("abcdefghi\n", 500);
   Bytes cr_5000 = Repeat("abcdefghi\r", 500);
@@ -178,227 +185,177 @@ TEST(SplitDocumentTest, ConvertsLineEndsToCr) {
        {Repeat("line\r", 2048), Concat({Repeat("line\r", 352), Hex("00")})},
        12001},
       {"zero bytes and lone CRs pass unchanged", Hex("00 0D 41 0D"), {Hex("00 0D 41 0D 00")}, 5},
+      {"an empty document has no piece", Bytes{}, {}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Split split = SplitInMemory(c.document);
-    EXPECT_EQ(split.count, static_cast<std::int16_t>(c.expected.size()));
-    EXPECT_EQ(split.size, c.size);
-    ASSERT_EQ(split.pieces.size(), c.expected.size());
-    for (std::size_t k = 0; k < c.expected.size(); ++k) {
-      SCOPED_TRACE(k);
-      EXPECT_TRUE(BytesEqual(c.expected[k], split.pieces[k]));
+    for (std::size_t read_size : {std::size_t{3}, std::size_t{4096}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(read_size));
+      const Pieces pieces = ReadPieces(c.document, 2 * kMaxPieceBytes, read_size);
+      EXPECT_EQ(pieces.length, c.document.size());
+      std::size_t size = 0;
+      for (std::size_t piece : pieces.sizes) size += piece;
+      EXPECT_EQ(size, c.size);
+      ASSERT_EQ(pieces.bytes.size(), c.expected.size());
+      for (std::size_t k = 0; k < c.expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(BytesEqual(c.expected[k], pieces.bytes[k]));
+      }
     }
   }
 }
 
-TEST(SplitDocumentTest, ReplacesAPieceLeftBehind) {
-  fakes::FakeServices fake;
-  fake.files.PutFile("/tmp/P-0", "an old, longer piece of an earlier document");
-  const Bytes buffer = ReadBuffer(ToBytes("Hi\n"));
-  std::vector<std::string> pieces;
-  std::int32_t size = 0;
-  auto count = SplitDocument(buffer, 3, "/tmp/P", false, Over(fake), pieces, size);
-  ASSERT_THAT(count, IsOk());
-  EXPECT_TRUE(BytesEqual(Hex("48 69 0D 00"), *fake.files.GetFile("/tmp/P-0")));
+// The cutting rule, byte by byte, for a document held whole in `buffer`.
+std::vector<Chunk> CutOneByOne(const Bytes& buffer, std::size_t size) {
+  std::vector<Chunk> chunks;
+  for (std::size_t start = 0; start < size;) {
+    const std::size_t cap = std::min(start + kMaxPieceBytes - 1, size);
+    std::size_t end = cap;
+    for (std::size_t i = cap; buffer[cap] != 0x0A && i > start + kMinCutOffset;) {
+      if (buffer[--i] == 0x0A) {
+        end = i;
+        break;
+      }
+    }
+    chunks.push_back({start, end});
+    start = end + 1;
+  }
+  return chunks;
 }
 
-TEST(SplitDocumentTest, CompressedPieceTakesTheLibrarysOutput) {
-  fakes::FakeServices fake;
-  const Bytes output = Hex("78 9C 01 02 03");
-  fake.compressor.Script(812, output);
-  fake.files.PutFile("/tmp/P-0.cvz", "stale");
-  // The caller hears of each compression before the compressor runs.
-  std::vector<std::size_t> announced_at;
-  const PieceServices services{fake.files, fake.compressor,
-                               [&] { announced_at.push_back(fake.compressor.calls().size()); }};
-  const Bytes buffer = ReadBuffer(ToBytes("Hi\n"));
-  std::vector<std::string> pieces;
-  std::int32_t size = 0;
-  auto count = SplitDocument(buffer, 3, "/tmp/P", true, services, pieces, size);
-  ASSERT_THAT(count, IsOk());
-  EXPECT_EQ(*count, 1);
-  EXPECT_EQ(size, 812);
-  EXPECT_EQ(pieces, std::vector<std::string>{"/tmp/P-0"});
-  EXPECT_TRUE(BytesEqual(output, *fake.files.GetFile("/tmp/P-0")));
-  EXPECT_EQ(fake.files.FilePaths(), std::vector<std::string>{"/tmp/P-0"});  // no ".cvz" left
-  ASSERT_EQ(fake.compressor.calls().size(), 1u);
-  EXPECT_EQ(fake.compressor.calls()[0].source, "/tmp/P-0");
-  EXPECT_EQ(fake.compressor.calls()[0].target, "/tmp/P-0.cvz");
-  EXPECT_EQ(announced_at, std::vector<std::size_t>{0});
-}
-
-TEST(SplitDocumentTest, CompressionFailureStopsTheDocument) {
-  fakes::FakeServices fake;
-  fake.compressor.Script(300, Hex("01"));
-  fake.compressor.ScriptFailure();
-  const Bytes document = Document(25000);  // three pieces
-  const Bytes buffer = ReadBuffer(document);
-  std::vector<std::string> pieces{"untouched"};
-  std::int32_t size = 77;
-  auto count = SplitDocument(buffer, 25000, "/tmp/P", true, Over(fake), pieces, size);
-  EXPECT_THAT(count, StatusIs(StatusCode::kToolFailed, HasSubstr("/tmp/P-1")));
-  EXPECT_EQ(pieces, std::vector<std::string>{"untouched"});
-  EXPECT_EQ(size, 77);
-  EXPECT_EQ(fake.compressor.calls().size(), 2u);  // the third piece is not attempted
-  // The failed piece stays uncompressed under its own name, the one before it compressed.
-  EXPECT_TRUE(BytesEqual(Bytes(10240, 'a'), *fake.files.GetFile("/tmp/P-1")));
-  EXPECT_TRUE(BytesEqual(Hex("01"), *fake.files.GetFile("/tmp/P-0")));
-  EXPECT_FALSE(fake.files.HasFile("/tmp/P-2"));
-}
-
-TEST(SplitDocumentTest, TooManyPiecesIsAFailedDocumentBeforeAnyWrite) {
-  // 32,768 pieces of 10,240 bytes: one more than the piece count can hold.
-  const std::size_t length = static_cast<std::size_t>(kMaxPieces) * kMaxPieceBytes + 1;
-  Bytes buffer(length + 1, 'a');
-  buffer[length] = 0;
-  fakes::FakeServices fake;
-  std::vector<std::string> pieces;
-  std::int32_t size = 0;
-  auto count = SplitDocument(buffer, static_cast<std::int32_t>(length), "/tmp/P", false, Over(fake),
-                             pieces, size);
-  EXPECT_THAT(count, StatusIs(StatusCode::kInvalidInput, HasSubstr("32768 pieces")));
-  EXPECT_TRUE(fake.files.files().empty());
-  EXPECT_TRUE(pieces.empty());
-  EXPECT_EQ(size, 0);
-}
-
-TEST(SplitDocumentTest, IoFailureIsAnErrorAndLeavesNoPieces) {
-  struct Case {
-    const char* name;
-    std::function<void(fakes::FakeServices&)> plant;
-    bool compress;
-  };
-  using Op = fakes::MemFileSystem::Op;
-  const Case cases[] = {
-      {"second piece cannot be created", [](auto& f) { f.files.FailOn(Op::kCreate, "/tmp/P-1"); },
-       false},
-      {"disk full in the second piece", [](auto& f) { f.files.FailWritesAfter(12000); }, false},
-      {"close fails", [](auto& f) { f.files.FailOn(Op::kClose, "/tmp/P-0"); }, false},
-      {"compressed piece cannot be moved",
-       [](auto& f) { f.files.FailOn(Op::kRename, "/tmp/P-1.cvz"); }, true},
-      {"compressor claims success without output",
-       [](auto& f) {
-         f.compressor.Script(10, Hex("01"));
-         f.compressor.Script(10);
-       },
-       true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fakes::FakeServices fake;
-    c.plant(fake);
-    const Bytes buffer = ReadBuffer(Document(25000));
-    std::vector<std::string> pieces{"untouched"};
-    std::int32_t size = 77;
-    auto count = SplitDocument(buffer, 25000, "/tmp/P", c.compress, Over(fake), pieces, size);
-    EXPECT_THAT(count, StatusIs(StatusCode::kIoError, HasSubstr("/tmp/P-")));
-    EXPECT_EQ(pieces, std::vector<std::string>{"untouched"});
-    EXPECT_EQ(size, 77);
-    EXPECT_EQ(fake.files.FilePaths(), std::vector<std::string>{});
+// Windows and reads of every size cut a document as if it were held whole: the same pieces, the
+// same converted bytes, whatever falls on a window's edge.
+TEST(PieceReaderTest, CutsAsTheWholeDocumentIsCut) {
+  std::mt19937 random(20000715);
+  for (int round = 0; round < 12; ++round) {
+    Bytes document;
+    const std::size_t length = 1 + random() % 120'000;
+    const std::size_t line_scale = round % 3 == 0 ? 30'000 : 400;  // rows of long lines too
+    while (document.size() < length) {
+      document.insert(document.end(), random() % line_scale,
+                      static_cast<std::uint8_t>('A' + round));
+      const unsigned end = random() % 4;
+      if (end == 0) document.push_back(0x0D);
+      if (end <= 1) document.push_back(0x0A);
+      if (end == 2) document.push_back(0x0A), document.push_back(0x0A);
+    }
+    document.resize(length);
+    const Bytes buffer = ReadBuffer(document);
+    const std::vector<Chunk> chunks = CutOneByOne(buffer, length);
+    ASSERT_EQ(CutDocument(buffer, static_cast<std::int32_t>(length)), chunks);
+    const struct {
+      std::size_t window;
+      std::size_t read_size;
+    } shapes[] = {{2 * kMaxPieceBytes, 1'000},
+                  {2 * kMaxPieceBytes + 777, 9'999},
+                  {kReadWindowBytes, 1 << 20},
+                  {3 * kMaxPieceBytes, 10'240}};
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", window " + std::to_string(shape.window) +
+                   ", reads of " + std::to_string(shape.read_size));
+      const Pieces pieces = ReadPieces(document, shape.window, shape.read_size);
+      ASSERT_EQ(pieces.sizes.size(), chunks.size());
+      for (std::size_t k = 0; k < chunks.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(pieces.sizes[k], chunks[k].end - chunks[k].start + 1);
+        ASSERT_TRUE(
+            BytesEqual(ConvertedOneByOne(buffer, chunks[k].start, chunks[k].end), pieces.bytes[k]));
+      }
+    }
   }
 }
 
-TEST(ReadDocumentTest, GivesTheLengthAndTheTrailingZero) {
+// A document that the format cannot hold is refused when it is opened, before any piece; what is
+// not a regular file is not there at all; a read that fails is an I/O error naming the document.
+TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
   fakes::MemFileSystem files;
-  files.PutFile("/doc.txt", "Hi\n");
-  files.PutFile("/empty.txt", "");
   files.PutFile("/huge.txt", "x");
   files.ReportLength("/huge.txt", 2'147'483'647);  // one byte more than a document may have
+  files.PutFile("/largest.txt", "x\n");
+  files.ReportLength("/largest.txt", 2'147'483'646);
   files.PutFile("/unreadable.txt", "x");
   files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");
   files.AddDirectory("/dir");
 
-  Bytes buffer;
-  auto length = ReadDocument(files, "/doc.txt", buffer);
-  ASSERT_THAT(length, IsOk());
-  EXPECT_EQ(*length, 3);
-  EXPECT_TRUE(BytesEqual(Hex("48 69 0A 00"), buffer));
+  EXPECT_THAT(OpenDocument(files, "/huge.txt"),
+              StatusIs(StatusCode::kInvalidInput, HasSubstr("/huge.txt is too large to cut")));
+  EXPECT_THAT(OpenDocument(files, "/largest.txt"), IsOk());
+  EXPECT_THAT(OpenDocument(files, "/missing.txt"), StatusIs(StatusCode::kNotFound));
+  EXPECT_THAT(OpenDocument(files, "/dir"), StatusIs(StatusCode::kNotFound));
 
-  for (const char* path : {"/missing.txt", "/empty.txt", "/dir"}) {
-    SCOPED_TRACE(path);
-    Bytes kept = Hex("01 02");
-    length = ReadDocument(files, path, kept);
-    ASSERT_THAT(length, IsOk());
-    EXPECT_EQ(*length, 0);
-    EXPECT_TRUE(BytesEqual(Hex("01 02"), kept));
-  }
-
-  length = ReadDocument(files, "/huge.txt", buffer);
-  EXPECT_THAT(length, StatusIs(StatusCode::kInvalidInput));
-  length = ReadDocument(files, "/unreadable.txt", buffer);
-  EXPECT_THAT(length, StatusIs(StatusCode::kIoError));
-  EXPECT_NE(length.status().message().find("/unreadable.txt"), std::string::npos);
+  auto file = OpenDocument(files, "/unreadable.txt");
+  ASSERT_THAT(file, IsOk());
+  PieceReader reader(**file, "/unreadable.txt");
+  EXPECT_THAT(reader.Next(nullptr), StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
 }
 
-TEST(DeletePieceFilesTest, DeletesWhatExistsAndReportsFailures) {
-  fakes::MemFileSystem files;
-  files.PutFile("/P-0", "a");
-  files.PutFile("/P-2", "c");
-  files.PutFile("/P-3", "d");
-  files.PutFile("/other", "e");
-  files.FailOn(fakes::MemFileSystem::Op::kDelete, "/P-2");
-  const platform::Status s = DeletePieceFiles(files, {"/P-0", "/P-1", "/P-2", "/P-3"});
-  EXPECT_THAT(s, StatusIs(StatusCode::kIoError));
-  EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{"/P-2", "/other"}));
-}
-
-// The real file system: a piece that cannot be created is an error, never a short file.
-TEST(SplitDocumentTest, UnwritableDirectoryIsAnError) {
-  platform::testing::ScratchDir dir;  // given back its write permission when it is removed
-  ::chmod(dir.path().c_str(), 0500);
-  // root writes anywhere; /proc refuses new files even to root.
-  const std::string prefix = geteuid() == 0 ? "/proc/DOCPARTS.CVD" : dir / "DOCPARTS.CVD";
-
-  platform::posix::PosixFileSystem posix_files;
-  fakes::FakeServices fake;
-  const PieceServices real{posix_files, fake.compressor, {}};
-  const Bytes buffer = ReadBuffer(ToBytes("Hi\n"));
-  std::vector<std::string> pieces;
-  std::int32_t size = 0;
-  auto count = SplitDocument(buffer, 3, prefix, false, real, pieces, size);
-  EXPECT_THAT(count, StatusIs(StatusCode::kIoError, HasSubstr(prefix + "-0")));
-  EXPECT_FALSE(posix_files.IsFile(prefix + "-0"));
-}
-
-// The real library: every piece inflates with zlib's own decoder to the converted bytes.
-TEST(SplitDocumentTest, ZeruzPiecesInflateToTheConvertedBytes) {
-  Bytes document;
-  for (int line = 0; document.size() < 30000; ++line) {
-    const std::string text = "line " + std::to_string(line) + (line % 5 ? "\r\n" : "\n");
-    document.insert(document.end(), text.begin(), text.end());
-  }
-  const Split plain = SplitInMemory(document);
-  ASSERT_GE(plain.pieces.size(), 3u);
-
+// The real file system: a FIFO without a writer or a device is refused at once, never waited on;
+// a regular file reads in blocking mode to its end.
+TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
   platform::testing::ScratchDir dir;
-  platform::posix::PosixFileSystem posix_files;
-  platform::posix::ZeruzCompressor zeruz;
-  const PieceServices real{posix_files, zeruz, {}};
-  const Bytes buffer = ReadBuffer(document);
-  std::vector<std::string> pieces;
-  std::int32_t size = 0;
-  auto count = SplitDocument(buffer, static_cast<std::int32_t>(document.size()),
-                             dir / "DOCPARTS.CVD", true, real, pieces, size);
-  ASSERT_THAT(count, IsOk());
-  ASSERT_EQ(pieces.size(), plain.pieces.size());
-  std::int64_t total = 0;
-  for (std::size_t k = 0; k < pieces.size(); ++k) {
-    SCOPED_TRACE(k);
-    auto compressed = posix_files.ReadAll(pieces[k]);
-    ASSERT_THAT(compressed, IsOk());
-    total += static_cast<std::int64_t>(compressed->size());
-    Bytes inflated(plain.pieces[k].size() + 16);
-    uLongf inflated_size = inflated.size();
-    ASSERT_EQ(uncompress(inflated.data(), &inflated_size, compressed->data(), compressed->size()),
-              Z_OK);
-    inflated.resize(inflated_size);
-    EXPECT_TRUE(BytesEqual(plain.pieces[k], inflated));
-    EXPECT_FALSE(posix_files.IsFile(pieces[k] + ".cvz"));
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  platform::posix::PosixFileSystem files;
+  EXPECT_THAT(OpenDocument(files, fifo), StatusIs(StatusCode::kNotFound, HasSubstr(fifo)));
+  EXPECT_THAT(OpenDocument(files, "/dev/zero"), StatusIs(StatusCode::kNotFound));
+
+  const std::string text = dir / "doc.txt";
+  platform::testing::WriteTextFile(text, std::string(30'000, 'z') + "\n");
+  auto file = OpenDocument(files, text);
+  ASSERT_THAT(file, IsOk());
+  EXPECT_EQ((*file)->length(), 30'001u);
+  PieceReader reader(**file, text);
+  std::size_t total = 0;
+  while (true) {
+    auto piece = reader.Next(nullptr);
+    ASSERT_THAT(piece, IsOk());
+    if (*piece == 0) break;
+    total += *piece;
   }
-  EXPECT_EQ(size, total);
-  ASSERT_THAT(DeletePieceFiles(posix_files, pieces), IsOk());
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_EQ(total, 30'001u);
+}
+
+// A file of `length` bytes of 'a' made as it is read, so the largest documents cost no memory.
+class GeneratedFile : public platform::ReadableFile {
+ public:
+  explicit GeneratedFile(std::uint64_t length) : length_(length) {}
+  std::uint64_t length() const override { return length_; }
+  platform::Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), length_ - at_));
+    std::fill_n(bytes.begin(), n, 'a');
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::uint64_t length_;
+  std::uint64_t at_ = 0;
+};
+
+// The format's largest document without LF is 32,767 full pieces; one byte more needs another
+// piece. Only documents past the count's bound need counting before they are written.
+TEST(PieceReaderTest, TheLargestDocumentFillsThePieceCount) {
+  const std::uint64_t full = static_cast<std::uint64_t>(kMaxPieces) * kMaxPieceBytes;
+  for (const std::uint64_t length : {full - 1, full, full + 1}) {
+    SCOPED_TRACE(length);
+    GeneratedFile file(length);
+    PieceReader reader(file, "/generated");
+    std::size_t count = 0;
+    std::size_t last = 0;
+    while (true) {
+      auto piece = reader.Next(nullptr);
+      ASSERT_THAT(piece, IsOk());
+      if (*piece == 0) break;
+      ++count;
+      last = *piece;
+    }
+    // One byte short, the trailing zero fills the last piece; one byte over, it needs its own.
+    EXPECT_EQ(count, length <= full ? 32'767u : 32'768u);
+    EXPECT_EQ(last, length <= full ? kMaxPieceBytes : 2u);
+  }
+  const std::uint64_t bound =
+      static_cast<std::uint64_t>(kMaxPieces - 1) * (kMinCutOffset + 1) + kMinCutOffset;
+  EXPECT_TRUE(FitsThePieceCount(bound));
+  EXPECT_FALSE(FitsThePieceCount(bound + 1));
 }
 
 }  // namespace

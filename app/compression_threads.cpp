@@ -1,0 +1,43 @@
+#include "app/compression_threads.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace app {
+
+platform::Result<std::size_t> CompressionThreads(const char* value, unsigned cores) {
+  const std::string_view text = value != nullptr ? value : "";
+  std::size_t number = 0;
+  bool valid = value == nullptr || !text.empty();  // set but empty is no number
+  for (const char c : text) {
+    if (c < '0' || c > '9') {
+      valid = false;
+      break;
+    }
+    number = std::min(number * 10 + static_cast<std::size_t>(c - '0'), kMaxThreads + 1);
+  }
+  if (!valid) {
+    return platform::Status::InvalidInput("MARVOK_THREADS must be 0 or a positive number, not \"" +
+                                          std::string(text) + "\"");
+  }
+  if (number == 0) return std::clamp<std::size_t>(cores, 1, kMaxDefaultThreads);
+  return std::min(number, kMaxThreads);
+}
+
+platform::Result<std::size_t> CompressionThreadsOfThisProcess() {
+  // The cores this process may run on (`taskset` narrows them), else the machine's.
+  unsigned cores = std::thread::hardware_concurrency();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+  }
+  return CompressionThreads(std::getenv("MARVOK_THREADS"), cores);
+}
+
+}  // namespace app

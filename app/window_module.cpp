@@ -1,0 +1,30 @@
+#include "app/window_module.h"
+
+#include <dlfcn.h>
+
+namespace app {
+namespace {
+
+using Entry = int (*)(int argc, char** argv, pipeline::AppState* state,
+                      platform::Services* services, const pipeline::StartCheck* check);
+
+}  // namespace
+
+int RunWindowModule(int argc, char** argv, pipeline::AppState& state, platform::Services& services,
+                    const pipeline::StartCheck& check, std::ostream& err) {
+  // Never closed: Qt leaves handlers behind that run at exit.
+  void* module = ::dlopen(kWindowModuleName, RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) {
+    err << "Marvok: cannot load the window (" << kWindowModuleName << "): " << ::dlerror() << "\n";
+    return 1;
+  }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives an untyped address
+  const auto entry = reinterpret_cast<Entry>(::dlsym(module, "MarvokRunMainWindow"));
+  if (entry == nullptr) {
+    err << "Marvok: " << kWindowModuleName << " has no window: " << ::dlerror() << "\n";
+    return 1;
+  }
+  return entry(argc, argv, &state, &services, &check);
+}
+
+}  // namespace app

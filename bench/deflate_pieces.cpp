@@ -1,0 +1,56 @@
+// The compression baseline of bench/e2e.sh: cuts the documents named on the command line into the
+// build's pieces (line ends converted), holds them all in memory, then compresses them with
+// libdeflate at level 6 on ONE thread. Prints the best of 3 compression times in seconds, the piece
+// count and the compressed bytes; the reading and cutting are not timed.
+// Usage: deflate_pieces DOCUMENT...
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "tables/pieces.h"
+
+int main(int argc, char** argv) {
+  platform::posix::PosixFileSystem files;
+  std::vector<tables::Bytes> pieces;
+  for (int i = 1; i < argc; ++i) {
+    auto file = tables::OpenDocument(files, argv[i]);
+    if (!file.ok()) {
+      std::fprintf(stderr, "%s\n", file.status().message().c_str());
+      return 1;
+    }
+    tables::PieceReader reader(**file, argv[i]);
+    tables::Bytes piece;
+    while (true) {
+      auto size = reader.Next(&piece);
+      if (!size.ok()) {
+        std::fprintf(stderr, "%s\n", size.status().message().c_str());
+        return 1;
+      }
+      if (*size == 0) break;
+      pieces.push_back(piece);
+    }
+  }
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+  tables::Bytes out(libdeflate_zlib_compress_bound(compressor, tables::kMaxPieceBytes + 1));
+  double best = 1e9;
+  std::size_t total = 0;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    total = 0;
+    for (const tables::Bytes& piece : pieces) {
+      total +=
+          libdeflate_zlib_compress(compressor, piece.data(), piece.size(), out.data(), out.size());
+    }
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  libdeflate_free_compressor(compressor);
+  std::printf("%.4f %zu %zu\n", best, pieces.size(), total);
+  return 0;
+}

@@ -1,0 +1,135 @@
+#include "pipeline/compression_pool.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tables/pieces.h"
+
+namespace pipeline {
+
+using platform::Result;
+using platform::Status;
+
+CompressionPool::CompressionPool(platform::Compressor& compressor, bool compress,
+                                 std::size_t workers, Sink sink)
+    : compressor_(compressor), compress_(compress), sink_(std::move(sink)) {
+  if (!compress_) workers = 0;
+  const std::size_t slots = workers == 0 ? 1 : std::min(kMaxSlots, workers * kSlotsPerWorker);
+  slots_.resize(slots);
+  done_.assign(slots, false);
+  max_workers_ = workers;
+  // The workers start as the pieces come: a small document needs few of them.
+  workers_.reserve(workers);
+}
+
+CompressionPool::~CompressionPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+void CompressionPool::Compress(PieceSlot& slot) {
+  if (slot.end_of_document) return;
+  if (slot.convert) tables::ConvertLineEnds(slot.raw, slot.converted);
+  if (compress_) slot.compressed_length = compressor_.Compress(slot.converted, slot.compressed);
+}
+
+void CompressionPool::Work() {
+  while (true) {
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    {
+      std::unique_lock lock(mutex_);
+      ++idle_workers_;
+      work_ready_.wait(lock, [this] { return stopping_ || taken_ < submitted_; });
+      --idle_workers_;
+      if (stopping_) return;
+      // A fair share of what waits, so that the other workers get some too.
+      const std::uint64_t waiting = submitted_ - taken_;
+      count = std::clamp<std::uint64_t>(waiting / max_workers_, 1, kMaxBatch);
+      first = taken_;
+      taken_ += count;
+    }
+    // The slots are this worker's alone until they are marked done.
+    for (std::uint64_t i = first; i < first + count; ++i) Compress(slots_[i % slots_.size()]);
+    bool wake_reader = false;
+    {
+      const std::lock_guard lock(mutex_);
+      for (std::uint64_t i = first; i < first + count; ++i) done_[i % slots_.size()] = true;
+      wake_reader = reader_waiting_ && done_[delivered_ % slots_.size()];
+    }
+    if (wake_reader) piece_done_.notify_one();
+  }
+}
+
+bool CompressionPool::DeliverOldest(bool wait) {
+  const std::size_t at = delivered_ % slots_.size();
+  {
+    std::unique_lock lock(mutex_);
+    if (delivered_ == submitted_) return false;
+    if (wait) {
+      reader_waiting_ = true;
+      piece_done_.wait(lock, [this, at] { return done_[at]; });
+      reader_waiting_ = false;
+    } else if (!done_[at]) {
+      return false;
+    }
+    done_[at] = false;
+  }
+  const Status s = sink_(slots_[at]);
+  if (!s.ok()) failed_ = s;
+  {
+    const std::lock_guard lock(mutex_);
+    ++delivered_;
+  }
+  return true;
+}
+
+Result<PieceSlot*> CompressionPool::NextSlot() {
+  if (!failed_.ok()) return failed_;
+  if (max_workers_ > 0) {
+    // Finished pieces leave at once; a full window waits for its oldest.
+    while (failed_.ok() && DeliverOldest(false)) {
+    }
+    while (failed_.ok() && submitted_ - delivered_ == slots_.size()) DeliverOldest(true);
+    if (!failed_.ok()) return failed_;
+  }
+  PieceSlot& slot = slots_[submitted_ % slots_.size()];
+  slot.end_of_document = false;
+  slot.convert = false;
+  return &slot;
+}
+
+Status CompressionPool::Submit() {
+  if (!failed_.ok()) return failed_;
+  PieceSlot& slot = slots_[submitted_ % slots_.size()];
+  if (max_workers_ == 0) {
+    Compress(slot);
+    const Status s = sink_(slot);
+    if (!s.ok()) failed_ = s;
+    return failed_;
+  }
+  bool wake_worker = false;
+  {
+    const std::lock_guard lock(mutex_);
+    ++submitted_;
+    wake_worker = idle_workers_ > 0;
+  }
+  if (wake_worker) {
+    work_ready_.notify_one();
+  } else if (workers_.size() < max_workers_) {
+    workers_.emplace_back([this] { Work(); });
+  }
+  return Status::Ok();
+}
+
+Status CompressionPool::Drain() {
+  while (failed_.ok() && DeliverOldest(true)) {
+  }
+  return failed_;
+}
+
+}  // namespace pipeline

@@ -1,0 +1,91 @@
+#pragma once
+
+// The pieces of a build on their way into the parts table: compressed on a pool of worker threads
+// (or on the caller's thread) and handed back in exactly the order they were handed in, with a
+// fixed number of pieces in flight, so memory stays bounded whatever the documents' sizes.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/compressor.h"
+#include "platform/status.h"
+#include "tables/coding.h"
+
+namespace pipeline {
+
+// One piece, or the mark that a document's pieces are all handed in.
+struct PieceSlot {
+  std::size_t document = 0;  // batch index
+  std::int32_t part_id = 0;  // PART_ID; unused by an end mark
+  std::size_t source_bytes = 0;
+  bool end_of_document = false;
+  // With `convert`, the pool turns `raw` (the piece's source bytes) into `converted` first.
+  bool convert = false;
+  tables::Bytes raw;
+  tables::Bytes converted;   // the piece's bytes, line ends converted
+  tables::Bytes compressed;  // the compressor's output, with compression on
+  platform::Result<std::int32_t> compressed_length = 0;
+};
+
+class CompressionPool {
+ public:
+  // Receives each slot in order, on the thread that calls NextSlot(), Submit() and Drain(). A
+  // failure it returns ends the pool: later calls return it.
+  using Sink = std::function<platform::Status(PieceSlot&)>;
+
+  // The most pieces in flight per worker, and at most in all (about 1.3 MiB of source bytes).
+  static constexpr std::size_t kSlotsPerWorker = 16;
+  static constexpr std::size_t kMaxSlots = 128;
+  // The most pieces a worker takes at once: fewer wake-ups, and the reading thread is never
+  // kept waiting by one worker holding many.
+  static constexpr std::size_t kMaxBatch = 8;
+
+  // With `compress`, every piece goes through `compressor`: on `workers` threads, or on the
+  // caller's thread when `workers` is 0 (or compression is off). The compressor must allow calls
+  // from several threads. Slots marked `convert` are converted on the same thread first.
+  CompressionPool(platform::Compressor& compressor, bool compress, std::size_t workers, Sink sink);
+  // Stops the workers; pieces not yet handed to the sink are dropped.
+  ~CompressionPool();
+  CompressionPool(const CompressionPool&) = delete;
+  CompressionPool& operator=(const CompressionPool&) = delete;
+
+  // The slot to fill with the next piece or end mark; waits for room, handing finished pieces to
+  // the sink meanwhile. The slot's buffers keep their capacity from earlier pieces.
+  platform::Result<PieceSlot*> NextSlot();
+  // Hands in the slot that NextSlot() gave. Without workers, the piece is compressed and handed to
+  // the sink before this returns.
+  platform::Status Submit();
+  // Hands every piece handed in to the sink.
+  platform::Status Drain();
+
+ private:
+  void Compress(PieceSlot& slot);
+  void Work();
+  // Hands the oldest piece to the sink, waiting for it when `wait`; false when it is not done.
+  bool DeliverOldest(bool wait);
+
+  platform::Compressor& compressor_;
+  const bool compress_;
+  Sink sink_;
+  platform::Status failed_;
+  std::vector<PieceSlot> slots_;
+  std::vector<bool> done_;       // guarded by mutex_, like the counters
+  std::uint64_t delivered_ = 0;  // pieces handed to the sink
+  std::uint64_t submitted_ = 0;  // pieces handed in
+  std::uint64_t taken_ = 0;      // pieces a worker has started on
+  bool stopping_ = false;
+  std::size_t idle_workers_ = 0;  // workers waiting for pieces
+  bool reader_waiting_ = false;   // the caller waits for the oldest piece
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable piece_done_;
+  std::size_t max_workers_ = 0;
+  std::vector<std::thread> workers_;  // started by Submit(), as the pieces need them
+};
+
+}  // namespace pipeline

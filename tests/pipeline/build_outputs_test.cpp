@@ -1,0 +1,196 @@
+// How a build's tables appear: under temporary names until all are complete, one build per folder,
+// nothing of a failed or stopped build left behind, and no file but the tables ever touched.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pipeline/build_database.h"
+#include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
+#include "tests/support/table_checks.h"
+
+namespace pipeline {
+namespace {
+
+using fakes::MemFileSystem;
+using platform::MessageIcon;
+using platform::StatusCode;
+using test_support::IsOk;
+using test_support::StatusIs;
+using Strings = std::vector<std::string>;
+
+constexpr char kTempParts[] = "/cwd/.DOCPARTS.CVD.marvok-tmp";
+constexpr char kTempDocs[] = "/cwd/.DOCS.CVD.marvok-tmp";
+constexpr char kTempDocSet[] = "/cwd/.DOCSET.CVD.marvok-tmp";
+
+std::string Lines(std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += std::string(79, 'y') + "\n";
+  text.resize(bytes);
+  return text;
+}
+
+class BuildOutputsTest : public ::testing::Test {
+ protected:
+  BuildOutputsTest() {
+    state_.Mode = RunMode::ListFile;
+    state_.Compress = false;
+    state_.DocSetActive = true;
+    state_.DocSetName = "S";
+    state_.DocSetId = "20000715130509999";
+    batch_ = {{"/docs/a.txt", "/docs/b.txt"}, {"A", "B"}, {"", ""}};
+    fake_.files.PutFile("/docs/a.txt", Lines(25'000));
+    fake_.files.PutFile("/docs/b.txt", "B\n");
+  }
+
+  // Every path outside /docs/.
+  Strings Outputs() const {
+    Strings outputs;
+    for (const std::string& path : fake_.files.FilePaths()) {
+      if (!path.starts_with("/docs/")) outputs.push_back(path);
+    }
+    return outputs;
+  }
+
+  fakes::FakeServices fake_;
+  AppState state_;
+  DocumentBatch batch_;
+  tables::PartsIdCounter parts_ids_;
+};
+
+TEST_F(BuildOutputsTest, TablesAreWrittenUnderTemporaryNamesAndRenamedAtTheEnd) {
+  Strings during;
+  fake_.files.OnRead("/docs/b.txt", [&] { during = Outputs(); });
+  ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
+
+  EXPECT_EQ(during, Strings{kTempParts});  // nothing under a table's name while it is made
+  EXPECT_EQ(Outputs(), (Strings{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
+  Strings renames;
+  for (const std::string& entry : fake_.files.log()) {
+    if (entry.starts_with("rename ")) renames.push_back(entry);
+  }
+  EXPECT_EQ(renames, (Strings{std::string("rename ") + kTempParts + " -> /cwd/DOCPARTS.CVD",
+                              std::string("rename ") + kTempDocs + " -> /cwd/DOCS.CVD",
+                              std::string("rename ") + kTempDocSet + " -> /cwd/DOCSET.CVD"}));
+  EXPECT_TRUE(fake_.files.signal_removals().empty());
+  EXPECT_TRUE(fake_.files.locked_directories().empty());
+}
+
+// Leftovers of a killed build (exactly the temporary names) go; the user's own files that merely
+// look like old piece files stay untouched, and no file but the tables is ever created.
+TEST_F(BuildOutputsTest, OnlyLeftoversOfTheTemporaryNamesAreRemoved) {
+  const Strings users = {"/cwd/DOCPARTS.CVD-2", "/cwd/DOCPARTS.CVD-0.cvz", "/cwd/.DOCPARTS.CVD",
+                         "/cwd/DOCPARTS.CVD.marvok-tmp", "/cwd/.DOCPARTS.CVD.marvok-tmp~"};
+  for (const std::string& path : users) fake_.files.PutFile(path, "the user's");
+  fake_.files.PutFile(kTempParts, "half a table");
+  fake_.files.PutFile(kTempDocSet, "half a table");
+
+  ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
+  for (const std::string& path : users) {
+    EXPECT_EQ(fake_.files.GetFile(path), fakes::ToBytes("the user's")) << path;
+  }
+  EXPECT_FALSE(fake_.files.HasFile(kTempParts));
+  EXPECT_FALSE(fake_.files.HasFile(kTempDocSet));
+  for (const std::string& entry : fake_.files.log()) {
+    if (!entry.starts_with("create ") && !entry.starts_with("delete ")) continue;
+    const std::string path = entry.substr(entry.find(' ') + 1);
+    EXPECT_TRUE(path == kTempParts || path == kTempDocs || path == kTempDocSet ||
+                path == "/cwd/DOCPARTS.CVD" || path == "/cwd/DOCS.CVD" || path == "/cwd/DOCSET.CVD")
+        << entry;
+  }
+}
+
+// A second build in the folder, started while the first holds it, stops at once with a message
+// naming the folder and touches nothing; the first goes on undisturbed.
+TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
+  fake_.files.PutFile("/docs/c.txt", "C\n");
+  fakes::RecordingMessages second_messages;
+  platform::Status second;
+  std::size_t log_before = 0;
+  std::size_t log_after = 0;
+  fake_.files.OnRead("/docs/b.txt", [&] {
+    if (log_before != 0) return;
+    log_before = fake_.files.log().size();
+    platform::Services services = fake_.services();
+    platform::Services other{services.files,    services.code_page, services.compressor,
+                             second_messages,   services.status,    services.clock,
+                             services.launcher, services.registry,  services.settings};
+    AppState state;
+    state.Mode = RunMode::CommandLine;
+    tables::PartsIdCounter ids;
+    second = BuildDatabase({{"/docs/c.txt"}, {"C"}, {""}}, state, ids, other);
+    log_after = fake_.files.log().size();
+  });
+  ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
+
+  EXPECT_THAT(second, StatusIs(StatusCode::kFailed));
+  ASSERT_EQ(second_messages.boxes().size(), 1u);
+  EXPECT_EQ(second_messages.boxes()[0],
+            (fakes::RecordingMessages::Box{"/cwd 폴더에서 다른 Marvok 빌드가 진행 중입니다.",
+                                           "에러 발생", MessageIcon::kStop}));
+  EXPECT_EQ(log_after, log_before);  // not a file looked at, made or removed
+  EXPECT_TRUE(fake_.messages.boxes().empty());
+  // a.txt in four pieces (the last LF below the third cap leaves 41 bytes), b.txt in one.
+  EXPECT_EQ(tables_test::ReadBack(*fake_.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 5);
+}
+
+// A rename that fails half-way takes back the tables already renamed: no table, no temporary file.
+TEST_F(BuildOutputsTest, AFailedRenameLeavesNoTable) {
+  for (const char* failing : {kTempParts, kTempDocs, kTempDocSet}) {
+    SCOPED_TRACE(failing);
+    fakes::FakeServices fake;
+    fake.files.PutFile("/docs/a.txt", Lines(25'000));
+    fake.files.PutFile("/docs/b.txt", "B\n");
+    fake.files.FailOn(MemFileSystem::Op::kRename, failing);
+    EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake.services()),
+                StatusIs(StatusCode::kFailed));
+    EXPECT_EQ(fake.files.FilePaths(), (Strings{"/docs/a.txt", "/docs/b.txt"}));
+    ASSERT_EQ(fake.messages.boxes().size(), 1u);
+    EXPECT_NE(fake.messages.boxes()[0].text.find(failing), std::string::npos);
+    EXPECT_TRUE(fake.files.signal_removals().empty());
+    EXPECT_TRUE(fake.files.locked_directories().empty());
+  }
+}
+
+// While a build runs, its temporary tables (and, during the renames, the renamed ones) are marked
+// for removal by a signal; after it, nothing is.
+TEST_F(BuildOutputsTest, TheTemporaryTablesAreMarkedForSignalsWhileTheBuildRuns) {
+  std::set<std::string> during;
+  fake_.files.OnRead("/docs/b.txt", [&] { during = fake_.files.signal_removals(); });
+  ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
+  EXPECT_EQ(during, (std::set<std::string>{kTempParts, kTempDocs, kTempDocSet}));
+  EXPECT_TRUE(fake_.files.signal_removals().empty());
+}
+
+// A stop asked for in the middle of a document ends the build before its next piece.
+TEST_F(BuildOutputsTest, AStopBetweenPiecesEndsTheBuildAndLeavesNothing) {
+  state_.Compress = true;
+  fake_.files.PutFile("/docs/a.txt", Lines(800'000));  // several read windows, ~80 pieces
+  BuildControl control;
+  int reads = 0;
+  fake_.files.OnRead("/docs/a.txt", [&] {
+    if (++reads == 2) control.Cancel();
+  });
+  EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services(), &control),
+              StatusIs(StatusCode::kFailed));
+  EXPECT_TRUE(Outputs().empty()) << Outputs()[0];
+  EXPECT_TRUE(fake_.messages.boxes().empty());
+  EXPECT_GT(fake_.compressor.calls().size(), 0u);
+  EXPECT_LT(fake_.compressor.calls().size(), 50u);
+  EXPECT_TRUE(fake_.files.signal_removals().empty());
+}
+
+// The window's builds go to the process's own folder inside the private temporary directory.
+TEST_F(BuildOutputsTest, InteractiveBuildsUseTheProcesssOwnFolder) {
+  state_.Mode = RunMode::Interactive;
+  ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
+  EXPECT_EQ(state_.DocPartsPath, "/tmp/marvok/4242/DOCPARTS.CVD");
+  EXPECT_EQ(Outputs(), (Strings{"/tmp/marvok/4242/DOCPARTS.CVD", "/tmp/marvok/4242/DOCS.CVD",
+                                "/tmp/marvok/4242/DOCSET.CVD"}));
+}
+
+}  // namespace
+}  // namespace pipeline

@@ -1,0 +1,163 @@
+// Builds that compress on a pool of workers: the very bytes of a build on one thread, whatever the
+// number of workers, and the failures of a piece reported for its document as on one thread.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pipeline/build_database.h"
+#include "platform/posix/zeruz_compressor.h"
+#include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
+#include "tests/support/table_checks.h"
+
+namespace pipeline {
+namespace {
+
+using platform::MessageIcon;
+using platform::StatusCode;
+using test_support::IsOk;
+using test_support::StatusIs;
+using Box = fakes::RecordingMessages::Box;
+using Tables = std::map<std::string, platform::Bytes>;
+
+// Documents of many sizes: short and long lines, CR LF and LF, Korean bytes, some larger than a
+// read window and some smaller than a piece.
+std::vector<std::string> Corpus() {
+  std::mt19937 random(4242);
+  std::vector<std::string> documents;
+  for (int d = 0; d < 40; ++d) {
+    const std::size_t length = d % 9 == 0 ? 300'000 + random() % 200'000 : 200 + random() % 60'000;
+    std::string text;
+    while (text.size() < length) {
+      text += "문서 " + std::to_string(d) + " 줄 " + std::to_string(random() % 100'000) + " ";
+      text += std::string(random() % (d % 4 == 0 ? 4'000 : 90), static_cast<char>('a' + d % 26));
+      text += random() % 3 == 0 ? "\r\n" : "\n";
+    }
+    text.resize(length);
+    documents.push_back(text);
+  }
+  return documents;
+}
+
+// One list-file build of `documents` with `threads` workers; gives the tables it made.
+Tables Build(const std::vector<std::string>& documents, bool compress, std::size_t threads,
+             platform::Compressor* compressor = nullptr) {
+  fakes::FakeServices fake;
+  platform::posix::ZeruzCompressor zeruz;
+  platform::Services base = fake.services();
+  platform::Services services{base.files,    base.code_page, compressor ? *compressor : zeruz,
+                              base.messages, base.status,    base.clock,
+                              base.launcher, base.registry,  base.settings};
+  AppState state;
+  state.Mode = RunMode::ListFile;
+  state.Compress = compress;
+  state.CompressionThreads = threads;
+  state.DocSetActive = true;
+  state.DocSetName = "묶음";
+  state.DocSetId = "20000715142950999";
+  DocumentBatch batch;
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    batch.paths.push_back("/docs/" + std::to_string(i) + ".txt");
+    fake.files.PutFile(batch.paths.back(), std::string_view(documents[i]));
+    batch.titles.push_back("T" + std::to_string(i));
+    batch.descriptions.push_back("");
+  }
+  tables::PartsIdCounter parts_ids;
+  EXPECT_THAT(BuildDatabase(batch, state, parts_ids, services), IsOk());
+  EXPECT_TRUE(fake.messages.boxes().empty());
+  Tables tables;
+  for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
+    tables[name] = fake.files.GetFile(std::string("/cwd/") + name).value_or(platform::Bytes{});
+  }
+  return tables;
+}
+
+TEST(ParallelBuildTest, AnyNumberOfWorkersWritesTheBytesOfOneThread) {
+  const std::vector<std::string> corpus = Corpus();
+  for (const bool compress : {true, false}) {
+    SCOPED_TRACE(compress ? "compressed" : "uncompressed");
+    const Tables one = Build(corpus, compress, 1);
+    ASSERT_GT(tables_test::ReadBack(one.at("DOCPARTS.CVD")).record_count, 200);
+    for (const std::size_t threads : {2u, 3u, 16u}) {
+      SCOPED_TRACE(threads);
+      const Tables many = Build(corpus, compress, threads);
+      for (const auto& [name, bytes] : one) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fakes::BytesEqual(bytes, many.at(name)));
+      }
+    }
+  }
+}
+
+// The golden build, on workers: byte for byte the stored tables.
+TEST(ParallelBuildTest, TheGoldenBuildOnWorkersMatchesTheGoldenFiles) {
+  std::vector<std::string> documents;
+  for (const char* name : {"notes.txt", "memo.txt"}) {
+    const platform::Bytes bytes =
+        tables_test::ReadTestData(std::string("build_document_set/") + name);
+    documents.emplace_back(bytes.begin(), bytes.end());
+  }
+  fakes::FakeServices fake;
+  // The golden build is uncompressed; titles and names as in tests/data/build_document_set.
+  fake.files.PutFile("/docs/notes.txt", std::string_view(documents[0]));
+  fake.files.PutFile("/docs/memo.txt", std::string_view(documents[1]));
+  AppState state;
+  state.Mode = RunMode::ListFile;
+  state.Compress = false;
+  state.CompressionThreads = 8;
+  state.DocSetActive = true;
+  state.DocSetName = "묶음";
+  state.DocSetId = "20000715142950999";
+  tables::PartsIdCounter parts_ids;
+  ASSERT_THAT(
+      BuildDatabase({{"/docs/notes.txt", "/docs/memo.txt"}, {"Notes", "메모"}, {"", "짧은 글"}},
+                    state, parts_ids, fake.services()),
+      IsOk());
+  for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
+    SCOPED_TRACE(table);
+    EXPECT_TRUE(fakes::BytesEqual(
+        tables_test::ReadTestData(std::string("build_document_set/expected/") + table),
+        *fake.files.GetFile("/cwd/" + std::string(table))));
+  }
+}
+
+// A piece that does not compress fails its document, reported in batch order: the failure of a
+// document read earlier comes before the message of a document read later, however the workers
+// finished.
+TEST(ParallelBuildTest, ACompressionFailureFailsItsDocumentInOrder) {
+  for (const std::size_t threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    fakes::FakeServices fake;
+    fake.compressor.FailInputsHolding(fakes::ToBytes("BROKEN"));
+    std::string b(30'000, 'b');
+    b.replace(15'000, 6, "BROKEN");  // the second of b's three pieces
+    fake.files.PutFile("/docs/a.txt", std::string(50'000, 'a'));
+    fake.files.PutFile("/docs/b.txt", std::string_view(b));
+    fake.files.PutFile("/docs/c.txt", std::string(40'000, 'c'));
+    AppState state;
+    state.Mode = RunMode::ListFile;
+    state.Compress = true;
+    state.CompressionThreads = threads;
+    tables::PartsIdCounter parts_ids;
+    BuildResults results;
+    EXPECT_THAT(BuildPartsTable({"/docs/a.txt", "/docs/b.txt", "/docs/c.txt", "/docs/gone.txt"},
+                                "/cwd/parts", state, parts_ids, fake.services(), results),
+                StatusIs(StatusCode::kFailed));
+    EXPECT_EQ(fake.messages.boxes(),
+              (std::vector<Box>{
+                  {"압축 실패", "에러 발생", MessageIcon::kStop},
+                  {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop},
+                  {"/docs/gone.txt을(를) 읽지 못했습니다.", "Marvok", MessageIcon::kStop}}));
+    EXPECT_EQ(results.PartCounts, (std::vector<std::int32_t>{5, 0, 4, 0}));
+    EXPECT_EQ(parts_ids.next, 9);
+    // The fake's output is "Z:" and the piece: two bytes more for each piece.
+    EXPECT_EQ(results.RegisteredSizes[0], 50'001 + 5 * 2);
+  }
+}
+
+}  // namespace
+}  // namespace pipeline
