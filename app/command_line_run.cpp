@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "pipeline/build_database.h"
+#include "platform/escape_text.h"
 #include "tables/documents_table.h"
 
 namespace app {
@@ -20,7 +21,8 @@ Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState&
   const std::vector<Triple> triples = ParseTriples(argument_text);
   for (const Triple& triple : triples) {
     if (!services.files.IsFile(triple.path)) {
-      services.messages.Show(triple.path, std::string(kFileNotFoundTitle), MessageIcon::kNone);
+      services.messages.Show(platform::MessageText(triple.path), std::string(kFileNotFoundTitle),
+                             MessageIcon::kNone);
       return Status::Failed(triple.path + ": file not found");
     }
   }

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace app::list_file {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// The bytes asked for in one read.
+constexpr std::size_t kReadBytes = std::size_t{64} * 1024;
 
 // The bytes of the first character of a UTF-8 text (one for a stray continuation byte).
 std::size_t FirstCharacterLength(std::string_view text) {
@@ -32,7 +35,7 @@ Record OfKind(Record::Kind kind) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
+std::size_t FirstInvalidUtf8(std::string_view bytes) {
   std::size_t i = 0;
   const std::size_t n = bytes.size();
   while (i < n) {
@@ -55,25 +58,27 @@ bool IsValidUtf8(std::string_view bytes) {
       if (b0 == 0xF0) low = 0x90;   // no overlong forms
       if (b0 == 0xF4) high = 0x8F;  // nothing past U+10FFFF
     } else {
-      return false;
+      return i;
     }
-    if (n - i < length) return false;
+    if (n - i < length) return i;
     const auto b1 = static_cast<std::uint8_t>(bytes[i + 1]);
-    if (b1 < low || b1 > high) return false;
+    if (b1 < low || b1 > high) return i;
     for (std::size_t k = 2; k < length; ++k) {
       const auto b = static_cast<std::uint8_t>(bytes[i + k]);
-      if (b < 0x80 || b > 0xBF) return false;
+      if (b < 0x80 || b > 0xBF) return i;
     }
     i += length;
   }
-  return true;
+  return std::string_view::npos;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  return FirstInvalidUtf8(bytes) == std::string_view::npos;
 }
 
 std::string DecodeText(std::string_view bytes, const platform::CodePage& code_page) {
-  if (IsValidUtf8(bytes)) {
-    if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-    return std::string(bytes);
-  }
+  if (bytes.starts_with(kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+  if (IsValidUtf8(bytes)) return std::string(bytes);
   return code_page.FromAnsi(bytes);
 }
 
@@ -82,17 +87,119 @@ std::vector<std::string> SplitLines(std::string_view text) {
   std::size_t start = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    if (text[i] != '\r') {
+    if (text[i] != '\r' && text[i] != '\n') {
       ++i;
       continue;
     }
     lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     ++i;
-    if (i < text.size() && text[i] == '\n') ++i;
     start = i;
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
+}
+
+LineReader::LineReader(ReadFunction read) : read_(std::move(read)), buffer_(kReadBytes) {}
+
+bool LineReader::Fill() {
+  if (at_end_) return false;
+  platform::Result<std::size_t> n = read_(buffer_);
+  pos_ = 0;
+  end_ = n.ok() ? std::min(*n, buffer_.size()) : 0;
+  if (!n.ok()) status_ = n.status();
+  at_end_ = end_ == 0;
+  return !at_end_;
+}
+
+platform::Result<LineReader::Got> LineReader::Next(std::string& line) {
+  line.clear();
+  bool any = false;  // a byte of this line (or its line end) was seen
+  while (true) {
+    if (pos_ == end_ && !Fill()) {
+      if (!status_.ok()) return status_;
+      if (!any) return Got::kEnd;
+      ++line_number_;
+      return Got::kLine;
+    }
+    if (after_cr_) {
+      after_cr_ = false;
+      if (buffer_[pos_] == '\n') {
+        ++pos_;
+        continue;
+      }
+    }
+    any = true;
+    const std::size_t start = pos_;
+    while (pos_ < end_ && buffer_[pos_] != '\r' && buffer_[pos_] != '\n') ++pos_;
+    if (line.size() + (pos_ - start) > kMaxLineBytes) {
+      ++line_number_;
+      at_end_ = true;
+      pos_ = end_ = 0;
+      return Got::kTooLong;
+    }
+    line.append(reinterpret_cast<const char*>(buffer_.data() + start), pos_ - start);
+    if (pos_ < end_) {
+      after_cr_ = buffer_[pos_] == '\r';
+      ++pos_;
+      ++line_number_;
+      return Got::kLine;
+    }
+  }
+}
+
+platform::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
+                                          std::size_t max_entries) {
+  // Where the list ends follows from the record structure, which the raw bytes already show: a "#"
+  // or an empty line looks the same in every code page that keeps ASCII.
+  enum class Expect { kRecord, kSetDescription, kPath, kDescription };
+  Expect expect = Expect::kRecord;
+  std::size_t entries = 0;
+  ListLines list;
+  std::string line;
+  while (true) {
+    platform::Result<LineReader::Got> got = reader.Next(line);
+    if (!got.ok()) return got.status();
+    if (*got == LineReader::Got::kEnd) break;
+    if (*got == LineReader::Got::kTooLong) {
+      list.too_long_line = reader.line_number();
+      break;
+    }
+    if (list.lines.empty() && std::string_view(line).starts_with(kUtf8Bom)) {
+      line.erase(0, kUtf8Bom.size());
+    }
+    if (list.utf8) {
+      const std::size_t bad = FirstInvalidUtf8(line);
+      if (bad != std::string_view::npos) {
+        list.utf8 = false;
+        list.invalid_line = reader.line_number();
+        list.invalid_byte = bad + 1;
+      }
+    }
+    const bool ends_list = expect == Expect::kRecord && line.empty();
+    list.lines.push_back(std::move(line));
+    if (ends_list) break;
+    switch (expect) {
+      case Expect::kRecord:
+        expect = list.lines.back().starts_with('#') ? Expect::kSetDescription : Expect::kPath;
+        break;
+      case Expect::kSetDescription:
+        expect = Expect::kRecord;
+        break;
+      case Expect::kPath:
+        expect = Expect::kDescription;
+        break;
+      case Expect::kDescription:
+        expect = Expect::kRecord;
+        ++entries;
+        break;
+    }
+    if (entries > max_entries) break;
+  }
+  if (!list.utf8) {
+    for (std::string& l : list.lines) l = code_page.FromAnsi(l);
+  }
+  return list;
 }
 
 std::string TrimSpaces(std::string_view text) {
@@ -102,15 +209,17 @@ std::string TrimSpaces(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::vector<Record> ParseRecords(const std::vector<std::string>& lines) {
+std::vector<Record> ParseRecords(const std::vector<std::string>& lines, bool* ran_out) {
   std::vector<Record> records;
   std::size_t i = 0;
+  bool out = true;  // until a record or an empty line ends the list
   while (i < lines.size()) {
     const std::string& line = lines[i++];
     if (line.starts_with('#')) {
       Record set = OfKind(Record::Kind::kDocumentSet);
       set.name = TrimSpaces(std::string_view(line).substr(1));
       if (set.name.empty() || i == lines.size()) {
+        out = !set.name.empty();
         records.push_back(OfKind(Record::Kind::kBadDocumentSet));
         break;
       }
@@ -119,13 +228,17 @@ std::vector<Record> ParseRecords(const std::vector<std::string>& lines) {
       set.description =
           TrimSpaces(std::string_view(desc_line).substr(FirstCharacterLength(desc_line)));
       if (set.description.empty()) {
+        out = false;
         records.push_back(OfKind(Record::Kind::kBadDocumentSet));
         break;
       }
       records.push_back(std::move(set));
       continue;
     }
-    if (line.empty()) break;
+    if (line.empty()) {
+      out = false;
+      break;
+    }
 
     if (i == lines.size()) break;  // no path line: the entry is dropped
     Record entry = OfKind(Record::Kind::kEntry);
@@ -139,6 +252,7 @@ std::vector<Record> ParseRecords(const std::vector<std::string>& lines) {
     entry.description = lines[i++];
     records.push_back(std::move(entry));
   }
+  if (ran_out != nullptr) *ran_out = out;
   return records;
 }
 

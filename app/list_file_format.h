@@ -1,27 +1,88 @@
 #pragma once
 
-// The list file format, read without I/O: the bytes decoded to UTF-8, cut into lines, and read as
-// a sequence of records (document-set pairs and document entries) up to the end of the list.
+// The list file format: the bytes cut into lines, read in one pass up to where the list ends,
+// decoded to UTF-8, and read as a sequence of records (document-set pairs and document entries).
+// Standard C++ only; the bytes come from a read function, so no I/O happens here.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/status.h"
 
 namespace app::list_file {
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF).
+// The longest line a list file may hold, in bytes without its line end.
+inline constexpr std::size_t kMaxLineBytes = 65'536;
+
+// The offset of the first byte that breaks well-formed UTF-8 (an overlong form, a surrogate, a
+// value past U+10FFFF, a cut sequence), or npos when there is none.
+std::size_t FirstInvalidUtf8(std::string_view bytes);
+// True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 
-// UTF-8 when the bytes are valid UTF-8 (a leading byte-order mark is dropped), otherwise decoded
-// from the ANSI code page.
+// UTF-8 when the bytes are valid UTF-8, otherwise decoded from the ANSI code page; a leading
+// byte-order mark is dropped either way.
 std::string DecodeText(std::string_view bytes, const platform::CodePage& code_page);
 
-// CR LF and a lone CR end a line; a lone LF stays inside its line. A line end after the last line
-// adds no empty line; a last line without a line end still counts.
+// CR LF, a lone CR and a lone LF each end a line. A line end after the last line adds no empty
+// line; a last line without a line end still counts.
 std::vector<std::string> SplitLines(std::string_view text);
+
+// Fills `buffer` from the start with the next bytes of a file; 0 at its end.
+using ReadFunction = std::function<platform::Result<std::size_t>(std::span<std::uint8_t> buffer)>;
+
+// Cuts a file into lines as SplitLines does, reading it in pieces: it holds one piece and one
+// line, never the file.
+class LineReader {
+ public:
+  enum class Got { kLine, kEnd, kTooLong };
+
+  explicit LineReader(ReadFunction read);
+
+  // kLine: `line` is the next line. kTooLong: the next line is longer than kMaxLineBytes (it is
+  // not read further). kEnd: no line is left. A failed read is its Status.
+  platform::Result<Got> Next(std::string& line);
+  // The number of the line last returned (or found too long), from 1.
+  std::size_t line_number() const { return line_number_; }
+
+ private:
+  // False at the end of the file; a failed read sticks in status_.
+  bool Fill();
+
+  ReadFunction read_;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool at_end_ = false;
+  bool after_cr_ = false;  // the last line ended with a CR: an LF right after it belongs to it
+  std::size_t line_number_ = 0;
+  platform::Status status_;
+};
+
+// The lines of a list file up to where the list ends, decoded, and what reading them found.
+struct ListLines {
+  std::vector<std::string> lines;
+  // The lines were valid UTF-8 and are taken as such; otherwise they were decoded from the code
+  // page, and the first invalid UTF-8 byte was byte `invalid_byte` of line `invalid_line` (both
+  // from 1).
+  bool utf8 = true;
+  std::size_t invalid_line = 0;
+  std::size_t invalid_byte = 0;
+  // Reading stopped at this line (from 1) because it is longer than kMaxLineBytes; 0 when not.
+  std::size_t too_long_line = 0;
+};
+
+// Reads lines until the list ends: an empty line where a record begins, the end of the file, a
+// line longer than kMaxLineBytes, or the entry after `max_entries` complete ones. Whether the
+// lines are UTF-8 is judged on the lines read, so the bytes after the list never matter.
+platform::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
+                                          std::size_t max_entries);
 
 // Removes leading and trailing space characters (tabs and other blanks stay).
 std::string TrimSpaces(std::string_view text);
@@ -43,7 +104,8 @@ struct Record {
 
 // The records in file order, up to the end of the list: an empty line, the end of the lines, a
 // kBadDocumentSet or a kCutShortEntry (each of these two is the last record). An entry whose path
-// line is missing gives no record.
-std::vector<Record> ParseRecords(const std::vector<std::string>& lines);
+// line is missing gives no record. `ran_out`, when given, tells whether the lines ended before the
+// list did (a record wanted another line, or no empty line ended the list).
+std::vector<Record> ParseRecords(const std::vector<std::string>& lines, bool* ran_out = nullptr);
 
 }  // namespace app::list_file

@@ -1,16 +1,19 @@
 #include "app/list_file_run.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/list_file_format.h"
 #include "pipeline/build_database.h"
+#include "platform/escape_text.h"
 #include "tables/documents_table.h"
 
 namespace app {
 namespace {
 
+using list_file::ListLines;
 using list_file::Record;
 using platform::MessageIcon;
 using platform::Status;
@@ -19,9 +22,35 @@ constexpr std::string_view kFileNotFoundTitle = "File Not Found!";
 constexpr std::string_view kBadDocumentSet = "문서 묶음 정보가 잘못되었습니다.";
 constexpr std::string_view kDocumentSetIdSuffix = "999";
 
-Status FileNotFound(platform::Messages& messages, const std::string& path) {
-  messages.Show(path, std::string(kFileNotFoundTitle), MessageIcon::kWarning);
+// For a list that was not valid UTF-8: where it stopped being UTF-8, and how it was read.
+std::string CodePageHint(const ListLines& list, const platform::CodePage& code_page) {
+  if (list.utf8) return std::string();
+  return "\r\n(목록 파일이 UTF-8이 아니어서 " + platform::MessageText(code_page.Name()) +
+         " 코드 페이지로 읽었습니다: " + std::to_string(list.invalid_line) + "번째 줄의 " +
+         std::to_string(list.invalid_byte) + "번째 바이트가 UTF-8이 아닙니다.)";
+}
+
+Status FileNotFound(platform::Messages& messages, const std::string& path,
+                    const std::string& hint = std::string()) {
+  messages.Show(platform::MessageText(path) + hint, std::string(kFileNotFoundTitle),
+                MessageIcon::kWarning);
   return Status::Failed(path + ": file not found");
+}
+
+Status Refuse(platform::Messages& messages, const std::string& text, const std::string& why) {
+  messages.Show(text, platform::kErrorTitle, MessageIcon::kStop);
+  return Status::Failed(why);
+}
+
+// The lines of the list file at `path`, read in one pass up to where the list ends.
+platform::Result<ListLines> ReadLines(const std::string& path, platform::Services& services) {
+  platform::Result<std::unique_ptr<platform::ReadableFile>> file =
+      services.files.OpenForReading(path);
+  if (!file.ok()) return file.status();
+  platform::ReadableFile& readable = **file;
+  list_file::LineReader reader(
+      [&readable](std::span<std::uint8_t> buffer) { return readable.Read(buffer); });
+  return list_file::ReadListLines(reader, services.code_page, kMaxEntries);
 }
 
 }  // namespace
@@ -29,22 +58,26 @@ Status FileNotFound(platform::Messages& messages, const std::string& path) {
 Status ReadListFile(const std::string& path, pipeline::AppState& state,
                     platform::Services& services) {
   if (!services.files.IsFile(path)) return FileNotFound(services.messages, path);
-  platform::Result<platform::Bytes> bytes = services.files.ReadAll(path);
-  if (!bytes.ok()) {
-    services.messages.Show(bytes.status().message(), platform::kErrorTitle, MessageIcon::kStop);
-    return Status::Failed(bytes.status().message());
+  platform::Result<ListLines> list = ReadLines(path, services);
+  if (!list.ok()) {
+    if (list.status().code() == platform::StatusCode::kNotFound) {
+      return FileNotFound(services.messages, path);
+    }
+    return Refuse(services.messages,
+                  "목록 파일을 읽을 수 없습니다: " + platform::MessageText(list.status().message()),
+                  list.status().message());
   }
-  const std::string text = list_file::DecodeText(
-      std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-      services.code_page);
-  const std::vector<Record> records = list_file::ParseRecords(list_file::SplitLines(text));
+  const std::string hint = CodePageHint(*list, services.code_page);
+  bool ran_out = false;
+  const std::vector<Record> records = list_file::ParseRecords(list->lines, &ran_out);
+  list->lines.clear();
 
   // Every problem is met in file order, before anything is built.
   pipeline::DocumentBatch batch;
   for (const Record& record : records) {
     switch (record.kind) {
       case Record::Kind::kBadDocumentSet:
-        services.messages.Show(std::string(kBadDocumentSet), platform::kErrorTitle,
+        services.messages.Show(std::string(kBadDocumentSet) + hint, platform::kErrorTitle,
                                MessageIcon::kWarning);
         return Status::Failed("the document-set lines are wrong");
       case Record::Kind::kDocumentSet:
@@ -55,18 +88,20 @@ Status ReadListFile(const std::string& path, pipeline::AppState& state,
             platform::FormatTimestamp(services.clock.Now()) + std::string(kDocumentSetIdSuffix);
         break;
       case Record::Kind::kCutShortEntry:
-        if (!services.files.IsFile(record.path))
-          return FileNotFound(services.messages, record.path);
+        if (!services.files.IsFile(record.path)) {
+          return FileNotFound(services.messages, record.path, hint);
+        }
         break;
       case Record::Kind::kEntry:
-        if (!services.files.IsFile(record.path))
-          return FileNotFound(services.messages, record.path);
+        if (!services.files.IsFile(record.path)) {
+          return FileNotFound(services.messages, record.path, hint);
+        }
         if (batch.paths.size() == kMaxEntries) {
-          services.messages.Show("목록 파일에 문서가 너무 많습니다. 한 번에 " +
-                                     std::to_string(kMaxEntries) + "개까지 만들 수 있습니다.",
-                                 platform::kErrorTitle, MessageIcon::kStop);
-          return Status::Failed("the list file holds more than " + std::to_string(kMaxEntries) +
-                                " documents");
+          return Refuse(
+              services.messages,
+              "목록 파일에 문서가 너무 많습니다. 한 번에 " + std::to_string(kMaxEntries) +
+                  "개까지 만들 수 있습니다.",
+              "the list file holds more than " + std::to_string(kMaxEntries) + " documents");
         }
         batch.paths.push_back(record.path);
         batch.titles.push_back(record.title);
@@ -74,6 +109,14 @@ Status ReadListFile(const std::string& path, pipeline::AppState& state,
             record.description.empty() ? std::string(tables::kNoDescription) : record.description);
         break;
     }
+  }
+  if (list->too_long_line != 0 && ran_out) {
+    return Refuse(services.messages,
+                  "목록 파일 " + platform::MessageText(path) + "의 " +
+                      std::to_string(list->too_long_line) + "번째 줄이 너무 깁니다. 한 줄은 " +
+                      std::to_string(list_file::kMaxLineBytes) + "바이트까지 쓸 수 있습니다.",
+                  path + ": line " + std::to_string(list->too_long_line) + " is longer than " +
+                      std::to_string(list_file::kMaxLineBytes) + " bytes");
   }
   if (batch.paths.empty()) return Status::InvalidInput(path + ": no complete document entry");
   // The process makes this one build: its parts numbering starts at 0.

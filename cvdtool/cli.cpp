@@ -6,6 +6,7 @@
 #include "cvdtool/extract.h"
 #include "cvdtool/table_set.h"
 #include "cvdtool/verify.h"
+#include "version.h"
 
 namespace cvdtool {
 
@@ -15,6 +16,7 @@ constexpr char kUsage[] =
     "usage: cvdtool dump [--json] FILE\n"
     "       cvdtool verify DIR\n"
     "       cvdtool extract [--lf] [--utf8] DIR OUTDIR\n"
+    "       cvdtool --version\n"
     "\n"
     "  dump     prints a table file: its name, schema and records (--json: one JSON document)\n"
     "  verify   checks DOCPARTS.CVD, DOCS.CVD and DOCSET.CVD in DIR and how they tie together\n"
@@ -22,11 +24,12 @@ constexpr char kUsage[] =
     "           (--lf: CR line ends become LF; --utf8: the text is decoded from the code page)\n"
     "\n"
     "Texts are read in the code page named by MARVOK_CODEPAGE (CP949 when unset).\n"
-    "Exit status 0 when all went well, 1 otherwise. Table files are never changed.\n";
+    "Exit status 0 when all went well, 2 for a usage error, 1 otherwise. Table files are never\n"
+    "changed.\n";
 
 int Usage(std::ostream& err, const std::string& why) {
   err << "cvdtool: " << why << "\n" << kUsage;
-  return kExitProblem;
+  return kExitUsage;
 }
 
 // Splits `args` (after the command) into options, which must be among `known`, and operands.
@@ -64,13 +67,12 @@ int Dump(const std::vector<std::string>& options, const std::vector<std::string>
     err << "cvdtool: " << bytes.status().message() << "\n";
     return kExitProblem;
   }
-  auto text = DumpTable(*bytes, path,
-                        Has(options, "--json") ? DumpFormat::kJson : DumpFormat::kText, code_page);
-  if (!text.ok()) {
-    err << "cvdtool: " << text.status().message() << "\n";
+  const platform::Status s = WriteDump(
+      *bytes, path, Has(options, "--json") ? DumpFormat::kJson : DumpFormat::kText, code_page, out);
+  if (!s.ok()) {
+    err << "cvdtool: " << s.message() << "\n";
     return kExitProblem;
   }
-  out << *text;
   return kExitOk;
 }
 
@@ -78,6 +80,10 @@ int Verify(const std::vector<std::string>& operands, std::ostream& out,
            const platform::CodePage& code_page) {
   const VerifyReport report = VerifyDirectory(operands[0], code_page);
   for (const std::string& problem : report.problems) out << problem << "\n";
+  if (report.problem_count > report.problems.size()) {
+    out << "... and " << report.problem_count - report.problems.size() << " more problem"
+        << (report.problem_count - report.problems.size() == 1 ? "" : "s") << "\n";
+  }
   out << report.summary << "\n";
   return report.ok() ? kExitOk : kExitProblem;
 }
@@ -107,6 +113,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     out << kUsage;
+    return kExitOk;
+  }
+  if (command == "--version") {
+    out << "cvdtool (Marvok) " << marvok::kVersion << "\n";
     return kExitOk;
   }
   std::vector<std::string> options;

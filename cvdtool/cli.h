@@ -11,7 +11,8 @@
 namespace cvdtool {
 
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitProblem = 1;  // a bad table, a failed check, a usage error
+inline constexpr int kExitProblem = 1;  // a bad table, a failed check
+inline constexpr int kExitUsage = 2;    // a command line that names no complete command
 
 // `args` are the words after the program name. Results go to `out`, problems to `err`.
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+#include <utility>
 #include <vector>
 
+#include "cvdtool/table_stream.h"
 #include "cvdtool/text.h"
 #include "tables/parts_table.h"
 #include "tables/table_reader.h"
@@ -43,72 +47,112 @@ std::string CellText(const tables::FieldValue& field, const platform::CodePage& 
   return "";
 }
 
-// Rows of cells, each column padded to its widest cell; right-aligned columns for numbers.
-std::string Columns(const std::vector<std::vector<std::string>>& rows,
-                    const std::vector<bool>& right_aligned) {
-  std::vector<std::size_t> widths(right_aligned.size(), 0);
-  for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      widths[c] = std::max(widths[c], DisplayWidth(row[c]));
+// The columns of a table printed as rows of cells, each column padded to its widest cell;
+// right-aligned columns for numbers. Widths are measured in a first pass over the rows.
+class Columns {
+ public:
+  explicit Columns(std::vector<bool> right_aligned)
+      : right_(std::move(right_aligned)), widths_(right_.size(), 0) {}
+
+  void Measure(const std::vector<std::string>& row) {
+    for (std::size_t c = 0; c < row.size() && c < widths_.size(); ++c) {
+      widths_[c] = std::max(widths_[c], DisplayWidth(row[c]));
     }
   }
-  std::string out;
-  for (const auto& row : rows) {
+
+  void Print(std::ostream& out, const std::vector<std::string>& row) const {
     std::string line;
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const std::string pad(widths[c] - DisplayWidth(row[c]), ' ');
+    for (std::size_t c = 0; c < row.size() && c < widths_.size(); ++c) {
+      const std::string pad(widths_[c] - DisplayWidth(row[c]), ' ');
       if (c > 0) line += "  ";
-      line += right_aligned[c] ? pad + row[c] : row[c] + pad;
+      if (right_[c]) line += pad;
+      line += row[c];
+      if (!right_[c]) line += pad;
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\n";
+    line += '\n';
+    out << line;
   }
-  return out;
-}
+
+ private:
+  std::vector<bool> right_;
+  std::vector<std::size_t> widths_;
+};
 
 std::string Plural(std::size_t n, const std::string& word) {
-  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
+  std::string text = std::to_string(n);
+  text += ' ';
+  text += word;
+  if (n != 1) text += 's';
+  return text;
 }
 
-std::string AsText(const tables::Table& table, const std::string& label, std::size_t file_bytes,
-                   const platform::CodePage& code_page) {
-  std::string out = Printable(label) + ": table " + NameText(table.name) + ", " +
-                    Plural(table.schema.size(), "field") + ", " +
-                    Plural(table.records.size(), "record") + ", " + Plural(file_bytes, "byte") +
-                    "\n";
-  if (static_cast<std::size_t>(table.record_count) != table.records.size()) {
-    out += "stored record count " + std::to_string(table.record_count) +
-           ": never patched, the build stopped at an unreadable document\n";
-  }
-  out += "\n";
+std::vector<std::string> RowOf(std::size_t index, const tables::Record& record,
+                               const platform::CodePage& code_page) {
+  std::vector<std::string> row = {std::to_string(index), std::to_string(record.offset)};
+  for (const tables::FieldValue& field : record.fields) row.push_back(CellText(field, code_page));
+  return row;
+}
 
+void WriteText(TableStream& stream, bool strict, const std::string& label, std::size_t file_bytes,
+               std::size_t records, const platform::CodePage& code_page, std::ostream& out) {
+  const tables::Table& table = stream.header();
+  std::string head = Printable(label);
+  head += ": table ";
+  head += NameText(table.name);
+  head += ", " + Plural(table.schema.size(), "field");
+  head += ", " + Plural(records, "record");
+  head += ", " + Plural(file_bytes, "byte");
+  head += '\n';
+  if (static_cast<std::size_t>(table.record_count) != records) {
+    head += "stored record count " + std::to_string(table.record_count) +
+            ": never patched, the build stopped at an unreadable document\n";
+  }
+  head += '\n';
+  out << head;
+
+  Columns schema({true, false, false});
   std::vector<std::vector<std::string>> schema_rows = {{"id", "name", "type"}};
   for (const tables::SchemaField& field : table.schema) {
     schema_rows.push_back({std::to_string(field.id), NameText(field.name), TypeName(field.type)});
   }
-  out += Columns(schema_rows, {true, false, false});
+  for (const auto& row : schema_rows) schema.Measure(row);
+  for (const auto& row : schema_rows) schema.Print(out, row);
 
-  std::vector<std::vector<std::string>> rows;
   std::vector<bool> right = {true, true};
   std::vector<std::string> header = {"#", "offset"};
   for (const tables::SchemaField& field : table.schema) {
     header.push_back(NameText(field.name));
     right.push_back(field.type == FieldType::TYPE_INT32);
   }
-  rows.push_back(std::move(header));
-  for (std::size_t r = 0; r < table.records.size(); ++r) {
-    const tables::Record& record = table.records[r];
-    std::vector<std::string> row = {std::to_string(r), std::to_string(record.offset)};
-    for (const tables::FieldValue& field : record.fields) row.push_back(CellText(field, code_page));
-    rows.push_back(std::move(row));
+  Columns columns(std::move(right));
+  columns.Measure(header);
+  // The stream was read once already, so these passes cannot fail.
+  (void)stream.ForEach(strict, [&](std::size_t r, const tables::Record& record) {
+    columns.Measure(RowOf(r, record, code_page));
+  });
+  out << '\n';
+  columns.Print(out, header);
+  (void)stream.ForEach(strict, [&](std::size_t r, const tables::Record& record) {
+    columns.Print(out, RowOf(r, record, code_page));
+  });
+}
+
+// Each line of `json` after the first, indented by `indent` more blanks.
+std::string Indented(const std::string& json, const std::string& indent) {
+  std::string out;
+  out.reserve(json.size());
+  for (char c : json) {
+    out += c;
+    if (c == '\n') out += indent;
   }
-  out += "\n" + Columns(rows, right);
   return out;
 }
 
-std::string AsJson(const tables::Table& table, const std::string& label, std::size_t file_bytes,
-                   const platform::CodePage& code_page) {
+void WriteJson(TableStream& stream, bool strict, const std::string& label, std::size_t file_bytes,
+               const platform::CodePage& code_page, std::ostream& out) {
   using nlohmann::ordered_json;
+  const tables::Table& table = stream.header();
   ordered_json doc;
   doc["file"] = label;
   doc["bytes"] = file_bytes;
@@ -119,13 +163,19 @@ std::string AsJson(const tables::Table& table, const std::string& label, std::si
     schema.push_back({{"id", field.id}, {"name", field.name}, {"type", TypeName(field.type)}});
   }
   doc["schema"] = std::move(schema);
-  ordered_json records = ordered_json::array();
-  for (const tables::Record& record : table.records) {
+  // Invalid UTF-8 (a name that is not ASCII) is replaced, never thrown about.
+  constexpr auto kReplace = ordered_json::error_handler_t::replace;
+  std::string head = doc.dump(2, ' ', false, kReplace);
+  head.resize(head.size() - 2);  // the closing "\n}"
+  head += ",\n  \"records\": [";
+  out << head;
+  bool first = true;
+  (void)stream.ForEach(strict, [&](std::size_t, const tables::Record& record) {
     ordered_json fields = ordered_json::object();
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
       const tables::FieldValue& field = record.fields[i];
       std::string key = table.schema[i].name;
-      if (fields.contains(key)) key += "#" + std::to_string(field.id);  // a repeated name
+      if (fields.contains(key)) key.append("#").append(std::to_string(field.id));  // repeated
       switch (field.type) {
         case FieldType::TYPE_INT32:
           fields[key] = field.int_value;
@@ -138,31 +188,52 @@ std::string AsJson(const tables::Table& table, const std::string& label, std::si
           break;
       }
     }
-    records.push_back({{"offset", record.offset}, {"fields", std::move(fields)}});
-  }
-  doc["records"] = std::move(records);
-  // Invalid UTF-8 (a name that is not ASCII) is replaced, never thrown about.
-  return doc.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    const ordered_json entry = {{"offset", record.offset}, {"fields", std::move(fields)}};
+    std::string text = first ? "\n    " : ",\n    ";
+    text += Indented(entry.dump(2, ' ', false, kReplace), "    ");
+    out << text;
+    first = false;
+  });
+  out << (first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace
 
+platform::Status WriteDump(std::span<const std::uint8_t> bytes, const std::string& label,
+                           DumpFormat format, const platform::CodePage& code_page,
+                           std::ostream& out) {
+  auto stream = TableStream::Open(bytes);
+  if (!stream.ok()) return platform::Status::InvalidInput(label + ": " + stream.status().message());
+  // A first pass checks every record before anything is written.
+  std::size_t records = 0;
+  const auto count = [&records](std::size_t, const tables::Record&) { ++records; };
+  bool strict = true;
+  platform::Status checked = stream->ForEach(true, count);
+  if (!checked.ok()) {
+    // A parts table whose build stopped at an unreadable document keeps the count 0 it was
+    // written with; it is still a table the program writes, so it is shown.
+    records = 0;
+    strict = false;
+    if (stream->header().name != tables::kPartsTableName || stream->header().record_count != 0 ||
+        !stream->ForEach(false, count).ok()) {
+      return platform::Status::InvalidInput(label + ": " + checked.message());
+    }
+  }
+  if (format == DumpFormat::kJson) {
+    WriteJson(*stream, strict, label, bytes.size(), code_page, out);
+  } else {
+    WriteText(*stream, strict, label, bytes.size(), records, code_page, out);
+  }
+  return platform::Status::Ok();
+}
+
 platform::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes,
                                         const std::string& label, DumpFormat format,
                                         const platform::CodePage& code_page) {
-  auto table = tables::ParseTable(bytes);
-  if (!table.ok()) {
-    // A parts table whose build stopped at an unreadable document keeps the count 0 it was
-    // written with; it is still a table the program writes, so it is shown.
-    auto unpatched = tables::ParseTable(bytes, {.require_count_match = false});
-    if (!unpatched.ok() || unpatched->name != tables::kPartsTableName ||
-        unpatched->record_count != 0) {
-      return platform::Status::InvalidInput(label + ": " + table.status().message());
-    }
-    table = std::move(unpatched);
-  }
-  if (format == DumpFormat::kJson) return AsJson(*table, label, bytes.size(), code_page);
-  return AsText(*table, label, bytes.size(), code_page);
+  std::ostringstream out;
+  platform::Status s = WriteDump(bytes, label, format, code_page, out);
+  if (!s.ok()) return s;
+  return out.str();
 }
 
 }  // namespace cvdtool

@@ -3,6 +3,7 @@
 // cvdtool dump: a table file as readable text or as one JSON document.
 
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -20,5 +21,12 @@ enum class DumpFormat { kText, kJson };
 platform::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes,
                                         const std::string& label, DumpFormat format,
                                         const platform::CodePage& code_page);
+
+// The same, written to `out` as it is made: the file is checked first (nothing is written when it
+// is not a valid table), then printed record by record, so a large table costs no more memory
+// than its bytes.
+platform::Status WriteDump(std::span<const std::uint8_t> bytes, const std::string& label,
+                           DumpFormat format, const platform::CodePage& code_page,
+                           std::ostream& out);
 
 }  // namespace cvdtool

@@ -29,22 +29,19 @@ std::string JoinPath(const std::string& dir, std::string_view name) {
   return dir + "/" + std::string(name);
 }
 
-Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
-                                      std::string_view table_name,
-                                      std::span<const tables::FieldDescriptor> schema) {
-  auto table = tables::ParseTable(bytes, {.require_count_match = false});
-  if (!table.ok()) return table.status();
-  if (table->name != table_name) {
+Status CheckKnownHeader(const tables::Table& table, std::string_view table_name,
+                        std::span<const tables::FieldDescriptor> schema) {
+  if (table.name != table_name) {
     return Status::InvalidInput("offset 0: expected the table name " + std::string(table_name) +
-                                ", found " + NameText(table->name));
+                                ", found " + NameText(table.name));
   }
-  if (table->schema.size() != schema.size()) {
+  if (table.schema.size() != schema.size()) {
     return Status::InvalidInput("offset 20: expected " + std::to_string(schema.size()) +
                                 " fields for " + std::string(table_name) + ", found " +
-                                std::to_string(table->schema.size()));
+                                std::to_string(table.schema.size()));
   }
   for (std::size_t i = 0; i < schema.size(); ++i) {
-    const tables::SchemaField& found = table->schema[i];
+    const tables::SchemaField& found = table.schema[i];
     if (found.id != schema[i].id || found.name != schema[i].name || found.type != schema[i].type) {
       return Status::InvalidInput(
           "offset " + std::to_string(tables::kTableHeaderBytes + i * tables::kDescriptorBytes) +
@@ -54,6 +51,16 @@ Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
           " " + NameText(found.name) + " of type " + std::to_string(static_cast<int>(found.type)));
     }
   }
+  return Status::Ok();
+}
+
+Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
+                                      std::string_view table_name,
+                                      std::span<const tables::FieldDescriptor> schema) {
+  auto table = tables::ParseTable(bytes, {.require_count_match = false});
+  if (!table.ok()) return table.status();
+  Status s = CheckKnownHeader(*table, table_name, schema);
+  if (!s.ok()) return s;
   return table;
 }
 

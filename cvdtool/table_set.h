@@ -24,6 +24,10 @@ platform::Result<tables::Bytes> ReadFileBytes(const std::string& path);
 // `dir` joined with `name` by one "/".
 std::string JoinPath(const std::string& dir, std::string_view name);
 
+// Ok when the table's name and schema are exactly the given ones; otherwise names the offset.
+platform::Status CheckKnownHeader(const tables::Table& table, std::string_view table_name,
+                                  std::span<const tables::FieldDescriptor> schema);
+
 // The table in `bytes` when it is the named table with exactly the given schema. The record count
 // is not required to match the records present: callers compare it themselves.
 platform::Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,

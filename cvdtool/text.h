@@ -1,7 +1,7 @@
 #pragma once
 
 // Texts as cvdtool shows them: control characters escaped, binary data previewed (both through
-// tables::EscapeText), and the width a text takes on a terminal, for aligned columns.
+// platform::EscapeText), and the width a text takes on a terminal, for aligned columns.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cvdtool/table_set.h"
+#include "cvdtool/table_stream.h"
 #include "cvdtool/text.h"
 #include "tables/document_set_table.h"
 #include "tables/documents_table.h"
@@ -47,283 +48,403 @@ std::string SetRecordMark() {
   return "(DOC_STATUS " + std::to_string(tables::kStatusDocumentSet) + ")";
 }
 
+// What the checks between the tables need of one document record: its place, its counts, and
+// what the parts table gave it. The DOC_ID points into the documents table's bytes.
+struct DocumentInfo {
+  std::string_view id;
+  std::size_t index = 0;
+  std::size_t offset = 0;
+  std::int32_t num_parts = 0;
+  std::int32_t size = 0;
+  bool compressed = false;
+  std::size_t parts = 0;    // parts records with this DOC_ID, in file order
+  std::int64_t stored = 0;  // their PART_DATA bytes
+};
+
+// A table file's bytes and its stream, which points into them.
+struct Loaded {
+  tables::Bytes bytes;
+  std::optional<TableStream> stream;
+};
+
+std::string_view View(const tables::Bytes& data) {
+  return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+// Reads the tables as streams: the parts table, which may be by far the largest, is read record
+// by record, and only what ties the tables together is kept per document.
 class Checker {
  public:
   Checker(std::string dir, const platform::CodePage& code_page)
       : dir_(std::move(dir)), code_page_(code_page) {}
 
   VerifyReport Run() {
-    const std::optional<Table> parts =
-        Load(tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema, true);
-    const std::optional<Table> docs = Load(tables::kDocumentsFileName, tables::kDocumentsTableName,
-                                           tables::kDocumentsSchema, true);
-    const std::optional<Table> docset =
-        Load(tables::kDocumentSetFileName, tables::kDocumentSetTableName,
-             tables::kDocumentSetSchema, false);
+    Loaded parts;
+    Loaded docs;
+    Loaded docset;
+    Load(parts, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema, true);
+    Load(docs, tables::kDocumentsFileName, tables::kDocumentsTableName, tables::kDocumentsSchema,
+         true);
+    Load(docset, tables::kDocumentSetFileName, tables::kDocumentSetTableName,
+         tables::kDocumentSetSchema, false);
 
-    if (parts) CheckParts(*parts);
-    if (docs) CheckDocuments(*docs);
-    if (parts && docs) CheckPartsOfDocuments(*parts, *docs);
-    if (docs && docset_present_) CheckDocumentSet(*docs, docset);
+    if (docs.stream) CheckDocuments(*docs.stream, docs.bytes);
+    if (parts.stream) CheckParts(*parts.stream, docs.stream.has_value());
+    if (parts.stream && docs.stream) CheckPartsOfDocuments();
+    if (docs.stream && docset_present_) CheckDocumentSet(*docs.stream, docset.stream);
 
     VerifyReport report;
     report.problems = std::move(problems_);
-    if (report.problems.empty()) {
+    report.problem_count = problem_count_;
+    if (report.problem_count == 0) {
       report.summary = "ok: " + std::to_string(documents_) + " document" +
                        (documents_ == 1 ? "" : "s") + ", " + std::to_string(pieces_) + " piece" +
                        (pieces_ == 1 ? "" : "s") +
                        (docset_present_ ? ", a document set" : ", no document set");
     } else {
-      report.summary = std::to_string(report.problems.size()) + " problem" +
-                       (report.problems.size() == 1 ? "" : "s") + " in " + dir_;
+      report.summary = std::to_string(report.problem_count) + " problem" +
+                       (report.problem_count == 1 ? "" : "s") + " in " + Printable(dir_);
     }
     return report;
   }
 
  private:
-  std::optional<Table> Load(std::string_view file, std::string_view table_name,
-                            std::span<const tables::FieldDescriptor> schema, bool required) {
+  void Load(Loaded& loaded, std::string_view file, std::string_view table_name,
+            std::span<const tables::FieldDescriptor> schema, bool required) {
     auto bytes = ReadFileBytes(JoinPath(dir_, file));
     if (!bytes.ok()) {
       if (bytes.status().code() == platform::StatusCode::kNotFound) {
-        if (required) Problem(std::string(file) + ": missing");
+        if (required) Problem([&] { return std::string(file) + ": missing"; });
       } else {
-        Problem(std::string(file) + ": " + bytes.status().message());
+        Problem([&] { return std::string(file) + ": " + bytes.status().message(); });
       }
-      return std::nullopt;
+      return;
     }
     if (file == tables::kDocumentSetFileName) docset_present_ = true;
-    auto table = ParseKnownTable(*bytes, table_name, schema);
-    if (!table.ok()) {
-      Problem(std::string(file) + ": " + table.status().message());
-      return std::nullopt;
+    loaded.bytes = std::move(*bytes);
+    auto stream = TableStream::Open(loaded.bytes);
+    platform::Status s =
+        stream.ok() ? CheckKnownHeader(stream->header(), table_name, schema) : stream.status();
+    std::size_t records = 0;
+    if (s.ok()) s = stream->ForEach(false, [&records](std::size_t, const Record&) { ++records; });
+    if (!s.ok()) {
+      Problem([&] { return std::string(file) + ": " + s.message(); });
+      return;
     }
-    if (static_cast<std::size_t>(table->record_count) != table->records.size()) {
-      Problem(std::string(file) + ": offset " +
-              std::to_string(tables::RecordCountOffset(schema.size())) + ": record count " +
-              std::to_string(table->record_count) + ", but " +
-              std::to_string(table->records.size()) +
-              (table->records.size() == 1 ? " record follows" : " records follow"));
+    const std::int32_t stated = stream->header().record_count;
+    if (static_cast<std::size_t>(stated) != records) {
+      Problem([&] {
+        return std::string(file) + ": offset " +
+               std::to_string(tables::RecordCountOffset(schema.size())) + ": record count " +
+               std::to_string(stated) + ", but " + std::to_string(records) +
+               (records == 1 ? " record follows" : " records follow");
+      });
     }
-    return std::move(*table);
+    loaded.stream = std::move(*stream);
   }
 
-  void Problem(std::string text) { problems_.push_back(std::move(text)); }
+  // Only the first problems are kept (and only they are worded), so a hostile table can fill
+  // neither the memory nor the time with them.
+  template <typename Text>
+  void Problem(Text text) {
+    if (++problem_count_ <= kMaxProblemsShown) problems_.push_back(text());
+  }
 
-  static std::string Where(std::string_view file, std::size_t index, const Record& record) {
+  static std::string Where(std::string_view file, std::size_t index, std::size_t offset) {
     return std::string(file) + " record " + std::to_string(index) + " (offset " +
-           std::to_string(record.offset) + ")";
+           std::to_string(offset) + ")";
+  }
+  static std::string Where(std::string_view file, std::size_t index, const Record& record) {
+    return Where(file, index, record.offset);
   }
 
   // A stored text, decoded and escaped, between quotes.
-  std::string Shown(const std::string& ansi) const {
-    return "\"" + Printable(code_page_.FromAnsi(ansi)) + "\"";
+  std::string Shown(std::string_view ansi) const {
+    std::string shown = "\"";
+    shown += Printable(code_page_.FromAnsi(ansi));
+    shown += '"';
+    return shown;
   }
 
-  void CheckParts(const Table& parts) {
-    pieces_ = parts.records.size();
-    for (std::size_t i = 0; i < parts.records.size(); ++i) {
-      const Record& record = parts.records[i];
-      const std::int32_t id = IntField(parts, record, "DOCPARTS_ID");
-      if (i == 0) {
-        first_parts_id_ = id;
-      } else if (static_cast<std::int64_t>(id) !=
-                 static_cast<std::int64_t>(first_parts_id_) + static_cast<std::int64_t>(i)) {
-        Problem(Where(tables::kPartsFileName, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
-                ", expected " + std::to_string(static_cast<std::int64_t>(first_parts_id_) + i) +
-                " (consecutive in file order)");
-      }
-    }
+  // The documents (by DOC_ID) that parts records may belong to. REQUIRES: sorted by id.
+  DocumentInfo* Find(std::string_view id) {
+    const auto it =
+        std::lower_bound(by_id_.begin(), by_id_.end(), id,
+                         [](const DocumentInfo* d, std::string_view key) { return d->id < key; });
+    return it != by_id_.end() && (*it)->id == id ? *it : nullptr;
   }
 
-  void CheckDocuments(const Table& docs) {
-    std::set<std::string> ids;
+  void CheckDocuments(TableStream& docs, const tables::Bytes& bytes) {
+    const Table& table = docs.header();
     std::optional<std::int32_t> first_status;
-    for (std::size_t i = 0; i < docs.records.size(); ++i) {
-      const Record& record = docs.records[i];
-      const std::int32_t status = IntField(docs, record, "DOC_STATUS");
-      const std::string id = TextField(docs, record, "DOC_ID");
+    std::size_t count = 0;
+    (void)docs.ForEach(false, [&count](std::size_t, const Record&) { ++count; });
+    (void)docs.ForEach(false, [&](std::size_t i, const Record& record) {
+      const std::int32_t status = IntField(table, record, "DOC_STATUS");
       if (status == tables::kStatusDocumentSet) {
         if (set_record_) {
-          Problem(Where(tables::kDocumentsFileName, i, record) + ": a second document-set record " +
-                  SetRecordMark());
+          Problem([&] {
+            return Where(tables::kDocumentsFileName, i, record) +
+                   ": a second document-set record " + SetRecordMark();
+          });
         } else {
           set_record_ = i;
+          set_id_ = TextField(table, record, "DOC_ID");
         }
-        if (i + 1 != docs.records.size()) {
-          Problem(Where(tables::kDocumentsFileName, i, record) +
-                  ": the document-set record is not the last one");
+        if (i + 1 != count) {
+          Problem([&] {
+            return Where(tables::kDocumentsFileName, i, record) +
+                   ": the document-set record is not the last one";
+          });
         }
-        if (IntField(docs, record, "NUM_PARTS") != 0) {
-          Problem(Where(tables::kDocumentsFileName, i, record) +
-                  ": the document-set record has NUM_PARTS " +
-                  std::to_string(IntField(docs, record, "NUM_PARTS")) + ", expected 0");
+        if (IntField(table, record, "NUM_PARTS") != 0) {
+          Problem([&] {
+            return Where(tables::kDocumentsFileName, i, record) +
+                   ": the document-set record has NUM_PARTS " +
+                   std::to_string(IntField(table, record, "NUM_PARTS")) + ", expected 0";
+          });
         }
-        continue;
+        return;
       }
       ++documents_;
       if (!IsDocumentStatus(status)) {
-        Problem(Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
-                std::to_string(status) + ", expected " + DocumentStatusList());
+        Problem([&] {
+          return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+                 std::to_string(status) + ", expected " + DocumentStatusList();
+        });
       } else if (first_status && status != *first_status) {
-        Problem(Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
-                std::to_string(status) + " differs from the first document's " +
-                std::to_string(*first_status) +
-                " (one build gives every document the same status)");
+        Problem([&] {
+          return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+                 std::to_string(status) + " differs from the first document's " +
+                 std::to_string(*first_status) +
+                 " (one build gives every document the same status)";
+        });
       } else if (!first_status) {
         first_status = status;
       }
-      if (IntField(docs, record, "NUM_PARTS") < 0) {
-        Problem(Where(tables::kDocumentsFileName, i, record) + ": NUM_PARTS " +
-                std::to_string(IntField(docs, record, "NUM_PARTS")) + " is negative");
+      const std::int32_t num_parts = IntField(table, record, "NUM_PARTS");
+      const std::int32_t size = IntField(table, record, "DOC_SIZE");
+      if (num_parts < 0) {
+        Problem([&] {
+          return Where(tables::kDocumentsFileName, i, record) + ": NUM_PARTS " +
+                 std::to_string(num_parts) + " is negative";
+        });
       }
-      if (!id.empty() && !ids.insert(id).second) {
-        Problem(Where(tables::kDocumentsFileName, i, record) + ": DOC_ID " + Shown(id) +
-                " appears twice");
-      }
-    }
-    const bool in_set = first_status && (*first_status & tables::kStatusInSetBit) != 0;
-    if (set_record_ && !docset_present_) {
-      Problem(std::string(tables::kDocumentsFileName) + ": a document-set record, but no " +
-              std::string(tables::kDocumentSetFileName));
-    }
-    if (!set_record_ && docset_present_) {
-      Problem(std::string(tables::kDocumentSetFileName) + " is present, but " +
-              std::string(tables::kDocumentsFileName) + " has no document-set record " +
-              SetRecordMark());
-    }
-    if (first_status && in_set != set_record_.has_value()) {
-      Problem(std::string(tables::kDocumentsFileName) + ": DOC_STATUS " +
-              std::to_string(*first_status) +
-              (in_set ? " marks the documents as members of a set, but there is none"
-                      : " does not mark the documents as members of the document set"));
-    }
-  }
-
-  void CheckPartsOfDocuments(const Table& parts, const Table& docs) {
-    // The parts records of each DOC_ID, in file order.
-    std::map<std::string, std::vector<std::size_t>> by_id;
-    for (std::size_t i = 0; i < parts.records.size(); ++i) {
-      by_id[TextField(parts, parts.records[i], "DOC_ID")].push_back(i);
-    }
-    std::set<std::string> documents;
-    for (std::size_t d = 0; d < docs.records.size(); ++d) {
-      const Record& doc = docs.records[d];
-      const std::int32_t status = IntField(docs, doc, "DOC_STATUS");
-      if (status == tables::kStatusDocumentSet) continue;
-      const std::string id = TextField(docs, doc, "DOC_ID");
-      const std::int32_t num_parts = IntField(docs, doc, "NUM_PARTS");
-      const std::int32_t size = IntField(docs, doc, "DOC_SIZE");
-      const bool compressed = (status & tables::kStatusCompressedBit) != 0;
-      const std::string where = Where(tables::kDocumentsFileName, d, doc);
+      // The id as it stands in the file's bytes, which outlive the record.
+      const tables::FieldValue& id_field =
+          record.fields[static_cast<std::size_t>(table.FieldIndex("DOC_ID"))];
+      const std::string_view id =
+          View(bytes).substr(id_field.offset + tables::kFieldHeaderBytes, id_field.data.size());
       if (id.empty()) {
         // A document whose pieces failed keeps its record with an empty id and no parts.
         if (num_parts != 0 || size != 0) {
-          Problem(where + ": an empty DOC_ID with NUM_PARTS " + std::to_string(num_parts) +
-                  " and DOC_SIZE " + std::to_string(size) + ", expected 0 and 0");
+          Problem([&] {
+            return Where(tables::kDocumentsFileName, i, record) +
+                   ": an empty DOC_ID with NUM_PARTS " + std::to_string(num_parts) +
+                   " and DOC_SIZE " + std::to_string(size) + ", expected 0 and 0";
+          });
         }
-        continue;
+        return;
       }
-      documents.insert(id);
-      const auto found = by_id.find(id);
-      const std::vector<std::size_t> none;
-      const std::vector<std::size_t>& records = found != by_id.end() ? found->second : none;
-      if (static_cast<std::int64_t>(records.size()) != num_parts) {
-        Problem(where + ": NUM_PARTS " + std::to_string(num_parts) + ", but " +
-                std::to_string(records.size()) + " parts records carry DOC_ID " + Shown(id));
-      }
-      std::int64_t stored = 0;
-      for (std::size_t k = 0; k < records.size(); ++k) {
-        const Record& part = parts.records[records[k]];
-        const std::string part_where = Where(tables::kPartsFileName, records[k], part);
-        const std::int32_t part_id = IntField(parts, part, "PART_ID");
-        if (part_id != static_cast<std::int64_t>(k)) {
-          Problem(part_where + ": PART_ID " + std::to_string(part_id) + ", expected " +
-                  std::to_string(k) + " (piece " + std::to_string(k) + " of DOC_ID " + Shown(id) +
-                  " in file order)");
-        }
-        const tables::Bytes& data = DataField(parts, part, "PART_DATA");
-        stored += static_cast<std::int64_t>(data.size());
-        if (compressed) {
-          auto inflated = InflatePiece(data, tables::kMaxPieceBytes);
-          if (!inflated.ok()) {
-            Problem(part_where + ": PART_DATA does not inflate: " + inflated.status().message());
-          }
-        } else if (data.size() > tables::kMaxPieceBytes) {
-          Problem(part_where + ": PART_DATA holds " + std::to_string(data.size()) +
-                  " bytes, more than a piece's " + std::to_string(tables::kMaxPieceBytes));
-        }
-      }
-      if (compressed && stored != size) {
-        Problem(where + ": DOC_SIZE " + std::to_string(size) + ", but the compressed pieces hold " +
-                std::to_string(stored) + " bytes");
-      } else if (!compressed && size < stored) {
-        // Line-end conversion only ever drops bytes, so the source bytes are at least the stored.
-        Problem(where + ": DOC_SIZE " + std::to_string(size) + ", less than the " +
-                std::to_string(stored) + " bytes its pieces hold");
+      documents_info_.push_back({id, i, record.offset, num_parts, size,
+                                 (status & tables::kStatusCompressedBit) != 0, 0, 0});
+    });
+    for (DocumentInfo& d : documents_info_) by_id_.push_back(&d);
+    std::stable_sort(by_id_.begin(), by_id_.end(),
+                     [](const DocumentInfo* a, const DocumentInfo* b) { return a->id < b->id; });
+    for (std::size_t k = 1; k < by_id_.size(); ++k) {
+      if (by_id_[k]->id == by_id_[k - 1]->id) {
+        Problem([&] {
+          return Where(tables::kDocumentsFileName, by_id_[k]->index, by_id_[k]->offset) +
+                 ": DOC_ID " + Shown(by_id_[k]->id) + " appears twice";
+        });
       }
     }
-    for (const auto& [id, records] : by_id) {
-      if (documents.count(id) != 0) continue;
-      for (std::size_t r : records) {
-        Problem(Where(tables::kPartsFileName, r, parts.records[r]) + ": DOC_ID " + Shown(id) +
-                " names no document of " + std::string(tables::kDocumentsFileName));
+    by_id_.erase(
+        std::unique(by_id_.begin(), by_id_.end(),
+                    [](const DocumentInfo* a, const DocumentInfo* b) { return a->id == b->id; }),
+        by_id_.end());
+
+    const bool in_set = first_status && (*first_status & tables::kStatusInSetBit) != 0;
+    if (set_record_ && !docset_present_) {
+      Problem([&] {
+        return std::string(tables::kDocumentsFileName) + ": a document-set record, but no " +
+               std::string(tables::kDocumentSetFileName);
+      });
+    }
+    if (!set_record_ && docset_present_) {
+      Problem([&] {
+        return std::string(tables::kDocumentSetFileName) + " is present, but " +
+               std::string(tables::kDocumentsFileName) + " has no document-set record " +
+               SetRecordMark();
+      });
+    }
+    if (first_status && in_set != set_record_.has_value()) {
+      Problem([&] {
+        return std::string(tables::kDocumentsFileName) + ": DOC_STATUS " +
+               std::to_string(*first_status) +
+               (in_set ? " marks the documents as members of a set, but there is none"
+                       : " does not mark the documents as members of the document set");
+      });
+    }
+  }
+
+  void CheckParts(TableStream& parts, bool with_documents) {
+    const Table& table = parts.header();
+    std::int32_t first_parts_id = 0;
+    (void)parts.ForEach(false, [&](std::size_t i, const Record& record) {
+      pieces_ = i + 1;
+      const std::int32_t id = IntField(table, record, "DOCPARTS_ID");
+      if (i == 0) {
+        first_parts_id = id;
+      } else if (static_cast<std::int64_t>(id) !=
+                 static_cast<std::int64_t>(first_parts_id) + static_cast<std::int64_t>(i)) {
+        Problem([&] {
+          return Where(tables::kPartsFileName, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
+                 ", expected " + std::to_string(static_cast<std::int64_t>(first_parts_id) + i) +
+                 " (consecutive in file order)";
+        });
+      }
+      if (with_documents) CheckPartOfDocument(table, i, record);
+    });
+  }
+
+  void CheckPartOfDocument(const Table& parts, std::size_t i, const Record& part) {
+    const std::string_view id = View(DataField(parts, part, "DOC_ID"));
+    DocumentInfo* doc = Find(id);
+    const std::string part_where = Where(tables::kPartsFileName, i, part);
+    if (doc == nullptr) {
+      Problem([&] {
+        return part_where + ": DOC_ID " + Shown(id) + " names no document of " +
+               std::string(tables::kDocumentsFileName);
+      });
+      return;
+    }
+    const std::size_t k = doc->parts++;
+    const std::int32_t part_id = IntField(parts, part, "PART_ID");
+    if (part_id != static_cast<std::int64_t>(k)) {
+      Problem([&] {
+        return part_where + ": PART_ID " + std::to_string(part_id) + ", expected " +
+               std::to_string(k) + " (piece " + std::to_string(k) + " of DOC_ID " + Shown(id) +
+               " in file order)";
+      });
+    }
+    const tables::Bytes& data = DataField(parts, part, "PART_DATA");
+    doc->stored += static_cast<std::int64_t>(data.size());
+    if (doc->compressed) {
+      auto inflated = InflatePiece(data, tables::kMaxPieceBytes);
+      if (!inflated.ok()) {
+        Problem([&] {
+          return part_where + ": PART_DATA does not inflate: " + inflated.status().message();
+        });
+      }
+    } else if (data.size() > tables::kMaxPieceBytes) {
+      Problem([&] {
+        return part_where + ": PART_DATA holds " + std::to_string(data.size()) +
+               " bytes, more than a piece's " + std::to_string(tables::kMaxPieceBytes);
+      });
+    }
+  }
+
+  void CheckPartsOfDocuments() {
+    for (const DocumentInfo& listed : documents_info_) {
+      // A repeated DOC_ID shares the parts of its first record.
+      const DocumentInfo& doc = *Find(listed.id);
+      const std::string where = Where(tables::kDocumentsFileName, listed.index, listed.offset);
+      if (static_cast<std::int64_t>(doc.parts) != listed.num_parts) {
+        Problem([&] {
+          return where + ": NUM_PARTS " + std::to_string(listed.num_parts) + ", but " +
+                 std::to_string(doc.parts) + " parts records carry DOC_ID " + Shown(listed.id);
+        });
+      }
+      if (listed.compressed && doc.stored != listed.size) {
+        Problem([&] {
+          return where + ": DOC_SIZE " + std::to_string(listed.size) +
+                 ", but the compressed pieces hold " + std::to_string(doc.stored) + " bytes";
+        });
+      } else if (!listed.compressed && listed.size < doc.stored) {
+        // Line-end conversion only ever drops bytes, so the source bytes are at least the stored.
+        Problem([&] {
+          return where + ": DOC_SIZE " + std::to_string(listed.size) + ", less than the " +
+                 std::to_string(doc.stored) + " bytes its pieces hold";
+        });
       }
     }
   }
 
-  void CheckDocumentSet(const Table& docs, const std::optional<Table>& docset) {
+  void CheckDocumentSet(TableStream& docs, std::optional<TableStream>& docset) {
     if (!docset || !set_record_) return;
-    const std::string set_id = TextField(docs, docs.records[*set_record_], "DOC_ID");
-    std::vector<std::size_t> members;
-    for (std::size_t d = 0; d < docs.records.size(); ++d) {
-      if (IntField(docs, docs.records[d], "DOC_STATUS") != tables::kStatusDocumentSet)
-        members.push_back(d);
-    }
-    if (docset->records.size() != members.size()) {
-      Problem(std::string(tables::kDocumentSetFileName) + ": " +
-              std::to_string(docset->records.size()) + " records, but " +
-              std::string(tables::kDocumentsFileName) + " has " + std::to_string(members.size()) +
-              " documents");
-    }
-    for (std::size_t i = 0; i < docset->records.size(); ++i) {
-      const Record& record = docset->records[i];
+    const Table& docs_table = docs.header();
+    const Table& set_table = docset->header();
+    // The members, in order: the documents table read again beside the set table.
+    docs.Rewind();
+    Record doc;
+    std::size_t doc_index = 0;
+    const auto next_member = [&]() -> bool {
+      while (!docs.at_end()) {
+        if (!docs.Next(doc).ok()) return false;
+        ++doc_index;
+        if (IntField(docs_table, doc, "DOC_STATUS") != tables::kStatusDocumentSet) return true;
+      }
+      return false;
+    };
+    std::size_t records = 0;
+    (void)docset->ForEach(false, [&](std::size_t i, const Record& record) {
+      records = i + 1;
       const std::string where = Where(tables::kDocumentSetFileName, i, record);
-      const std::string docset_id = TextField(*docset, record, "DOCSET_ID");
-      if (docset_id != set_id) {
-        Problem(where + ": DOCSET_ID " + Shown(docset_id) + ", expected the set record's DOC_ID " +
-                Shown(set_id));
+      const std::string_view docset_id = View(DataField(set_table, record, "DOCSET_ID"));
+      if (docset_id != set_id_) {
+        Problem([&] {
+          return where + ": DOCSET_ID " + Shown(docset_id) + ", expected the set record's DOC_ID " +
+                 Shown(set_id_);
+        });
       }
-      const std::int32_t sequence = IntField(*docset, record, "SEQUENCE");
+      const std::int32_t sequence = IntField(set_table, record, "SEQUENCE");
       if (sequence != static_cast<std::int64_t>(i)) {
-        Problem(where + ": SEQUENCE " + std::to_string(sequence) + ", expected " +
-                std::to_string(i));
+        Problem([&] {
+          return where + ": SEQUENCE " + std::to_string(sequence) + ", expected " +
+                 std::to_string(i);
+        });
       }
-      if (i >= members.size()) continue;
-      const Record& doc = docs.records[members[i]];
-      const std::string doc_id = TextField(*docset, record, "DOC_ID");
-      if (doc_id != TextField(docs, doc, "DOC_ID")) {
-        Problem(where + ": DOC_ID " + Shown(doc_id) + ", expected " +
-                Shown(TextField(docs, doc, "DOC_ID")) + " as in " +
-                Where(tables::kDocumentsFileName, members[i], doc));
+      if (!next_member()) return;
+      const std::string doc_where = Where(tables::kDocumentsFileName, doc_index - 1, doc);
+      const std::string_view doc_id = View(DataField(set_table, record, "DOC_ID"));
+      const std::string_view member_id = View(DataField(docs_table, doc, "DOC_ID"));
+      if (doc_id != member_id) {
+        Problem([&] {
+          return where + ": DOC_ID " + Shown(doc_id) + ", expected " + Shown(member_id) +
+                 " as in " + doc_where;
+        });
       }
-      const std::string name = TextField(*docset, record, "DOC_NAME");
-      if (name != TextField(docs, doc, "DOC_NAME")) {
-        Problem(where + ": DOC_NAME " + Shown(name) + ", expected " +
-                Shown(TextField(docs, doc, "DOC_NAME")) + " as in " +
-                Where(tables::kDocumentsFileName, members[i], doc));
+      const std::string_view name = View(DataField(set_table, record, "DOC_NAME"));
+      const std::string_view member_name = View(DataField(docs_table, doc, "DOC_NAME"));
+      if (name != member_name) {
+        Problem([&] {
+          return where + ": DOC_NAME " + Shown(name) + ", expected " + Shown(member_name) +
+                 " as in " + doc_where;
+        });
       }
+    });
+    if (records != documents_) {
+      Problem([&] {
+        return std::string(tables::kDocumentSetFileName) + ": " + std::to_string(records) +
+               " records, but " + std::string(tables::kDocumentsFileName) + " has " +
+               std::to_string(documents_) + " documents";
+      });
     }
   }
 
   std::string dir_;
   const platform::CodePage& code_page_;
   std::vector<std::string> problems_;
+  std::size_t problem_count_ = 0;
   bool docset_present_ = false;
   std::optional<std::size_t> set_record_;
+  std::string set_id_;
   std::size_t documents_ = 0;
   std::size_t pieces_ = 0;
-  std::int32_t first_parts_id_ = 0;
+  std::vector<DocumentInfo> documents_info_;
+  std::vector<DocumentInfo*> by_id_;  // sorted by DOC_ID, one per id
 };
 
 }  // namespace

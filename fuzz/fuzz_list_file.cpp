@@ -1,9 +1,13 @@
-// The list file: decoding, lines and records. Checks the rules every result must keep.
+// The list file: decoding, lines and records, whole and streamed. Checks the rules every result
+// must keep, and that the streaming reader reads what the whole-file functions read.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/list_file_format.h"
 
@@ -21,6 +25,19 @@ class AsciiCodePage : public platform::CodePage {
     return text;
   }
 };
+
+// The lines of `bytes` as the streaming reader gives them, reading `read_size` bytes at a time.
+platform::Result<app::list_file::ListLines> Stream(std::string_view bytes, std::size_t read_size,
+                                                   const platform::CodePage& code_page) {
+  std::size_t pos = 0;
+  app::list_file::LineReader reader([&](std::span<std::uint8_t> buffer) {
+    const std::size_t n = std::min({read_size, buffer.size(), bytes.size() - pos});
+    std::copy_n(bytes.data() + pos, n, buffer.data());
+    pos += n;
+    return platform::Result<std::size_t>(n);
+  });
+  return app::list_file::ReadListLines(reader, code_page, 40);
+}
 
 bool HasOuterSpace(const std::string& text) {
   return !text.empty() && (text.front() == ' ' || text.back() == ' ');
@@ -58,6 +75,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r.title.empty() || r.title.front() == '#') __builtin_trap();
         break;
     }
+  }
+
+  // Streamed: the same lines whatever the read size, and, for a list in UTF-8 without a line over
+  // the limit, the same records as the whole-file functions give.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const auto one = Stream(bytes, 1, code_page);
+  const auto many = Stream(bytes, 4096, code_page);
+  if (!one.ok() || !many.ok()) __builtin_trap();
+  if (one->lines != many->lines || one->utf8 != many->utf8 ||
+      one->too_long_line != many->too_long_line || one->invalid_line != many->invalid_line ||
+      one->invalid_byte != many->invalid_byte) {
+    __builtin_trap();
+  }
+  // The entry limit stops the reading after the entry that passes it.
+  std::size_t entries = 0;
+  for (const Record& r : app::list_file::ParseRecords(one->lines)) {
+    entries += r.kind == Record::Kind::kEntry ? 1 : 0;
+  }
+  if (entries > 41) __builtin_trap();
+  for (const std::string& line : one->lines) {
+    if (line.find_first_of("\r\n") != std::string::npos) __builtin_trap();
+    if (line.size() > app::list_file::kMaxLineBytes * 3) __builtin_trap();  // "?" may take 3 bytes
+  }
+  if (one->utf8 && one->too_long_line == 0 && app::list_file::IsValidUtf8(bytes)) {
+    bool ran_out = false;
+    std::vector<Record> streamed = app::list_file::ParseRecords(one->lines, &ran_out);
+    std::vector<Record> whole = records;
+    if (streamed.size() < whole.size()) whole.resize(streamed.size());  // the entry limit
+    if (streamed != whole) __builtin_trap();
   }
   return 0;
 }

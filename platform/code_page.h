@@ -1,12 +1,20 @@
 #pragma once
 
 // Conversion between the program's UTF-8 texts and the system ANSI code page in which table texts
-// are stored. Conversion never fails: a character the code page cannot hold becomes one "?".
+// are stored. Conversion never fails: a character the code page cannot hold becomes one "?", and
+// it costs time linear in the text.
 
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// Why a code page cannot be used for the tables.
+enum class CodePageFault {
+  kNone,
+  kUnknownEncoding,  // the converter does not know the encoding
+  kNotAscii,         // printable ASCII does not convert to itself, byte for byte
+};
 
 class CodePage {
  public:
@@ -15,6 +23,10 @@ class CodePage {
   virtual std::string ToAnsi(std::string_view utf8) const = 0;
   // ANSI bytes in, UTF-8 out; each undecodable byte sequence becomes one "?".
   virtual std::string FromAnsi(std::string_view ansi) const = 0;
+  // The encoding's name, as the user gave it.
+  virtual std::string Name() const { return "ANSI"; }
+  // A code page with a fault stops the program at start, before anything is read or written.
+  virtual CodePageFault Fault() const { return CodePageFault::kNone; }
 };
 
 }  // namespace platform

@@ -43,6 +43,7 @@ inline std::optional<RegistryText> ReadRegistryText(Registry& registry, Registry
 
 // A text value is usable when its ANSI form and a terminating NUL fit this buffer.
 inline constexpr std::size_t kValueBufferBytes = 1'024;
+inline constexpr std::size_t kMaxUtf8CharacterBytes = 4;
 
 // The text of the text value `name` under `key`, or `default_text` when the key or value is
 // missing, the value is not a text, or its ANSI form does not fit kValueBufferBytes with its NUL.
@@ -54,6 +55,9 @@ inline std::string ReadRegistryString(Registry& registry, const CodePage& code_p
   if (!value || value->type != RegistryValue::Type::kText) return default_text;
   std::string text = std::move(value->text);
   if (!text.empty() && text.back() == '\0') text.pop_back();
+  // Every character, one to four UTF-8 bytes, takes at least one ANSI byte in a code page that
+  // keeps ASCII as single bytes: a longer text cannot fit, and is refused before any conversion.
+  if (text.size() / kMaxUtf8CharacterBytes + 1 > kValueBufferBytes) return default_text;
   if (code_page.ToAnsi(text).size() + 1 > kValueBufferBytes) return default_text;
   return text;
 }

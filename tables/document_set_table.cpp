@@ -20,8 +20,7 @@ Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
   assert(doc_ids.size() == n);
   Bytes out;
   out.reserve(FirstRecordOffset(std::size(kDocumentSetSchema)) + n * 100);
-  PutTableHeader(out, kDocumentSetTableName, kDocumentSetSchema, static_cast<std::int32_t>(n),
-                 code_page);
+  PutTableHeader(out, kDocumentSetTableName, kDocumentSetSchema, static_cast<std::int32_t>(n));
   for (std::size_t i = 0; i < n; ++i) {
     PutU8(out, kFieldCount);
     PutTextField(out, kDocumentSetSchema[0].id, doc_set_id, code_page);          // DOCSET_ID

@@ -52,8 +52,7 @@ Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
 
   Bytes out;
   out.reserve(FirstRecordOffset(std::size(kDocumentsSchema)) + records * 160);
-  PutTableHeader(out, kDocumentsTableName, kDocumentsSchema, static_cast<std::int32_t>(records),
-                 code_page);
+  PutTableHeader(out, kDocumentsTableName, kDocumentsSchema, static_cast<std::int32_t>(records));
   const std::int32_t status = DocumentStatus(compress, doc_set.active);
   for (std::size_t i = 0; i < n; ++i) {
     PutRecord(out,

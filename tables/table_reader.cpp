@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "tables/escape.h"
+#include "platform/escape_text.h"
 
 namespace tables {
 
@@ -38,7 +38,9 @@ bool IsTypeCode(std::uint8_t code) {
 
 // A name read from the file, fit for a message: bytes outside printable ASCII (and the backslash)
 // become \xNN.
-std::string Shown(std::string_view name) { return EscapeText(name, {.c_escapes = false}); }
+std::string Shown(std::string_view name) {
+  return platform::EscapeText(name, {.c_escapes = false});
+}
 
 std::string Describe(const SchemaField& field) {
   return std::to_string(field.id) + " (" + Shown(field.name) + ")";

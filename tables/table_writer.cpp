@@ -10,25 +10,23 @@ namespace tables {
 
 using platform::Status;
 
-void FixedName(std::span<std::uint8_t> field, std::string_view text,
-               const platform::CodePage& code_page) {
+void FixedName(std::span<std::uint8_t> field, std::string_view bytes) {
   std::fill(field.begin(), field.end(), std::uint8_t{0});
-  const std::string ansi = code_page.ToAnsi(text);
-  const std::size_t n = std::min(ansi.size(), field.size());
-  std::copy_n(ansi.begin(), n, field.begin());
+  const std::size_t n = std::min(bytes.size(), field.size());
+  std::transform(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n), field.begin(),
+                 [](char c) { return static_cast<std::uint8_t>(c); });
 }
 
 void PutTableHeader(Bytes& out, std::string_view table_name,
-                    std::span<const FieldDescriptor> schema, std::int32_t record_count,
-                    const platform::CodePage& code_page) {
+                    std::span<const FieldDescriptor> schema, std::int32_t record_count) {
   const std::size_t start = out.size();
   std::array<std::uint8_t, kTableNameWidth> name{};
-  FixedName(name, table_name, code_page);
+  FixedName(name, table_name);
   PutBytes(out, name);
   PutU32(out, static_cast<std::uint32_t>(schema.size()));
   for (const FieldDescriptor& field : schema) {
     std::array<std::uint8_t, kFieldNameWidth> field_name{};
-    FixedName(field_name, field.name, code_page);
+    FixedName(field_name, field.name);
     PutU8(out, field.id);
     PutBytes(out, field_name);
     PutU8(out, static_cast<std::uint8_t>(field.type));
@@ -59,7 +57,7 @@ void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
   PutFieldHeader(out, id, FieldType::TYPE_TEXT, static_cast<std::uint32_t>(length));
   const std::size_t at = out.size();
   out.resize(at + length);
-  FixedName(std::span(out).subspan(at, length), text, code_page);
+  FixedName(std::span(out).subspan(at, length), ansi);
 }
 
 void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data) {

@@ -16,14 +16,13 @@
 
 namespace tables {
 
-// Fills `field` with the text's ANSI bytes, cut to the field's width, and zeros after them.
-void FixedName(std::span<std::uint8_t> field, std::string_view text,
-               const platform::CodePage& code_page);
+// Fills `field` with `bytes`, cut to the field's width, and zeros after them.
+void FixedName(std::span<std::uint8_t> field, std::string_view bytes);
 
-// Table name, field count, descriptors, end mark and record count.
+// Table name, field count, descriptors, end mark and record count. The table and field names are
+// written as the bytes they are, never through a code page.
 void PutTableHeader(Bytes& out, std::string_view table_name,
-                    std::span<const FieldDescriptor> schema, std::int32_t record_count,
-                    const platform::CodePage& code_page);
+                    std::span<const FieldDescriptor> schema, std::int32_t record_count);
 
 // The 6-byte field header: id, type code, data length.
 void PutFieldHeader(Bytes& out, std::uint8_t id, FieldType type, std::uint32_t length);
@@ -33,7 +32,7 @@ void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
                   const platform::CodePage& code_page);
 void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data);
 
-// Writes a whole file (a table or a piece): creates `path` afresh and writes `bytes`. On failure
+// Writes a whole table file: creates `path` afresh and writes `bytes`. On failure
 // the partial file is deleted, so no short file is left behind.
 platform::Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
                                 std::span<const std::uint8_t> bytes);

@@ -1,5 +1,6 @@
 #include "platform/posix/iconv_code_page.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -50,45 +51,47 @@ std::size_t Utf8SkipLength(std::string_view rest) {
   return i;
 }
 
+// Input is handed to iconv in pieces of at most this many bytes. When iconv meets a character it
+// cannot convert in a conversion of several steps, glibc converts the piece again up to that
+// character, so a short piece keeps the cost of each "?" small and the whole conversion linear.
+constexpr std::size_t kPieceBytes = 64;
+
 // Converts `input` with `handle`, writing one "?" (in the output encoding, given as `question`)
 // for each stretch that `skip` says cannot be converted.
 template <typename SkipFn>
 std::string Convert(iconv_t handle, std::string_view input, std::string_view question,
                     SkipFn skip) {
   std::string output;
-  output.resize(input.size() * 2 + 16);
+  output.reserve(input.size() + 16);
   iconv(handle, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(input.data());  // iconv's signature; the input is not written
-  std::size_t in_left = input.size();
-  std::size_t used = 0;
-  const auto ensure = [&](std::size_t more) {
-    if (output.size() - used < more) output.resize((output.size() + more) * 2);
-  };
+  char buffer[1024];
+  std::size_t pos = 0;
   while (true) {
-    char* out = output.data() + used;
-    std::size_t out_left = output.size() - used;
-    const std::size_t result =
-        in_left == 0 ? iconv(handle, nullptr, nullptr, &out, &out_left)  // flush shift state
-                     : iconv(handle, &in, &in_left, &out, &out_left);
-    used = output.size() - out_left;
+    const bool at_end = pos == input.size();
+    const std::size_t start = pos;
+    const std::size_t piece_end = std::min(input.size(), pos + kPieceBytes);
+    char* in = const_cast<char*>(input.data() + pos);  // iconv's signature; not written
+    std::size_t in_left = piece_end - pos;
+    char* out = buffer;
+    std::size_t out_left = sizeof buffer;
+    const std::size_t result = at_end ? iconv(handle, nullptr, nullptr, &out, &out_left)  // flush
+                                      : iconv(handle, &in, &in_left, &out, &out_left);
+    const int error = errno;
+    output.append(buffer, static_cast<std::size_t>(out - buffer));
+    pos = piece_end - in_left;
     if (result != static_cast<std::size_t>(-1)) {
-      if (in_left == 0) break;
+      if (at_end) break;
       continue;
     }
-    if (errno == E2BIG) {
-      ensure(64);
-      continue;
-    }
-    if (errno != EILSEQ && errno != EINVAL) break;  // not expected from iconv; keep what we have
-    std::size_t n = skip(std::string_view(in, in_left));
-    if (n == 0 || n > in_left) n = in_left;
-    in += n;
-    in_left -= n;
-    ensure(question.size());
-    output.replace(used, question.size(), question);
-    used += question.size();
+    if (error == E2BIG) continue;
+    if (at_end || (error != EILSEQ && error != EINVAL)) break;  // not expected from iconv
+    // A character cut by the end of the piece: the next piece starts with it.
+    if (error == EINVAL && piece_end < input.size() && pos > start) continue;
+    std::size_t n = skip(input.substr(pos));
+    n = std::clamp<std::size_t>(n, 1, input.size() - pos);
+    pos += n;
+    output.append(question);
   }
-  output.resize(used);
   return output;
 }
 
@@ -103,38 +106,44 @@ std::string QuestionMark(iconv_t to_ansi) {
 
 IconvCodePage::IconvCodePage()
     : IconvCodePage([] {
-        const char* name = std::getenv("MARVOK_CODEPAGE");
+        const char* name = std::getenv(kCodePageVariable);
         return std::string(name != nullptr && *name != '\0' ? name : kDefaultEncoding);
       }()) {}
 
 IconvCodePage::IconvCodePage(std::string encoding) : encoding_(std::move(encoding)) {
   to_ansi_ = iconv_open(encoding_.c_str(), "UTF-8");
   from_ansi_ = iconv_open("UTF-8", encoding_.c_str());
-  if ((to_ansi_ == kNoHandle || from_ansi_ == kNoHandle) && encoding_ != kDefaultEncoding) {
-    if (to_ansi_ != kNoHandle) iconv_close(to_ansi_);
-    if (from_ansi_ != kNoHandle) iconv_close(from_ansi_);
-    encoding_ = kDefaultEncoding;
-    to_ansi_ = iconv_open(encoding_.c_str(), "UTF-8");
-    from_ansi_ = iconv_open("UTF-8", encoding_.c_str());
-  }
   if (to_ansi_ == kNoHandle || from_ansi_ == kNoHandle) {
-    if (to_ansi_ != kNoHandle) iconv_close(to_ansi_);
-    if (from_ansi_ != kNoHandle) iconv_close(from_ansi_);
-    to_ansi_ = from_ansi_ = kNoHandle;
-    encoding_ = "ASCII";
+    CloseHandles();
+    fault_ = CodePageFault::kUnknownEncoding;
     ascii_compatible_ = true;
     return;
   }
   question_ = QuestionMark(to_ansi_);
+  std::string printable;
+  for (char c = ' '; c < 0x7F; ++c) printable += c;
+  const auto one_byte = [](std::string_view) { return std::size_t{1}; };
+  if (Convert(to_ansi_, printable, "", one_byte) != printable ||
+      Convert(from_ansi_, printable, "", one_byte) != printable) {
+    CloseHandles();
+    fault_ = CodePageFault::kNotAscii;
+    ascii_compatible_ = true;
+    question_.assign(1, '?');  // not `= "?"`, which g++ 12 at -O3 takes for an overlapping copy
+    return;
+  }
   std::string ascii(128, '\0');
   for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<char>(i);
-  ascii_compatible_ = ToAnsi(ascii) == ascii && FromAnsi(ascii) == ascii;
+  ascii_compatible_ = Convert(to_ansi_, ascii, "", one_byte) == ascii &&
+                      Convert(from_ansi_, ascii, "", one_byte) == ascii;
 }
 
-IconvCodePage::~IconvCodePage() {
+void IconvCodePage::CloseHandles() {
   if (to_ansi_ != kNoHandle) iconv_close(to_ansi_);
   if (from_ansi_ != kNoHandle) iconv_close(from_ansi_);
+  to_ansi_ = from_ansi_ = kNoHandle;
 }
+
+IconvCodePage::~IconvCodePage() { CloseHandles(); }
 
 std::string IconvCodePage::ToAnsi(std::string_view utf8) const {
   if (ascii_compatible_ && IsAscii(utf8)) return std::string(utf8);

@@ -12,14 +12,18 @@
 
 namespace platform::posix {
 
+// The environment variable that names the code page.
+inline constexpr char kCodePageVariable[] = "MARVOK_CODEPAGE";
+
 // Owns one iconv handle per direction, opened once. The handles are reset before each conversion,
 // so the object is reusable, but it is not safe to share between threads.
 class IconvCodePage final : public CodePage {
  public:
   // The encoding named by MARVOK_CODEPAGE when set and not empty, else CP949.
   IconvCodePage();
-  // An encoding that iconv does not know falls back to CP949, and failing that to ASCII only (every
-  // other character becomes "?"); encoding() tells which one is in use.
+  // An encoding that iconv does not know, or one that does not keep printable ASCII as single
+  // bytes, has a Fault(); such a code page still converts, ASCII only (every other character
+  // becomes "?"), but the program refuses to start with it.
   explicit IconvCodePage(std::string encoding);
   ~IconvCodePage() override;
   IconvCodePage(const IconvCodePage&) = delete;
@@ -27,11 +31,16 @@ class IconvCodePage final : public CodePage {
 
   std::string ToAnsi(std::string_view utf8) const override;
   std::string FromAnsi(std::string_view ansi) const override;
+  std::string Name() const override { return encoding_; }
+  CodePageFault Fault() const override { return fault_; }
 
   const std::string& encoding() const { return encoding_; }
 
  private:
+  void CloseHandles();
+
   std::string encoding_;
+  CodePageFault fault_ = CodePageFault::kNone;
   iconv_t to_ansi_;
   iconv_t from_ansi_;
   std::string question_ = "?";  // "?" as the code page writes it

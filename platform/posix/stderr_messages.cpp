@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <string_view>
+
+#include "platform/escape_text.h"
 
 namespace platform::posix {
 namespace {
@@ -12,16 +15,19 @@ std::string TitleOrApplication(const std::string& title) {
   return title.empty() ? std::string(kApplicationTitle) : title;
 }
 
+// The text's line ends (CR LF, CR, LF) as line ends, and every other control character escaped,
+// so that no text can move the cursor or send the terminal a command.
 std::string WithLineEnds(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      out += text[i];
-    } else {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
+    out += MessageText(std::string_view(text).substr(start, i - start));
+    if (i == text.size()) break;
+    out += '\n';
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
   }
   return out;
 }
@@ -34,7 +40,7 @@ StderrMessages::StderrMessages(std::ostream& err, std::istream& in, bool input_i
     : err_(err), in_(in), input_is_terminal_(input_is_terminal) {}
 
 void StderrMessages::Show(const std::string& text, const std::string& title, MessageIcon) {
-  err_ << TitleOrApplication(title) << ": " << WithLineEnds(text) << '\n';
+  err_ << WithLineEnds(TitleOrApplication(title)) << ": " << WithLineEnds(text) << '\n';
   err_.flush();
 }
 

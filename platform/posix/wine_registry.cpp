@@ -1,7 +1,11 @@
 #include "platform/posix/wine_registry.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <utility>
 
 #include "platform/wine_prefix.h"
@@ -10,11 +14,34 @@
 namespace platform::posix {
 namespace {
 
+// Reads the rest of the file; nothing when a read fails or the file grows past the limit.
+std::optional<std::string> ReadUpTo(int fd) {
+  std::string text;
+  char buffer[64 * 1024];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    if (text.size() + static_cast<std::size_t>(n) > kMaxRegistryFileBytes) return std::nullopt;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// The whole text of a regular file of at most kMaxRegistryFileBytes; nothing for anything else (a
+// FIFO, a device, a /proc file, a file too large), which counts as a missing file. Opened without
+// blocking and checked on the open descriptor, so nothing can make the start wait.
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= kMaxRegistryFileBytes) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) text = ReadUpTo(fd);
+  }
+  ::close(fd);
   return text;
 }
 

@@ -4,12 +4,18 @@
 // <prefix>/user.reg and HKEY_LOCAL_MACHINE <prefix>/system.reg. The text itself is read by
 // platform/wine_registry_text.h; the prefix and its paths are platform/wine_prefix.h.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "platform/registry.h"
 
 namespace platform::posix {
+
+// A registry file larger than this counts as missing.
+inline constexpr std::uint64_t kMaxRegistryFileBytes = std::uint64_t{256} << 20;
+
+// A root's file counts as missing unless it is a regular file within kMaxRegistryFileBytes.
 
 class WineRegistry final : public Registry {
  public:

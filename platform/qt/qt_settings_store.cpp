@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -30,12 +31,22 @@ std::unique_ptr<QSettings> Open(const std::optional<std::string>& file_path) {
 
 }  // namespace
 
+std::string UserSettingsPath() {
+  // The location QSettings takes for the user scope in INI format.
+  return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+          QStringLiteral("/Marvok/Marvok.ini"))
+      .toStdString();
+}
+
 QtSettingsStore::QtSettingsStore() = default;
+
+QtSettingsStore::QtSettingsStore(DefaultsOnly) : defaults_only_(true) {}
 
 QtSettingsStore::QtSettingsStore(std::string file_path) : file_path_(std::move(file_path)) {}
 
 std::string QtSettingsStore::Read(const std::string& section, const std::string& key,
                                   const std::string& default_value) {
+  if (defaults_only_) return default_value;
   const auto settings = Open(file_path_);
   const QVariant value = settings->value(EntryName(section, key));
   if (!value.isValid()) return default_value;
@@ -48,6 +59,10 @@ std::string QtSettingsStore::Read(const std::string& section, const std::string&
 
 Status QtSettingsStore::Write(const std::string& section, const std::string& key,
                               const std::string& value) {
+  if (defaults_only_) {
+    return Status::IoError("cannot write the setting " + section + "/" + key,
+                           "the settings file was not used in this run");
+  }
   const auto settings = Open(file_path_);
   settings->setValue(EntryName(section, key), Utf8(value));
   settings->sync();

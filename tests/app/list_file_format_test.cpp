@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,7 +18,27 @@ namespace {
 using Kind = Record::Kind;
 using Lines = std::vector<std::string>;
 
-TEST(ListFileLines, CrLfAndLoneCrEndALineButLoneLfDoesNot) {
+// Reads from `text`, at most `read_size` bytes at a time, counting the reads.
+ReadFunction Source(std::string text, std::size_t read_size, std::size_t* reads) {
+  return [text = std::move(text), read_size, reads,
+          pos = std::size_t{0}](std::span<std::uint8_t> buffer) mutable {
+    if (reads != nullptr) ++*reads;
+    const std::size_t n = std::min({read_size, buffer.size(), text.size() - pos});
+    std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(pos), n, buffer.begin());
+    pos += n;
+    return platform::Result<std::size_t>(n);
+  };
+}
+
+Lines ReadAllLines(const std::string& text, std::size_t read_size) {
+  LineReader reader(Source(text, read_size, nullptr));
+  Lines lines;
+  std::string line;
+  while (*reader.Next(line) == LineReader::Got::kLine) lines.push_back(line);
+  return lines;
+}
+
+TEST(ListFileLines, CrLfLoneCrAndLoneLfEachEndALine) {
   struct Case {
     std::string name;
     std::string text;
@@ -22,19 +47,110 @@ TEST(ListFileLines, CrLfAndLoneCrEndALineButLoneLfDoesNot) {
   const Case cases[] = {
       {"CR LF", "a\r\nb\r\n", {"a", "b"}},
       {"lone CR", "a\rb\r", {"a", "b"}},
-      {"lone LF stays in the line", "a\nb\r\nc", {"a\nb", "c"}},
-      {"LF CR", "a\n\rb", {"a\n", "b"}},
+      {"lone LF", "a\nb\r\nc", {"a", "b", "c"}},
+      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+      {"LF LF", "a\n\nb\n", {"a", "", "b"}},
       {"last line without a line end", "a\r\nb", {"a", "b"}},
       {"empty lines", "a\r\n\r\n\rb", {"a", "", "", "b"}},
       {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
       {"empty file", "", {}},
       {"only a line end", "\r\n", {""}},
-      {"only LF", "\n", {"\n"}},
+      {"only LF", "\n", {""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SplitLines(c.text), c.expected);
+    // The reader cuts the same lines whatever the size of its reads, a line end split between two
+    // reads included.
+    for (std::size_t read_size : {std::size_t{1}, std::size_t{2}, std::size_t{1000}}) {
+      SCOPED_TRACE(read_size);
+      EXPECT_EQ(ReadAllLines(c.text, read_size), c.expected);
+    }
   }
+}
+
+TEST(ListFileLines, ALineOverTheLimitStopsTheReader) {
+  const std::string longest(kMaxLineBytes, 'x');
+  EXPECT_EQ(ReadAllLines("a\r\n" + longest + "\r\nb", 4096), (Lines{"a", longest, "b"}));
+
+  std::size_t reads = 0;
+  const std::string text = "a\n" + longest + "y\nb\n";
+  LineReader reader(Source(text, 4096, &reads));
+  std::string line;
+  ASSERT_EQ(*reader.Next(line), LineReader::Got::kLine);
+  EXPECT_EQ(*reader.Next(line), LineReader::Got::kTooLong);
+  EXPECT_EQ(reader.line_number(), 2u);
+  EXPECT_LE(reads, kMaxLineBytes / 4096 + 2);  // the long line is not read to its end
+}
+
+TEST(ListFileLines, AFailedReadIsItsStatus) {
+  LineReader reader([](std::span<std::uint8_t>) -> platform::Result<std::size_t> {
+    return platform::Status::IoError("cannot read list.lst", "Input/output error");
+  });
+  std::string line;
+  const platform::Result<LineReader::Got> got = reader.Next(line);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.status().message(), "cannot read list.lst: Input/output error");
+}
+
+TEST(ListFileLines, ReadingStopsWhereTheListEnds) {
+  const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
+  const std::string after(200'000, '\xFF');  // neither lines nor UTF-8
+  struct Case {
+    std::string name;
+    std::string text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"an empty line where a record begins",
+       "#S\r\n#D\r\nA\r\na.txt\r\n\r\nB\r\nb\r\n\r\n\r\n" + after,
+       {"#S", "#D", "A", "a.txt", "", "B", "b", "", ""}},
+      {"an empty first line", "\r\n" + after, {""}},
+      {"empty path and description lines do not end it", "A\n\n\n\n" + after, {"A", "", "", ""}},
+      {"the second set line may be empty", "#S\n\n\n" + after, {"#S", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t reads = 0;
+    LineReader reader(Source(c.text, 64, &reads));
+    const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list->lines, c.lines);
+    EXPECT_TRUE(list->utf8);  // the bytes after the list are never judged
+    EXPECT_EQ(list->too_long_line, 0u);
+    EXPECT_LT(reads, 10u);
+  }
+}
+
+TEST(ListFileLines, OneInvalidByteDecodesEveryLineInTheCodePage) {
+  const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
+  // "문서" in UTF-8 on line 1, then a CP949 "문서" on line 3.
+  LineReader reader(Source("\xEF\xBB\xBF\xEB\xAC\xB8\r\nok\r\nab\xB9\xAE\r\n", 5, nullptr));
+  const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
+  ASSERT_TRUE(list.ok());
+  EXPECT_FALSE(list->utf8);
+  EXPECT_EQ(list->invalid_line, 3u);
+  EXPECT_EQ(list->invalid_byte, 3u);
+  ASSERT_EQ(list->lines.size(), 3u);
+  EXPECT_EQ(list->lines[0], cp949->FromAnsi("\xEB\xAC\xB8"));  // the BOM dropped, then CP949
+  EXPECT_EQ(list->lines[2], "ab문");
+}
+
+TEST(ListFileLines, StopsAtATooLongLineOrAfterTheEntryLimit) {
+  const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
+  {
+    LineReader reader(Source("A\na\n" + std::string(kMaxLineBytes + 1, 'd') + "\n", 4096, nullptr));
+    const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(list->lines, (Lines{"A", "a"}));
+    EXPECT_EQ(list->too_long_line, 3u);
+  }
+  std::string entries;
+  for (int i = 0; i < 5; ++i) entries += "T\na\nd\n";
+  LineReader reader(Source(entries, 4096, nullptr));
+  const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 2);
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(list->lines.size(), 9u);  // the entry after the limit, so that it can be refused
 }
 
 TEST(ListFileLines, TrimsTheSpaceCharacterOnly) {
@@ -51,8 +167,8 @@ TEST(ListFileDecoding, ReadsUtf8WithoutItsBomElseTheAnsiCodePage) {
   EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEB\xAC\xB8\xEC\x84\x9C", *cp949), "문서");
   // "문서" in CP949 is not valid UTF-8.
   EXPECT_EQ(DecodeText("\xB9\xAE\xBC\xAD\r\n", *cp949), "문서\r\n");
-  // A BOM followed by invalid UTF-8 is not taken for UTF-8.
-  EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xB9\xAE", *cp949).find("\xEF\xBB\xBF"), std::string::npos);
+  // A BOM followed by invalid UTF-8 is not taken for UTF-8, and is dropped all the same.
+  EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xB9\xAE", *cp949), "문");
 }
 
 TEST(ListFileDecoding, RejectsMalformedUtf8) {
@@ -65,6 +181,11 @@ TEST(ListFileDecoding, RejectsMalformedUtf8) {
   EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // past U+10FFFF
   EXPECT_FALSE(IsValidUtf8("\xEB\xAC"));          // cut short
   EXPECT_FALSE(IsValidUtf8("\x80"));
+  EXPECT_EQ(FirstInvalidUtf8("ab\xEB\xAC\xB8"
+                             "c\xEB\xAC"
+                             "d"),
+            6u);
+  EXPECT_EQ(FirstInvalidUtf8("\xEB\xAC\xB8"), std::string_view::npos);
 }
 
 Record Make(Kind kind, std::string name, std::string desc, std::string title, std::string path) {
@@ -139,6 +260,29 @@ TEST(ListFileRecords, ReadsSetsAndEntriesUpToTheEndOfTheList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ParseRecords(c.lines), c.expected);
+  }
+}
+
+TEST(ListFileRecords, TellsWhetherTheLinesRanOutBeforeTheList) {
+  const struct {
+    const char* name;
+    Lines lines;
+    bool ran_out;
+  } cases[] = {
+      {"an empty line ends the list", {"A", "a", "d", ""}, false},
+      {"a set name of spaces", {"#  ", "#D", "A"}, false},
+      {"a set description of one character", {"#N", "#", "A"}, false},
+      {"complete entries, no empty line", {"A", "a", "d"}, true},
+      {"a set line is the last line", {"#N"}, true},
+      {"a cut-short entry", {"A", "a"}, true},
+      {"a title without its path", {"A"}, true},
+      {"no lines", {}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool ran_out = !c.ran_out;
+    (void)ParseRecords(c.lines, &ran_out);
+    EXPECT_EQ(ran_out, c.ran_out);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/list_file_format.h"
 #include "tests/app/start_fixture.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
@@ -130,6 +131,76 @@ TEST_F(ListFileRunTest, ListFileInTheAnsiCodePage) {
   const tables::Table docs = ParseFile(fake_.files, "/cwd/DOCS.CVD");
   ASSERT_EQ(docs.records.size(), 2u);
   EXPECT_EQ(app_test::TextField(docs, 0, "DOC_NAME"), fake_.services().code_page.ToAnsi("제목"));
+}
+
+TEST_F(ListFileRunTest, ALinuxListFileWithLfLineEndsBuilds) {
+  fake_.files.PutFile("a.txt", "Hello\n");
+  fake_.files.PutFile("list.lst", "#Set\n#Notes\nA\na.txt\n\n\nignored\n");
+  EXPECT_EQ(Run("-f list.lst"), 0);
+  EXPECT_EQ(state_.DocSetName, "Set");
+  EXPECT_EQ(ParseFile(fake_.files, "/cwd/DOCS.CVD").records.size(), 2u);  // the document, the set
+}
+
+TEST_F(ListFileRunTest, AListNotInUtf8SaysWhereItStoppedBeingUtf8) {
+  // Line 5 holds a path in UTF-8, but line 6 holds a stray byte: the whole list is read in CP949,
+  // and the path is not found.
+  fake_.files.PutFile("메모.txt", "Hello\n");
+  fake_.files.PutFile("list.lst", "A\r\na.txt\r\nd\r\nB\r\n메모.txt\r\nd\xFF\r\n");
+  fake_.files.PutFile("a.txt", "Hello\n");
+  EXPECT_EQ(Run("-f list.lst"), 1);
+  ASSERT_EQ(fake_.messages.boxes().size(), 1u);
+  const Box& box = fake_.messages.boxes()[0];
+  EXPECT_EQ(box.title, "File Not Found!");
+  EXPECT_EQ(box.text, fake_.services().code_page.FromAnsi("메모.txt") +
+                          "\r\n(목록 파일이 UTF-8이 아니어서 CP949 코드 페이지로 읽었습니다: 6번째 "
+                          "줄의 2번째 바이트가 UTF-8이 아닙니다.)");
+  EXPECT_TRUE(Outputs().empty());
+
+  fake_.messages = {};
+  fake_.files.PutFile("list.lst", "#\xFF\r\n#\r\n");
+  EXPECT_EQ(Run("-f list.lst"), 1);
+  ASSERT_EQ(fake_.messages.boxes().size(), 1u);
+  EXPECT_EQ(fake_.messages.boxes()[0].text.rfind("문서 묶음 정보가 잘못되었습니다.\r\n(목록 파일이 "
+                                                 "UTF-8이 아니어서",
+                                                 0),
+            0u);
+}
+
+TEST_F(ListFileRunTest, ALineTooLongStopsTheRunNamingTheLine) {
+  fake_.files.PutFile("a.txt", "Hello\n");
+  fake_.files.PutFile("list.lst", "A\r\na.txt\r\nd\r\nB\r\n" +
+                                      std::string(list_file::kMaxLineBytes + 1, 'p') + "\r\nd\r\n");
+  EXPECT_EQ(Run("-f list.lst"), 1);
+  EXPECT_EQ(
+      fake_.messages.boxes(),
+      (std::vector<Box>{{"목록 파일 list.lst의 5번째 줄이 너무 깁니다. 한 줄은 65536바이트까지 "
+                         "쓸 수 있습니다.",
+                         "에러 발생", MessageIcon::kStop}}));
+  EXPECT_TRUE(Outputs().empty());
+
+  // After the end of the list, a long line is never read.
+  fake_.messages = {};
+  fake_.files.PutFile("list.lst",
+                      "A\r\na.txt\r\nd\r\n\r\n" + std::string(list_file::kMaxLineBytes * 4, 'p'));
+  EXPECT_EQ(Run("-f list.lst"), 0);
+  EXPECT_TRUE(fake_.messages.boxes().empty());
+}
+
+TEST_F(ListFileRunTest, PathsFromTheListAreShownWithControlsEscaped) {
+  fake_.files.PutFile("list.lst", "A\r\nC:\\x\x1B[2J\x07.txt\r\nd\r\n");
+  EXPECT_EQ(Run("-f list.lst"), 1);
+  EXPECT_EQ(
+      fake_.messages.boxes(),
+      (std::vector<Box>{{"C:\\x\\x1B[2J\\x07.txt", "File Not Found!", MessageIcon::kWarning}}));
+}
+
+TEST_F(ListFileRunTest, AnUnreadableListFileIsReportedWithItsReason) {
+  fake_.files.PutFile("list.lst", "A\r\na.txt\r\nd\r\n");
+  fake_.files.FailOn(fakes::MemFileSystem::Op::kRead, "list.lst");
+  EXPECT_EQ(Run("-f list.lst"), 1);
+  ASSERT_EQ(fake_.messages.boxes().size(), 1u);
+  EXPECT_EQ(fake_.messages.boxes()[0].text.rfind("목록 파일을 읽을 수 없습니다: ", 0), 0u);
+  EXPECT_NE(fake_.messages.boxes()[0].text.find("list.lst"), std::string::npos);
 }
 
 TEST_F(ListFileRunTest, TooManyEntriesBuildNothing) {

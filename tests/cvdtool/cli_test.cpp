@@ -15,6 +15,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/table_checks.h"
+#include "version.h"
 
 namespace cvdtool {
 namespace {
@@ -91,7 +92,20 @@ TEST_F(CliTest, DumpShowsBinaryAsLengthAndPreview) {
   EXPECT_EQ(doc["records"][0]["fields"]["PART_DATA"]["length"], 4);
 }
 
-TEST_F(CliTest, BadFilesAndArgumentsExitWithOne) {
+TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
+  for (const char* option : {"--help", "-h"}) {
+    std::string out;
+    EXPECT_EQ(Run({option}, &out), kExitOk);
+    EXPECT_EQ(out.rfind("usage: cvdtool dump", 0), 0u) << out;
+  }
+  std::string out;
+  std::string err;
+  EXPECT_EQ(Run({"--version"}, &out, &err), kExitOk);
+  EXPECT_EQ(out, std::string("cvdtool (Marvok) ") + marvok::kVersion + "\n");
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(CliTest, BadFilesExitWithOneAndUsageErrorsWithTwo) {
   std::string err;
   const std::string garbage = tables_ / "GARBAGE.CVD";
   WriteFile(garbage, fakes::ToBytes("not a table at all"));
@@ -106,7 +120,7 @@ TEST_F(CliTest, BadFilesAndArgumentsExitWithOne) {
                                                   {"dump", "--xml", garbage},
                                                   {"verify"},
                                                   {"extract", tables_.path()}}) {
-    EXPECT_EQ(Run(args, nullptr, &err), kExitProblem);
+    EXPECT_EQ(Run(args, nullptr, &err), kExitUsage);
     EXPECT_NE(err.find("usage:"), std::string::npos);
   }
   EXPECT_EQ(Run({"verify", tables_.path()}, &err), kExitProblem);  // no tables at all

@@ -108,6 +108,21 @@ TEST(VerifyTest, CatchesEachKindOfProblem) {
   }
 }
 
+TEST(VerifyTest, OnlyTheFirstProblemsAreKeptAndTheRestCounted) {
+  ScratchDir dir;
+  Build b = GoodBuild();
+  // 1,000 pieces of no document: each breaks DOCPARTS_ID and names no document.
+  for (std::int32_t i = 0; i < 1000; ++i) b.parts.push_back({0, "orphan", 0, Bytes{}});
+  WriteBuild(dir.path(), b);
+  fakes::Utf8CodePage code_page;
+  const VerifyReport report = VerifyDirectory(dir.path(), code_page);
+  EXPECT_EQ(report.problems.size(), kMaxProblemsShown);
+  EXPECT_EQ(report.problem_count, 2000u);
+  EXPECT_EQ(report.summary, "2000 problems in " + dir.path());
+  EXPECT_NE(report.problems[0].find("DOCPARTS.CVD record 3"), std::string::npos)
+      << report.problems[0];
+}
+
 TEST(VerifyTest, BrokenFilesAreProblemsNotCrashes) {
   ScratchDir good;
   WriteBuild(good.path(), GoodBuild());

@@ -52,7 +52,7 @@ TEST(IconvCodePageTest, FromAnsiInCp949) {
             "?b");
 }
 
-TEST(IconvCodePageTest, HonoursTheEnvironmentAndFallsBack) {
+TEST(IconvCodePageTest, HonoursTheEnvironment) {
   const char* old = std::getenv("MARVOK_CODEPAGE");
   const std::string saved = old != nullptr ? old : "";
   ::setenv("MARVOK_CODEPAGE", "CP1252", 1);
@@ -63,10 +63,61 @@ TEST(IconvCodePageTest, HonoursTheEnvironmentAndFallsBack) {
   ::unsetenv("MARVOK_CODEPAGE");
   EXPECT_EQ(IconvCodePage().encoding(), "CP949");
   if (old != nullptr) ::setenv("MARVOK_CODEPAGE", saved.c_str(), 1);
+}
 
-  IconvCodePage unknown("NO-SUCH-CODE-PAGE");
-  EXPECT_EQ(unknown.encoding(), "CP949");
-  EXPECT_EQ(unknown.ToAnsi("제목"), "\xC1\xA6\xB8\xF1");
+TEST(IconvCodePageTest, RefusesEncodingsThatAreUnknownOrDoNotKeepAscii) {
+  const struct {
+    const char* encoding;
+    CodePageFault fault;
+  } cases[] = {
+      {"CP949", CodePageFault::kNone},
+      {"CP1252", CodePageFault::kNone},
+      {"UTF-8", CodePageFault::kNone},
+      {"EUC-KR", CodePageFault::kNone},
+      {"garbage", CodePageFault::kUnknownEncoding},
+      {"UTF-16", CodePageFault::kNotAscii},
+      {"UTF-16LE", CodePageFault::kNotAscii},
+      {"UTF-32", CodePageFault::kNotAscii},
+      {"UCS-2", CodePageFault::kNotAscii},
+      {"UTF-7", CodePageFault::kNotAscii},
+      {"EBCDIC-US", CodePageFault::kNotAscii},
+      {"ISO-2022-KR", CodePageFault::kNotAscii},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.encoding);
+    const IconvCodePage cp(c.encoding);
+    EXPECT_EQ(cp.Fault(), c.fault);
+    EXPECT_EQ(cp.Name(), c.encoding);
+    // Even a refused code page never writes anything but single ASCII bytes.
+    if (c.fault != CodePageFault::kNone) {
+      EXPECT_EQ(cp.ToAnsi("ORTM_DOCS 12 제목"), "ORTM_DOCS 12 ??");
+    }
+  }
+}
+
+// Conversions are handed to iconv in pieces; characters cut by a piece's end, and "?" next to
+// them, must come out as if converted whole.
+TEST(IconvCodePageTest, LongTextsConvertAcrossPieces) {
+  const IconvCodePage cp("CP949");
+  for (const std::string& lead : {std::string(), std::string("a"), std::string("ab")}) {
+    std::string utf8 = lead;
+    std::string ansi = lead;
+    std::string back = lead;  // the UTF-8 of `ansi`
+    for (int i = 0; i < 300; ++i) {
+      utf8 += i % 7 == 3 ? "😀" : i % 5 == 0 ? "똠" : "가";
+      ansi += i % 7 == 3 ? "?" : i % 5 == 0 ? "\x8C\x63" : "\xB0\xA1";
+      back += i % 7 == 3 ? "?" : i % 5 == 0 ? "똠" : "가";
+    }
+    SCOPED_TRACE(lead.size());
+    EXPECT_EQ(cp.ToAnsi(utf8), ansi);
+    EXPECT_EQ(cp.FromAnsi(ansi), back);
+  }
+  // A lead byte cut from its trail at the very end is still one "?".
+  std::string cut(200, 'a');
+  std::string expected = cut;
+  cut += '\xB0';
+  expected += '?';
+  EXPECT_EQ(cp.FromAnsi(cut), expected);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ TEST(StderrMessagesTest, AMessageBoxIsOneLineOnTheErrorStream) {
        "에러 발생: 찾을 수 없습니다.\n프로그램을 종료합니다.\n"},
       {"one\rtwo\nthree", "T", "T: one\ntwo\nthree\n"},
       {"아직 구현되지 않은 기능입니다.", "", "Marvok: 아직 구현되지 않은 기능입니다.\n"},
+      {"\x1B]0;owned\x07\x1B[2J\xC2\x9B"
+       "1m C:\\a.txt",
+       "T\x1B", "T\\x1B: \\x1B]0;owned\\x07\\x1B[2J\\u009B1m C:\\a.txt\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.printed);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -164,11 +165,17 @@ TEST(SpawnLauncherTest, TheExtraEnvironmentReachesTheProgramAndReplacesItsNamesa
 
 TEST(SpawnLauncherTest, AProgramThatCannotStartFails) {
   SpawnLauncher launcher;
-  for (const char* program : {"marvok-no-such-program", "/nonexistent/cvxinst", "/tmp"}) {
-    SCOPED_TRACE(program);
-    EXPECT_THAT(launcher.Start(program, {"/tmp/DOCS.CVD"}, {}),
-                StatusIs(StatusCode::kToolFailed,
-                         StartsWith(std::string("cannot start ") + program + ": ")));
+  // A missing program is kNotFound, so that the hand-off can look for another one.
+  const struct {
+    const char* program;
+    StatusCode code;
+  } cases[] = {{"marvok-no-such-program", StatusCode::kNotFound},
+               {"/nonexistent/cvxinst", StatusCode::kNotFound},
+               {"/tmp", StatusCode::kToolFailed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_THAT(launcher.Start(c.program, {"/tmp/DOCS.CVD"}, {}),
+                StatusIs(c.code, StartsWith(std::string("cannot start ") + c.program + ": ")));
   }
   EXPECT_EQ(launcher.Reap(), 0u);
 }
@@ -204,6 +211,7 @@ constexpr struct {
 } kZones[] = {{"MVK-13", 13 * 3600}, {"MVK+11", -11 * 3600}, {"MVK-5:30", 5 * 3600 + 1800}};
 
 TEST(SystemClockTest, NowIsTheLocalTimeOfTheCurrentSecond) {
+  const platform::testing::ScopedEnv no_fixed_moment("SOURCE_DATE_EPOCH", nullptr);
   for (const auto& zone : kZones) {
     SCOPED_TRACE(zone.tz);
     ScopedTimeZone time_zone(zone.tz);
@@ -253,6 +261,33 @@ TEST(SystemClockTest, LocalTimeOfKnownMoments) {
   }
 }
 
+TEST(SystemClockTest, SourceDateEpochFixesEveryStampInLocalTime) {
+  ScopedTimeZone time_zone("MVK-13");
+  {
+    const platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", "946684800");
+    SystemClock clock;
+    EXPECT_EQ(FormatTimestamp(clock.Now()), "20000101130000");
+    EXPECT_EQ(FormatTimestamp(clock.Now()), "20000101130000");
+  }
+  const struct {
+    const char* text;
+    std::optional<std::time_t> moment;
+  } cases[] = {
+      {"946684800", 946684800}, {"0", 0},
+      {"", std::nullopt},       {"-1", std::nullopt},
+      {" 1", std::nullopt},     {"12x", std::nullopt},
+      {"1e9", std::nullopt},    {"99999999999999999999999", std::nullopt},  // beyond any time_t
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(platform::posix::ParseSourceDateEpoch(c.text), c.moment);
+  }
+  EXPECT_EQ(platform::posix::ParseSourceDateEpoch(nullptr), std::nullopt);
+  // A malformed value leaves the clock running.
+  const platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", "soon");
+  EXPECT_GE(SystemClock().Now().year, 2024);
+}
+
 TEST(FormatTimestampTest, FourteenDigitsWithTheMonthAsWritten) {
   const struct {
     LocalTime time;
@@ -263,6 +298,39 @@ TEST(FormatTimestampTest, FourteenDigitsWithTheMonthAsWritten) {
       {{1999, 10, 1, 0, 0, 0}, "19991001000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatTimestamp(c.time), c.text);
+}
+
+// The children of this process that have ended and not been collected.
+int ZombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!stat || !std::getline(stat, text)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    std::istringstream rest(text.substr(text.rfind(')') + 1));
+    char state = 0;
+    pid_t parent = 0;
+    if (rest >> state >> parent && state == 'Z' && parent == ::getpid()) ++zombies;
+  }
+  return zombies;
+}
+
+// Each program is collected as it ends, with no later Start or Reap to do it; waiting for the
+// programs ends once the last one has ended.
+TEST(SpawnLauncherTest, CollectsEachProgramAsItEnds) {
+  testing::ScratchDir dir;
+  const std::string waiter = dir / "waiter";
+  const std::string release = dir / "release";
+  WriteScript(waiter, "#!/bin/sh\nwhile [ ! -e \"$1\" ]; do sleep 0.01; done\n");
+  SpawnLauncher launcher;
+  ASSERT_THAT(launcher.Start("true", {}, {}), IsOk());
+  ASSERT_THAT(launcher.Start(waiter, {release}, {}), IsOk());
+  EXPECT_FALSE(launcher.WaitForPrograms(std::chrono::milliseconds(0)));  // the waiter runs
+  testing::WriteTextFile(release, "");
+  ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(1)));
+  EXPECT_EQ(ZombieChildren(), 0);
+  EXPECT_EQ(launcher.Reap(), 0u);
 }
 
 TEST(ArgumentTextTest, JoinsTheWordsAfterTheProgramName) {

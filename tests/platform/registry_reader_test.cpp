@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "tests/support/fakes.h"
 
@@ -54,6 +55,39 @@ TEST(RegistryReaderTest, MeasuresTheAnsiForm) {
   EXPECT_EQ(ReadRegistryString(registry, *cp949, RegistryRoot::kCurrentUser, kInstallKey,
                                "InstallDir", ""),
             text);
+}
+
+// Counts the bytes it is asked to convert.
+class CountingCodePage : public fakes::Utf8CodePage {
+ public:
+  std::string ToAnsi(std::string_view utf8) const override {
+    converted_ += utf8.size();
+    return std::string(utf8);
+  }
+  std::size_t converted() const { return converted_; }
+
+ private:
+  mutable std::size_t converted_ = 0;
+};
+
+TEST(RegistryReaderTest, AValueTooLongForTheBufferIsNeverConverted) {
+  fakes::FakeRegistry registry;
+  CountingCodePage code_page;
+  // Characters of four UTF-8 bytes: 1,023 of them fit (4,092 bytes), 1,024 cannot.
+  std::string fits;
+  for (int i = 0; i < 1023; ++i) fits += "😀";
+  registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "Fits", fits);
+  registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "Huge", std::string(10'000'000, 'x'));
+  registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "Just", fits + "😀");
+  auto read = [&](const std::string& name) {
+    return ReadRegistryString(registry, code_page, RegistryRoot::kCurrentUser, kInstallKey, name,
+                              "dflt");
+  };
+  EXPECT_EQ(read("Huge"), "dflt");
+  EXPECT_EQ(read("Just"), "dflt");
+  EXPECT_EQ(code_page.converted(), 0u);
+  EXPECT_EQ(read("Fits"), "dflt");  // 4,092 bytes in this code page, which keeps UTF-8
+  EXPECT_EQ(code_page.converted(), fits.size());
 }
 
 TEST(RegistryReaderTest, ReadsEveryTypeAsText) {

@@ -36,6 +36,13 @@ TEST(QtSettingsStoreTest, ReadsWithoutWritingAndWritesTheUsersIniFile) {
   const std::string ini = ReadTextFile(file);
   EXPECT_NE(ini.find("[frmMain.lvDocList]"), std::string::npos) << ini;
   EXPECT_NE(ini.find("ColumnWidth-1=1440"), std::string::npos) << ini;
+  EXPECT_EQ(UserSettingsPath(), file);
+
+  // A store of defaults only: the file is there, but it is neither read nor written.
+  QtSettingsStore defaults{QtSettingsStore::DefaultsOnly{}};
+  EXPECT_EQ(defaults.Read("Option", "Compress", "True"), "True");
+  EXPECT_EQ(defaults.Write("Option", "Compress", "True").code(), StatusCode::kIoError);
+  EXPECT_EQ(ReadTextFile(file), ini);
 }
 
 TEST(QtSettingsStoreTest, AFailedWriteIsReported) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/posix/posix_file_system.h"
@@ -80,6 +81,31 @@ TEST(WineRegistryTest, MissingFilesAndForeignTextsGiveNothing) {
   EXPECT_TRUE(ParseWineRegistry("REGEDIT4\n" + body).empty());
   EXPECT_TRUE(ParseWineRegistry("").empty());
   EXPECT_EQ(Text(FindWineRegistryValue("WINE REGISTRY Version 2\n" + body, "a\\b", "x")), "y");
+}
+
+// A registry file that is not a regular file within its limit counts as missing, and reading it
+// never waits (a FIFO without a writer) or runs out of memory (a link to /dev/zero).
+TEST(WineRegistryTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  ScratchDir prefix;
+  ASSERT_EQ(::mkfifo((prefix / "user.reg").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", prefix / "system.reg");
+  WineRegistry registry(prefix.path());
+  EXPECT_FALSE(registry.Read(RegistryRoot::kCurrentUser, kInstall, "InstallDir").has_value());
+  EXPECT_FALSE(registry.Read(RegistryRoot::kLocalMachine, kInstall, "InstallDir").has_value());
+
+  std::filesystem::remove(prefix / "user.reg");
+  std::filesystem::remove(prefix / "system.reg");
+  std::filesystem::create_directory(prefix / "user.reg");
+  EXPECT_FALSE(registry.Read(RegistryRoot::kCurrentUser, kInstall, "InstallDir").has_value());
+
+  // A valid file, then made one byte too large (sparse, so nothing is written).
+  const std::string text =
+      "WINE REGISTRY Version 2\n[Software\\\\PELRIX\\\\DadeVuz\\\\Install] 1\n"
+      "\"InstallDir\"=\"C:\\\\x\"\n";
+  { std::ofstream(prefix / "system.reg", std::ios::binary) << text; }
+  EXPECT_EQ(Text(registry.Read(RegistryRoot::kLocalMachine, kInstall, "InstallDir")), "C:\\x");
+  std::filesystem::resize_file(prefix / "system.reg", kMaxRegistryFileBytes + 1);
+  EXPECT_FALSE(registry.Read(RegistryRoot::kLocalMachine, kInstall, "InstallDir").has_value());
 }
 
 TEST(WineRegistryTest, ParsesEveryKeyAndSkipsBrokenLines) {

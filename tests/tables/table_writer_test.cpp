@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/posix/iconv_code_page.h"
+#include "tables/documents_table.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 
@@ -25,7 +26,6 @@ TEST(CodingTest, PutU32IsLittleEndian) {
 }
 
 TEST(FixedNameTest, CutsOrZeroFills) {
-  const fakes::Utf8CodePage code_page;
   struct Case {
     const char* name;
     std::size_t width;
@@ -44,7 +44,7 @@ TEST(FixedNameTest, CutsOrZeroFills) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes field(c.width, 0xEE);
-    FixedName(field, c.text, code_page);
+    FixedName(field, c.text);
     EXPECT_TRUE(BytesEqual(Hex(c.expected), field));
   }
 }
@@ -78,6 +78,37 @@ TEST(FieldTest, EncodesEachType) {
   }
 }
 
+// A code page that writes two bytes per character, as UTF-16 would.
+class WideCodePage : public platform::CodePage {
+ public:
+  std::string ToAnsi(std::string_view utf8) const override {
+    std::string out;
+    for (char c : utf8) out += {c, '\0'};
+    return out;
+  }
+  std::string FromAnsi(std::string_view ansi) const override { return std::string(ansi); }
+};
+
+TEST(PutTableHeaderTest, NamesAreTheirBytesWhateverTheCodePage) {
+  static constexpr FieldDescriptor kSchema[] = {{0, "DOC_ID", FieldType::TYPE_TEXT}};
+  Bytes raw;
+  PutTableHeader(raw, "ORTM_DOCS", kSchema, 3);
+  EXPECT_TRUE(BytesEqual(Hex("4F 52 54 4D 5F 44 4F 43 53 00 00 00 00 00 00 00 00 00 00 00"
+                             "01 00 00 00"
+                             "00 44 4F 43 5F 49 44 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02"
+                             "FF 03 00 00 00"),
+                         raw));
+
+  // A table whose texts go through a code page of two bytes a character still names itself and
+  // its fields in their own bytes.
+  const Bytes docs =
+      EncodeDocumentsTable({"T"}, {"D"}, {1}, {"id"}, {1}, false, {}, WideCodePage());
+  Bytes header;
+  PutTableHeader(header, kDocumentsTableName, kDocumentsSchema, 1);
+  ASSERT_GE(docs.size(), header.size());
+  EXPECT_TRUE(BytesEqual(header, std::span(docs).first(header.size())));
+}
+
 // A table of `fields` INT32 fields and no records, as a writer leaves it before patching.
 Bytes EmptyTable(std::size_t fields) {
   static constexpr FieldDescriptor kNine[] = {
@@ -88,7 +119,7 @@ Bytes EmptyTable(std::size_t fields) {
       {8, "I", FieldType::TYPE_INT32},
   };
   Bytes out;
-  PutTableHeader(out, "T", std::span(kNine).first(fields), 0, fakes::Utf8CodePage());
+  PutTableHeader(out, "T", std::span(kNine).first(fields), 0);
   return out;
 }
 

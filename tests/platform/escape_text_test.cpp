@@ -1,14 +1,15 @@
-#include "tables/escape.h"
+#include "platform/escape_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tables {
+namespace platform {
 namespace {
 
 // Each style as its users take it: the table reader's messages (every odd byte as \xNN), cvdtool's
-// previews of binary data and names (C escapes, quotes escaped, cut) and its UTF-8 texts.
+// previews of binary data and names (C escapes, quotes escaped, cut), its UTF-8 texts, and the
+// program's messages (backslashes of Windows paths kept).
 TEST(EscapeTextTest, EachStyleEscapesWhatCouldMisleadAReader) {
   const EscapeOptions reader{.c_escapes = false};
   const EscapeOptions preview{.escape_quote = true, .max_bytes = 4};
@@ -34,6 +35,10 @@ TEST(EscapeTextTest, EachStyleEscapesWhatCouldMisleadAReader) {
        utf8, "\\u009B31m \\u0085"},
       {"utf8: C0 controls and DEL", std::string("\x1B[2J\x7F", 5), utf8, "\\x1B[2J\\x7F"},
       {"empty", "", preview, ""},
+      {"message: a Windows path keeps its backslashes",
+       "C:\\Docs\\a.txt",
+       {.utf8 = true, .backslash_passes = true},
+       "C:\\Docs\\a.txt"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -41,5 +46,14 @@ TEST(EscapeTextTest, EachStyleEscapesWhatCouldMisleadAReader) {
   }
 }
 
+TEST(MessageTextTest, KeepsPathsReadableAndControlsHarmless) {
+  EXPECT_EQ(MessageText("문서/메모.txt"), "문서/메모.txt");
+  EXPECT_EQ(MessageText("C:\\Docs\\memo.txt"), "C:\\Docs\\memo.txt");
+  EXPECT_EQ(MessageText("a\x1B]0;owned\x07\nfake line"), "a\\x1B]0;owned\\x07\\nfake line");
+  EXPECT_EQ(MessageText("\xC2\x9B"
+                        "2J"),
+            "\\u009B2J");
+}
+
 }  // namespace
-}  // namespace tables
+}  // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+
+// The checks that run at start, before anything is read or written: a code page that the tables
+// can be written in, a settings file that can be read safely, and a display for the window.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/messages.h"
+#include "platform/status.h"
+
+namespace app {
+
+// Ok when the code page can write the tables. Otherwise the message, naming MARVOK_CODEPAGE and
+// its value, has been shown and the result is kFailed.
+platform::Status CheckCodePage(const platform::CodePage& code_page, platform::Messages& messages);
+
+// A settings file larger than this is not read.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;
+
+// Ok when the settings file at `path` is missing or a regular file of at most
+// kMaxSettingsFileBytes. Otherwise (a FIFO, a device, a directory, a file too large) the message
+// has been shown and the result is kFailed: the caller then uses the defaults and never writes the
+// file in this run. Looked up with stat, so nothing is opened.
+platform::Status CheckSettingsFile(const std::string& path, platform::Messages& messages);
+
+// The value of an environment variable, or null when it is not set.
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// True when the window system can open a window: QT_QPA_PLATFORM names a platform that needs no
+// display (offscreen, minimal, ...) or one whose display is there, or, without QT_QPA_PLATFORM,
+// DISPLAY or WAYLAND_DISPLAY is set.
+bool WindowCanOpen(const EnvironmentLookup& environment);
+
+// Shows that no window can be opened and how to build without one; kFailed.
+platform::Status RefuseWindow(platform::Messages& messages);
+
+}  // namespace app

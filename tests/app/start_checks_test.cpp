@@ -1,0 +1,143 @@
+// The checks at start: the code page, the settings file and the display for the window.
+
+#include "app/start_checks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/fakes.h"
+#include "tests/support/scratch_dir.h"
+
+namespace app {
+namespace {
+
+using platform::CodePageFault;
+using platform::StatusCode;
+using platform::testing::ScratchDir;
+
+class FaultyCodePage : public fakes::Utf8CodePage {
+ public:
+  FaultyCodePage(std::string name, CodePageFault fault) : name_(std::move(name)), fault_(fault) {}
+  std::string Name() const override { return name_; }
+  CodePageFault Fault() const override { return fault_; }
+
+ private:
+  std::string name_;
+  CodePageFault fault_;
+};
+
+TEST(StartChecksTest, ACodePageThatCannotWriteTheTablesStopsTheStart) {
+  const struct {
+    const char* name;
+    CodePageFault fault;
+    const char* expected;  // the message; empty when the code page is fine
+  } cases[] = {
+      {"CP949", CodePageFault::kNone, ""},
+      {"garbage", CodePageFault::kUnknownEncoding,
+       "환경 변수 MARVOK_CODEPAGE의 값 \"garbage\"은(는) 쓸 수 없습니다: iconv가 알지 못하는 "
+       "인코딩입니다.\r\n프로그램을 종료합니다."},
+      {"UTF-16\x1B[2J", CodePageFault::kNotAscii,
+       "환경 변수 MARVOK_CODEPAGE의 값 \"UTF-16\\x1B[2J\"은(는) 쓸 수 없습니다: ASCII 문자를 한 "
+       "바이트씩 그대로 쓰지 않는 인코딩입니다 (CP949, CP1252처럼 ASCII를 그대로 두는 코드 "
+       "페이지를 쓰십시오).\r\n프로그램을 종료합니다."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::RecordingMessages messages;
+    const platform::Status s = CheckCodePage(FaultyCodePage(c.name, c.fault), messages);
+    if (std::string(c.expected).empty()) {
+      EXPECT_TRUE(s.ok());
+      EXPECT_TRUE(messages.boxes().empty());
+      continue;
+    }
+    EXPECT_EQ(s.code(), StatusCode::kFailed);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text, c.expected);
+    EXPECT_EQ(messages.boxes()[0].title, "에러 발생");
+  }
+}
+
+TEST(StartChecksTest, OnlyAMissingFileOrASmallRegularFileIsASettingsFile) {
+  ScratchDir dir;
+  { std::ofstream(dir / "small.ini") << "[Option]\nCompress=False\n"; }
+  { std::ofstream(dir / "large.ini"); }
+  std::filesystem::resize_file(dir / "large.ini", kMaxSettingsFileBytes + 1);
+  { std::ofstream(dir / "limit.ini"); }
+  std::filesystem::resize_file(dir / "limit.ini", kMaxSettingsFileBytes);
+  ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir / "dir.ini");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.ini");
+  const struct {
+    const char* name;
+    bool usable;
+    const char* reason;
+  } cases[] = {
+      {"missing.ini", true, ""},
+      {"small.ini", true, ""},
+      {"limit.ini", true, ""},
+      {"large.ini", false, "1 MiB보다 큽니다 (1048577 바이트)"},
+      {"fifo.ini", false, "일반 파일이 아닙니다"},
+      {"dir.ini", false, "일반 파일이 아닙니다"},
+      {"zero.ini", false, "일반 파일이 아닙니다"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::RecordingMessages messages;
+    const std::string path = dir / c.name;
+    const platform::Status s = CheckSettingsFile(path, messages);
+    EXPECT_EQ(s.ok(), c.usable);
+    if (c.usable) {
+      EXPECT_TRUE(messages.boxes().empty());
+      continue;
+    }
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text,
+              "설정 파일 " + path + "을(를) 읽지 않습니다: " + c.reason +
+                  ".\r\n기본 설정으로 실행하며, 이번 실행에서는 설정을 저장하지 않습니다.");
+  }
+}
+
+TEST(StartChecksTest, AWindowNeedsADisplayOrAPlatformWithoutOne) {
+  using Env = std::map<std::string, std::string>;
+  const struct {
+    const char* name;
+    Env env;
+    bool can_open;
+  } cases[] = {
+      {"nothing set", {}, false},
+      {"empty DISPLAY", {{"DISPLAY", ""}}, false},
+      {"DISPLAY", {{"DISPLAY", ":0"}}, true},
+      {"WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+      {"offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+      {"minimal with options", {{"QT_QPA_PLATFORM", "minimal:enable_fonts"}}, true},
+      {"xcb without DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "w"}}, false},
+      {"xcb with DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":1"}}, true},
+      {"wayland without its display", {{"QT_QPA_PLATFORM", "wayland"}, {"DISPLAY", ":1"}}, false},
+      {"a list, the second usable", {{"QT_QPA_PLATFORM", "wayland;xcb"}, {"DISPLAY", ":1"}}, true},
+      {"a list, none usable", {{"QT_QPA_PLATFORM", "wayland;xcb"}}, false},
+      {"an empty QT_QPA_PLATFORM is unset", {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ":1"}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Env& env = c.env;
+    EXPECT_EQ(WindowCanOpen([&env](const char* name) -> const char* {
+                const auto it = env.find(name);
+                return it == env.end() ? nullptr : it->second.c_str();
+              }),
+              c.can_open);
+  }
+  fakes::RecordingMessages messages;
+  EXPECT_EQ(RefuseWindow(messages).code(), StatusCode::kFailed);
+  ASSERT_EQ(messages.boxes().size(), 1u);
+  EXPECT_NE(messages.boxes()[0].text.find("marvok -f 목록파일"), std::string::npos);
+  EXPECT_NE(messages.boxes()[0].text.find("marvok '제목/경로/설명"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app
