@@ -1,5 +1,5 @@
-// Saves pictures of the document-set, options and about windows into a directory, for a look at
-// how they render on a real display (tools/screenshot-dialogs runs it under Xvfb).
+// Saves pictures of the document-set, options, about and splash windows into a directory, for a
+// look at how they render on a real display (tools/screenshot-dialogs runs it under Xvfb).
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +13,7 @@
 #include "ui/about_dialog.h"
 #include "ui/document_set_dialog.h"
 #include "ui/options_dialog.h"
+#include "ui/splash_screen.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
   fakes::FakeServices fake;
   ui::AboutDialog about(fake.services(), nullptr);
 
+  ui::SplashScreen splash(nullptr);
+
   const bool ok = Save(doc_set, dir, "document_set_dialog") &&
-                  Save(option, dir, "options_dialog") && Save(about, dir, "about_dialog");
+                  Save(option, dir, "options_dialog") && Save(about, dir, "about_dialog") &&
+                  Save(splash, dir, "splash_screen");
   return ok ? 0 : 1;
 }

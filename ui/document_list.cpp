@@ -35,18 +35,27 @@ platform::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& 
                                                              platform::FileSystem& files) {
   if (full()) return AddOutcome::kListFull;
   std::string title = TitleOfFile(FileNameOfPath(path), state.OmitExtension);
+  // The user reads these in a message box: Korean, with the system's reason after them.
+  if (files.IsDirectory(path)) {
+    return Status::InvalidInput("폴더는 문서로 추가할 수 없습니다: " + path);
+  }
   if (!files.IsFile(path)) {
-    return Status::NotFound("cannot read the length of " + path + ": not a file");
+    return Status::NotFound("문서 파일을 찾을 수 없습니다: " + path);
   }
   const platform::Result<std::uint64_t> length = files.Length(path);
-  if (!length.ok()) return length.status();
+  if (!length.ok()) {
+    return Status::IoError("문서의 크기를 읽지 못했습니다: " + path, length.status().message());
+  }
   if (*length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
-    return Status::InvalidInput(path + " is larger than 2,147,483,647 bytes");
+    return Status::InvalidInput("2,147,483,647바이트보다 큰 문서는 추가할 수 없습니다: " + path);
   }
   const auto size = static_cast<std::int32_t>(*length);
   // The total is checked before the row exists, so a refused file leaves no row behind.
   Status s = pipeline::AddOriginalSize(state, size);
-  if (!s.ok()) return s;
+  if (!s.ok()) {
+    return Status::InvalidInput(
+        "원본 크기의 합계가 2,147,483,647바이트를 넘게 되어 추가할 수 없습니다: " + path);
+  }
   rows_.push_back({std::move(title), path, std::to_string(size), {}, {}});
   return AddOutcome::kAdded;
 }

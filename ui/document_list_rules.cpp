@@ -74,8 +74,8 @@ platform::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::Settings
       store.Read(section, std::string(settings::kFilterIndexKey), std::string(kDefaultFilterIndex));
   const std::optional<int> filter_index = ParseFilterIndex(filter_text);
   if (!filter_index) {
-    return platform::Status::InvalidInput("the stored FilterIndex \"" + filter_text +
-                                          "\" is not a number");
+    return platform::Status::InvalidInput(
+        "저장된 파일 형식 번호(FilterIndex)가 숫자가 아닙니다: \"" + filter_text + "\"");
   }
   request.filters = NameFilters(kFileFilter);
   request.filter_index = *filter_index;

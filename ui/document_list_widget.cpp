@@ -1,5 +1,6 @@
 #include "ui/document_list_widget.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -34,17 +35,6 @@ class DocumentItem : public QTreeWidgetItem {
   }
 };
 
-// Only the title is edited in place.
-class TitleOnlyDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                        const QModelIndex& index) const override {
-    if (index.column() != kTitleColumn) return nullptr;
-    return QStyledItemDelegate::createEditor(parent, option, index);
-  }
-};
-
 bool OnlyFiles(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return false;
   for (const QUrl& url : data->urls()) {
@@ -54,6 +44,18 @@ bool OnlyFiles(const QMimeData* data) {
 }
 
 }  // namespace
+
+void DocumentItemDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                           const QModelIndex& index) const {
+  QStyledItemDelegate::initStyleOption(option, index);
+  if (index.column() == kPathColumn) option->textElideMode = Qt::ElideMiddle;
+}
+
+QWidget* DocumentItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                            const QModelIndex& index) const {
+  if (index.column() != kTitleColumn) return nullptr;
+  return QStyledItemDelegate::createEditor(parent, option, index);
+}
 
 DocumentListWidget::DocumentListWidget(QWidget* parent) : QTreeWidget(parent) {
   connect(this, &QTreeWidget::itemChanged, this, &DocumentListWidget::ReportEdit);
@@ -72,7 +74,7 @@ void DocumentListWidget::SetUpReportView() {
   header()->setSectionsMovable(false);
   header()->setStretchLastSection(false);
   setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-  setItemDelegate(new TitleOnlyDelegate(this));
+  setItemDelegate(new DocumentItemDelegate(this));
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DropOnly);
@@ -92,6 +94,9 @@ void DocumentListWidget::AppendRow(const DocumentRow& row) {
   for (int column = 0; column < kDocumentColumnCount; ++column) texts << Q(row.Cell(column));
   auto* item = new DocumentItem(texts);
   item->setFlags(item->flags() | Qt::ItemIsEditable);
+  for (const int column : {int{kSourceSizeColumn}, int{kRegisteredSizeColumn}}) {
+    item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+  }
   writing_ = true;
   addTopLevelItem(item);
   writing_ = false;
@@ -180,13 +185,47 @@ void DocumentListWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) emit RightButtonReleased();
 }
 
+void DocumentListWidget::SetLocked(bool locked) {
+  if (locked == locked_) return;
+  locked_ = locked;
+  setEditTriggers(locked ? QAbstractItemView::NoEditTriggers
+                         : QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+  header()->setSectionsClickable(!locked);
+  viewport()->setAcceptDrops(!locked);
+}
+
 void DocumentListWidget::keyPressEvent(QKeyEvent* event) {
   // Selecting all belongs to "전체 선택(&S)" and its enabled state.
   if (event->matches(QKeySequence::SelectAll)) {
     event->ignore();
     return;
   }
+  const bool menu_key = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+  const bool shift_f10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  if (menu_key || shift_f10) {
+    event->accept();
+    emit ContextMenuKeyPressed(KeyboardMenuPosition());
+    return;
+  }
   QTreeWidget::keyPressEvent(event);
+}
+
+void DocumentListWidget::contextMenuEvent(QContextMenuEvent* event) {
+  // The mouse's menu opens on the button's release; a menu key that the platform turns into
+  // this event opens the keyboard's.
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    emit ContextMenuKeyPressed(KeyboardMenuPosition());
+  }
+  event->accept();
+}
+
+QPoint DocumentListWidget::KeyboardMenuPosition() const {
+  QPoint at(0, 0);
+  if (const std::optional<std::size_t> row = CurrentRow(); row) {
+    const QRect rect = visualItemRect(topLevelItem(static_cast<int>(*row)));
+    if (rect.isValid()) at = QPoint(rect.left() + rect.height() / 2, rect.bottom());
+  }
+  return viewport()->mapToGlobal(at);
 }
 
 }  // namespace ui

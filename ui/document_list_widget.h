@@ -5,6 +5,7 @@
 // does to it: files dropped, the title edited in place, the right button released. Selecting all
 // is left to the menu. The window keeps the list and this view in step.
 
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <cstddef>
 #include <optional>
@@ -14,6 +15,17 @@
 #include "ui/document_list.h"
 
 namespace ui {
+
+// The cells of the list: only the title is edited in place, and a path too long for its column
+// loses its middle, so that the file name stays in sight.
+class DocumentItemDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const override;
+};
 
 class DocumentListWidget : public QTreeWidget {
   Q_OBJECT
@@ -37,9 +49,15 @@ class DocumentListWidget : public QTreeWidget {
   // Orders the rows by `column`: the two size columns by number (empty first), the others by text
   // as the locale sorts it. Returns the new order: row i is the former row order[i].
   std::vector<std::size_t> SortRows(int column, bool descending);
+  // While locked (during a build) the rows are not edited in place, not sorted by a header click
+  // and take no drops.
+  void SetLocked(bool locked);
 
  signals:
   void RightButtonReleased();
+  // The Menu key or Shift+F10: the context menu is asked for at `position` (global), below the
+  // current row, or at the list's top left corner without one.
+  void ContextMenuKeyPressed(const QPoint& position);
   void FilesDropped(const std::vector<std::string>& paths);
   // The user typed a new title into `row` in place; SetCell does not report.
   void TitleEdited(std::size_t row, const std::string& title);
@@ -50,11 +68,16 @@ class DocumentListWidget : public QTreeWidget {
   void dropEvent(QDropEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void ReportEdit(QTreeWidgetItem* item, int column);
 
+  // Where the context menu of the keyboard opens, on the screen.
+  QPoint KeyboardMenuPosition() const;
+
   bool writing_ = false;  // cells written by the program, not edited by the user
+  bool locked_ = false;
 };
 
 }  // namespace ui

@@ -15,6 +15,7 @@
 #include "pipeline/build_database.h"
 #include "pipeline/totals.h"
 #include "ui/about_dialog.h"
+#include "ui/background_build.h"
 #include "ui/dialog_layout.h"
 #include "ui/document_list_rules.h"
 #include "ui/document_set.h"
@@ -22,6 +23,7 @@
 #include "ui/options_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/splash_screen.h"
+#include "ui/wait_pointer.h"
 #include "version.h"
 
 namespace ui {
@@ -35,15 +37,6 @@ constexpr char kBannerPrefix[] = "Ortamo 문서 등록 프로그램 - Marvok ";
 // Designed sizes, in twips.
 constexpr double kFrameHeight = 1275;
 constexpr double kFrameOverlap = 50;
-
-// Shows the wait pointer until it goes out of scope, however the command ends.
-class WaitPointer {
- public:
-  WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-  WaitPointer(const WaitPointer&) = delete;
-  WaitPointer& operator=(const WaitPointer&) = delete;
-};
 
 }  // namespace
 
@@ -93,6 +86,7 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
 }
 
 MainWindow::~MainWindow() {
+  build_.reset();  // stops a running build before the window that it shows on goes
   if (state_.list_view == this) state_.list_view = nullptr;
 }
 
@@ -104,7 +98,7 @@ void MainWindow::ConnectCommands() {
         command();
       } catch (const std::exception& e) {
         // Nobody has told the user about this one: always show it.
-        ShowErrorReport(Status::Failed(std::string("unexpected error: ") + e.what()));
+        ShowErrorReport(Status::Failed(std::string("예기치 않은 오류가 생겼습니다: ") + e.what()));
       }
     };
   };
@@ -147,6 +141,8 @@ void MainWindow::ConnectCommands() {
           [this](int section) { lvDocList_ColumnClick(section + 1); });
   connect(lvDocList, &DocumentListWidget::RightButtonReleased, this,
           &MainWindow::lvDocList_MouseUp);
+  connect(lvDocList, &DocumentListWidget::ContextMenuKeyPressed, this,
+          &MainWindow::lvDocList_ContextMenuKey);
   connect(lvDocList, &DocumentListWidget::FilesDropped, this,
           [this, run](const std::vector<std::string>& paths) {
             run([this, &paths] { ReportError(AddDroppedFiles(paths)); })();
@@ -196,20 +192,28 @@ void MainWindow::Form_Resize() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // A second close while the first one waits for the build is the same close.
+  if (closing_) return event->ignore();
+  closing_ = true;
+  StopBuild();
   if (!exiting_) Form_Unload();
+  closing_ = false;
   event->accept();  // the program never refuses to close
 }
 
 void MainWindow::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
+  WaitForHandOffPrograms();
   pipeline::DeleteBuildOutputs(state_, base_services_.files);
   geometry_.Save(*lvDocList);
 }
 
 void MainWindow::mnuExit_Click() {
-  // Ends the program at once: the last build's tables stay and nothing is saved.
+  // Ends the program at once, once a running build has stopped: the last build's tables stay
+  // and nothing is saved.
   exiting_ = true;
+  StopBuild();
   if (hooks_.exit_program) {
     hooks_.exit_program();
   } else {
@@ -224,6 +228,7 @@ void MainWindow::RefreshToolBarStatus() {
   tbDeleteDocument->setEnabled(HasCurrentRow());
   tbPrepareAutosync->setEnabled(RowCount() >= 1);
   tbDocSet->setEnabled(RowCount() >= 2);
+  if (Building()) LockCommands(true);
 }
 
 void MainWindow::tbToolBar_ButtonClick(const std::string& key) {
@@ -246,12 +251,14 @@ void MainWindow::mnuEdit_Open() {
   mnuEditRename->setEnabled(mnuDelete->isEnabled());
   mnuEditDesc->setEnabled(mnuDelete->isEnabled());
   mnuSelectAll->setEnabled(RowCount() >= 1);
+  if (Building()) LockCommands(true);
 }
 
 void MainWindow::mnuTool_Open() {
   mnuPrepAutoSync->setEnabled(RowCount() >= 1);
   mnuMakeDocSet->setEnabled(RowCount() >= 2);
   mnuNotMakeDocSet->setEnabled(state_.DocSetActive);
+  if (Building()) LockCommands(true);
 }
 
 void MainWindow::mnuContextMenu_Open() {
@@ -259,12 +266,17 @@ void MainWindow::mnuContextMenu_Open() {
   mnuContextDel->setEnabled(current);
   mnuContextRename->setEnabled(current);
   mnuContextDesc->setEnabled(current);
+  if (Building()) LockCommands(true);
 }
 
 void MainWindow::lvDocList_MouseUp() { mnuContextMenu->popup(QCursor::pos()); }
 
+void MainWindow::lvDocList_ContextMenuKey(const QPoint& position) {
+  mnuContextMenu->popup(position);
+}
+
 void MainWindow::mnuPrepAutoSync_Click() {
-  WaitPointer wait;
+  // The build shows its own pointer while it runs on its worker.
   ReportError(RunAutoSyncPreparation());
 }
 
@@ -294,6 +306,7 @@ void MainWindow::mnuSetExternalProgram_Click() {
 void MainWindow::ShowNotImplementedNotice() { ShowNotImplemented(*hooks_.messages); }
 
 void MainWindow::lvDocList_ColumnClick(int column) {
+  if (Building()) return;  // the rows keep their order while the build reads them
   if (column - 1 != sort_column_) sort_column_ = column - 1;
   sort_descending_ = !sort_descending_;
   sorted_ = true;
@@ -302,7 +315,8 @@ void MainWindow::lvDocList_ColumnClick(int column) {
 }
 
 void MainWindow::SortRows() {
-  if (!sorted_) return;
+  // The build's size cells come back by batch index: the rows keep their order until it ends.
+  if (!sorted_ || Building()) return;
   list_.Reorder(lvDocList->SortRows(sort_column_, sort_descending_));
 }
 
@@ -360,6 +374,7 @@ Status MainWindow::AddDocumentFile(const std::string& path) {
 }
 
 Status MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {
+  if (Building()) return Status::Ok();
   for (const std::string& path : paths) {
     Status s = AddDocumentFile(path);
     if (!s.ok()) return s;
@@ -404,33 +419,8 @@ void MainWindow::SelectAllDocuments() {
   for (int row = 0; row < RowCount(); ++row) lvDocList->topLevelItem(row)->setSelected(true);
 }
 
-Status MainWindow::RunAutoSyncPreparation() {
-  if (RowCount() < 1) return Status::Ok();
-  // The build writes the RegisteredSize cells by batch index: the rows keep their order until
-  // it returns.
-  Status s = pipeline::BuildDatabase(list_.Batch(), state_, parts_ids_, *services_);
-  if (sort_column_ == kRegisteredSizeColumn) SortRows();
-  return s;
-}
-
 void MainWindow::ShowStatus(const std::string& text) {
   pipeline::ShowStatus(state_, services_->status, text);
-}
-
-void MainWindow::SetRegisteredSizeCell(std::size_t index, const std::string& text) {
-  if (index >= list_.size()) return;
-  list_.SetRegisteredSize(index, text);
-  lvDocList->SetCell(index, kRegisteredSizeColumn, text);
-}
-
-void MainWindow::ShowOriginalTotal(const std::string& text) {
-  lblSizeUnCompressed->setText(Q(text));
-  lblSizeUnCompressed->adjustSize();
-}
-
-void MainWindow::ShowRegisteredTotal(const std::string& text) {
-  lblSizeCompressed->setText(Q(text));
-  lblSizeCompressed->adjustSize();
 }
 
 }  // namespace ui

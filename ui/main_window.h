@@ -8,11 +8,13 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pipeline/app_state.h"
@@ -28,11 +30,13 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QStatusBar;
 class QToolBar;
 
 namespace ui {
 
+class BackgroundBuild;
 class OptionsDialog;
 
 // Dialogs and observers that replace the window's own; each may be null.
@@ -65,18 +69,25 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   void RenameCurrentDocument();
   void DescribeCurrentDocument();
   void SelectAllDocuments();
+  // Starts a build of the rows as shown on a worker thread and returns; BuildFinished follows
+  // once it has ended and its outcome has been shown.
   platform::Status RunAutoSyncPreparation();
+  bool Building() const;
   void ShowStatus(const std::string& text);
 
   // pipeline::DocumentListView
   void SetRegisteredSizeCell(std::size_t index, const std::string& text) override;
   void ShowOriginalTotal(const std::string& text) override;
   void ShowRegisteredTotal(const std::string& text) override;
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override;
 
   int SortColumn() const { return sort_column_; }
   bool SortDescending() const { return sort_descending_; }
   // The window's services: the caller's, with the window's dialogs and status line.
   platform::Services& services() { return *services_; }
+
+ signals:
+  void BuildFinished();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -102,6 +113,17 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
 
   void Form_Resize();
   void Form_Unload();
+  // The build of the window, in main_window_build.cpp.
+  void OnBuildFinished();
+  // Stops a running build and waits until it has ended; the window keeps painting meanwhile.
+  void StopBuild();
+  // During a build the commands that change the list, its order, its titles, the options or the
+  // set, or start a build, are off; after it they are as they were.
+  void LockCommands(bool locked);
+  // Waits, with the wait pointer, until the programs that the hand-offs started have ended, at
+  // most kChildrenWaitMs.
+  void WaitForHandOffPrograms();
+  void lvDocList_ContextMenuKey(const QPoint& position);
   void tbToolBar_ButtonClick(const std::string& key);
   void lvDocList_ColumnClick(int column);
   void lvDocList_MouseUp();
@@ -150,6 +172,9 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   bool sorted_ = false;
   bool exiting_ = false;
   bool unloaded_ = false;
+  bool closing_ = false;
+  std::unique_ptr<BackgroundBuild> build_;
+  std::vector<std::pair<QAction*, bool>> locked_commands_;  // with their states before the build
 
  public:
   // Controls, named as their objectName.
@@ -170,6 +195,7 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   QLabel* lblDocSetDesc = nullptr;
   QStatusBar* sbStatusBar = nullptr;
   QLabel* lblStatusPanel = nullptr;
+  QProgressBar* prgBuild = nullptr;  // the share of the source bytes done, during a build
 
   QMenu* mnuFile = nullptr;
   QAction* mnuOpenList = nullptr;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
@@ -25,6 +26,7 @@ namespace {
 // Designed sizes, in twips.
 constexpr double kToolBarHeight = 585;
 constexpr double kStatusBarHeight = 375;
+constexpr double kProgressWidth = 2400;
 
 void SetBlue(QLabel* label) { SetLabelTextColour(label, QColor(0, 0, 255)); }
 
@@ -164,6 +166,13 @@ void MainWindow::BuildStatusBar() {
   lblStatusPanel = new QLabel(sbStatusBar);
   lblStatusPanel->setObjectName("lblStatusPanel");
   sbStatusBar->addWidget(lblStatusPanel, 1);
+  prgBuild = new QProgressBar(sbStatusBar);
+  prgBuild->setObjectName("prgBuild");
+  prgBuild->setRange(0, 1000);  // tenths of a per cent of the source bytes
+  prgBuild->setFixedWidth(TwipsToPixelsX(kProgressWidth, this));
+  prgBuild->setMaximumHeight(sbStatusBar->height());
+  prgBuild->hide();  // shown during a build only
+  sbStatusBar->addPermanentWidget(prgBuild);
   setStatusBar(sbStatusBar);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/splash_screen.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,9 @@ namespace ui {
 namespace {
 
 constexpr int kCloseAfterMs = 3000;
+// Where the lines under the picture's rule start, in twips, and the least size of their font.
+constexpr int kTextLeft = 360;
+constexpr double kSmallestPointSize = 6;
 
 QLabel* TransparentLabel(const QString& text, const char* name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -67,8 +71,21 @@ void SplashScreen::Form_Load() {
                           .arg(marvok::kVersionMinor)
                           .arg(marvok::kVersionRevision));
   MoveInTwips(lblVersion, 2280, 3900);
-  MoveInTwips(lblCredit, 3480, 4080);
-  MoveInTwips(lblHomePage, 3480, 4320);
+  // The two lines under the picture's rule start at its left margin and have its width, which
+  // their texts need; where a large font still does not fit, the font gets smaller.
+  MoveInTwips(lblCredit, kTextLeft, 4080);
+  MoveInTwips(lblHomePage, kTextLeft, 4320);
+  const int text_width = width() - 2 * TwipsToPixelsX(kTextLeft, this);
+  for (QLabel* label : {lblCredit, lblHomePage}) {
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > text_width &&
+           font.pointSizeF() > kSmallestPointSize) {
+      font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    label->setFont(font);
+    label->setFixedWidth(text_width);
+    label->setFixedHeight(QFontMetrics(font).height());
+  }
 
   // Centred on the screen.
   const QScreen* screen =

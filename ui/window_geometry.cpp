@@ -4,6 +4,7 @@
 #include <QTimerEvent>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -32,6 +33,26 @@ std::string DocumentListSection() {
                                    std::string(settings::kDocumentListName), true);
 }
 
+// The shown window as the window system has it now; QWidget's own frame geometry keeps the frame
+// it learnt last, which may be from before the window manager framed the window. A hidden
+// window's is QWidget's, which its native window takes only when it is shown.
+const QWindow* ShownHandle(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr && window.isVisible() ? handle : nullptr;
+}
+
+QRect OuterRect(const QWidget& window) {
+  const QWindow* handle = ShownHandle(window);
+  return handle != nullptr ? handle->frameGeometry() : window.frameGeometry();
+}
+
+// What the window manager's frame adds to the client area; nothing while it is not known.
+QSize FrameExtra(const QWidget& window) {
+  const QWindow* handle = ShownHandle(window);
+  if (handle == nullptr) return window.frameGeometry().size() - window.size();
+  return handle->frameGeometry().size() - handle->geometry().size();
+}
+
 std::vector<double> ColumnWidthsInTwips(const QTreeWidget& list, const QWidget& window) {
   std::vector<double> widths;
   widths.reserve(static_cast<std::size_t>(list.columnCount()));
@@ -54,8 +75,8 @@ void WindowGeometry::ApplyDesignedSize() {
 }
 
 void WindowGeometry::Restore(QTreeWidget& list) {
-  const QRect outer = window_.frameGeometry();
-  const QSize frame_extra = outer.size() - window_.size();
+  const QRect outer = OuterRect(window_);
+  const QSize frame_extra = FrameExtra(window_);
   settings::WindowPlacement placement{
       PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
       PixelsToTwipsX(outer.width(), &window_), PixelsToTwipsY(outer.height(), &window_)};
@@ -64,17 +85,25 @@ void WindowGeometry::Restore(QTreeWidget& list) {
   const auto top = TwipsToPixels(placement.top, window_.logicalDpiY());
   const auto width = TwipsToPixels(placement.width, window_.logicalDpiX());
   const auto height = TwipsToPixels(placement.height, window_.logicalDpiY());
-  window_.move(left.value_or(outer.x()), top.value_or(outer.y()));
+  const QPoint position(left.value_or(outer.x()), top.value_or(outer.y()));
+  window_.move(position);
   window_.resize(width && *width > 0 ? *width - frame_extra.width() : window_.width(),
                  height && *height > 0 ? *height - frame_extra.height() : window_.height());
-  // Before the first show the window manager's frame is not known yet (frame and client
-  // rectangles agree), so the stored outer size went to the client area. Keep it until the
-  // frame is known and take the frame off then, for each bound that came from the store.
+  // Before the window manager has framed the window its frame is not known (frame and client
+  // rectangles agree), and Qt may place the client area, not the frame, at the stored position:
+  // once the window has been shown, and before the frame is known, that is the case whenever
+  // something (the splash) made the native window early. So the stored outer bounds are kept
+  // until the frame is known, and applied to the frame then, each bound that came from the
+  // store.
   pending_outer_.reset();
   if (frame_extra.isNull()) {
     const QSize restored(width && *width > 0 && *width != outer.width() ? *width : 0,
                          height && *height > 0 && *height != outer.height() ? *height : 0);
-    if (!restored.isNull()) pending_outer_ = PendingOuterSize{restored, window_.size()};
+    std::optional<QPoint> stored_position;
+    if (left || top) stored_position = position;
+    if (!restored.isNull() || stored_position) {
+      pending_outer_ = PendingOuterSize{restored, window_.size(), stored_position};
+    }
   }
 
   std::vector<double> widths = ColumnWidthsInTwips(list, window_);
@@ -91,16 +120,18 @@ void WindowGeometry::Save(const QTreeWidget& list) {
   (void)settings::SaveColumnWidths(store_, DocumentListSection(),
                                    ColumnWidthsInTwips(list, window_));
 
-  const QRect outer = window_.frameGeometry();
+  const QRect outer = OuterRect(window_);
   QSize outer_size = outer.size();
-  // Closed before the frame was taken off: the stored size still holds.
+  QPoint outer_position = outer.topLeft();
+  // Closed before the frame was known: the stored bounds still hold.
   if (pending_outer_ && window_.size() == pending_outer_->client) {
     if (pending_outer_->outer.width() > 0) outer_size.setWidth(pending_outer_->outer.width());
     if (pending_outer_->outer.height() > 0) outer_size.setHeight(pending_outer_->outer.height());
+    if (pending_outer_->position) outer_position = *pending_outer_->position;
   }
   (void)settings::SaveWindowPlacement(
       store_, std::string(settings::kMainWindowSection),
-      {PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
+      {PixelsToTwipsX(outer_position.x(), &window_), PixelsToTwipsY(outer_position.y(), &window_),
        PixelsToTwipsX(outer_size.width(), &window_), PixelsToTwipsY(outer_size.height(), &window_)},
       window_.isMinimized());
 }
@@ -138,12 +169,19 @@ void WindowGeometry::ApplyPendingOuterSize() {
   if (!pending_outer_) return forget();
   // Resized by the user or the window manager meanwhile: their size wins.
   if (window_.size() != pending_outer_->client) return forget();
-  const QSize frame = window_.frameGeometry().size() - window_.size();
+  const QSize frame = FrameExtra(window_);
   if (!frame.isNull()) {
     const QSize outer = pending_outer_->outer;
+    const std::optional<QPoint> position = pending_outer_->position;
     forget();
     window_.resize(outer.width() > 0 ? outer.width() - frame.width() : window_.width(),
                    outer.height() > 0 ? outer.height() - frame.height() : window_.height());
+    // With the frame known, the client area goes where the frame at the stored position holds it.
+    if (position && OuterRect(window_).topLeft() != *position) {
+      QWindow* handle = window_.windowHandle();
+      const QMargins margins = handle->frameMargins();
+      handle->setPosition(*position + QPoint(margins.left(), margins.top()));
+    }
     return;
   }
   // No frame in sight (no window manager, or one without frames): leave the size alone.
@@ -153,7 +191,7 @@ void WindowGeometry::ApplyPendingOuterSize() {
 void WindowGeometry::KeepMinimumOuterSize() {
   // The least outer size is 5000 twips each way; Qt's minimum counts the client area only, so
   // the window manager's frame comes off it once the frame is known.
-  const QSize frame = window_.frameGeometry().size() - window_.size();
+  const QSize frame = FrameExtra(window_);
   const QSize minimum(std::max(0, TwipsToPixelsX(kMinimumOuter, &window_) - frame.width()),
                       std::max(0, TwipsToPixelsY(kMinimumOuter, &window_) - frame.height()));
   if (window_.minimumSize() != minimum) window_.setMinimumSize(minimum);

@@ -7,6 +7,7 @@
 // is known. The window owns it and hands it its events.
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QSize>
 #include <optional>
 
@@ -42,11 +43,13 @@ class WindowGeometry {
   QWidget& window_;
   platform::SettingsStore& store_;
 
-  // A stored outer size given before the window manager's frame was known: the client area was
-  // set to it as a first guess, and is made smaller by the frame once the frame shows up.
+  // Stored outer bounds given before the window manager's frame was known: the client area was
+  // given them as a first guess, and is made smaller by the frame and moved so that the frame
+  // sits at the stored position once the frame shows up.
   struct PendingOuterSize {
     QSize outer;   // the stored outer size, in pixels; 0 for a bound that was not stored
     QSize client;  // the client size set from it; any other size means someone resized since
+    std::optional<QPoint> position;  // the stored outer position, when Left or Top was stored
   };
   std::optional<PendingOuterSize> pending_outer_;
   QElapsedTimer pending_since_;

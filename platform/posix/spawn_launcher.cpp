@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 extern char** environ;
 
@@ -39,9 +41,10 @@ std::vector<char*> NullTerminated(std::vector<std::string>& words) {
 
 }  // namespace
 
+SpawnLauncher::SpawnLauncher() : children_(std::make_shared<Children>()) {}
+
 Status SpawnLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
                             const EnvironmentVariables& environment) {
-  Reap();
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = NullTerminated(words);
@@ -54,22 +57,42 @@ Status SpawnLauncher::Start(const std::string& program, const std::vector<std::s
   pid_t pid = 0;
   const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(),
                                    environment.empty() ? environ : envp.data());
+  if (error == ENOENT)
+    return Status::NotFound("cannot start " + program + ": " + std::strerror(error));
   if (error != 0)
     return Status::ToolFailed("cannot start " + program + ": " + std::strerror(error));
-  running_.push_back(pid);
-  return Status::Ok();
-}
-
-std::size_t SpawnLauncher::Reap() {
-  std::erase_if(running_, [](pid_t pid) {
+  {
+    const std::lock_guard lock(children_->mutex);
+    ++children_->running;
+  }
+  auto collect = [children = children_, pid] {
     int status = 0;
     pid_t result;
     do {
-      result = ::waitpid(pid, &status, WNOHANG);
+      result = ::waitpid(pid, &status, 0);
     } while (result < 0 && errno == EINTR);
-    return result != 0;  // ended and collected, or no longer our child
-  });
-  return running_.size();
+    {
+      const std::lock_guard lock(children->mutex);
+      --children->running;
+    }
+    children->ended.notify_all();
+  };
+  try {
+    std::thread(collect).detach();
+  } catch (const std::system_error&) {
+    collect();  // no thread to be had: wait here rather than leave a zombie
+  }
+  return Status::Ok();
+}
+
+bool SpawnLauncher::WaitForPrograms(std::chrono::milliseconds limit) {
+  std::unique_lock lock(children_->mutex);
+  return children_->ended.wait_for(lock, limit, [this] { return children_->running == 0; });
+}
+
+std::size_t SpawnLauncher::Reap() {
+  const std::lock_guard lock(children_->mutex);
+  return children_->running;
 }
 
 }  // namespace platform::posix

@@ -4,6 +4,11 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,20 +16,30 @@
 
 namespace platform::posix {
 
-// Keeps the ids of the programs it started and, at each Start, collects those that have ended
-// (waitpid on each of them with WNOHANG), so finished programs do not linger as zombies. Only its
-// own children are collected: a waitpid(-1) or SIGCHLD handling would take the exit status of
-// children that other parts of the process wait for.
+// Collects each program it started as soon as it ends: a small thread per program waits for it
+// (waitpid on its id), so finished programs do not linger as zombies. Only its own children are
+// collected: a waitpid(-1) or SIGCHLD handling would take the exit status of children that other
+// parts of the process wait for. A program still running when the launcher goes is still
+// collected; the process does not wait for it at exit.
 class SpawnLauncher final : public ProgramLauncher {
  public:
+  SpawnLauncher();
+
   Status Start(const std::string& program, const std::vector<std::string>& arguments,
                const EnvironmentVariables& environment) override;
+  bool WaitForPrograms(std::chrono::milliseconds limit) override;
 
-  // Collects the started programs that have ended; gives how many are still running.
+  // How many of the started programs are still running.
   std::size_t Reap();
 
  private:
-  std::vector<pid_t> running_;
+  // Shared with the threads that wait for the programs, which may outlive the launcher.
+  struct Children {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::size_t running = 0;
+  };
+  std::shared_ptr<Children> children_;
 };
 
 }  // namespace platform::posix

@@ -109,18 +109,27 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   ASSERT_THAT(list.Add("/docs/big1.txt", state, files), IsOk());
   const std::int32_t total = state.TotalOriginalSize;
 
+  // The user reads the message in a box: Korean, the system's reason after it.
   struct Case {
     const char* path;
     StatusCode code;
+    const char* message;
   };
   const Case cases[] = {
-      {"/docs/missing.txt", StatusCode::kNotFound},  {"/docs", StatusCode::kNotFound},  // a folder
-      {"/docs/locked.txt", StatusCode::kIoError},    {"/docs/huge.txt", StatusCode::kInvalidInput},
-      {"/docs/big2.txt", StatusCode::kInvalidInput},  // the total would pass 2,147,483,647
+      {"/docs/missing.txt", StatusCode::kNotFound,
+       "문서 파일을 찾을 수 없습니다: /docs/missing.txt"},
+      {"/docs", StatusCode::kInvalidInput, "폴더는 문서로 추가할 수 없습니다: /docs"},
+      {"/docs/locked.txt", StatusCode::kIoError,
+       "문서의 크기를 읽지 못했습니다: /docs/locked.txt: "},
+      {"/docs/huge.txt", StatusCode::kInvalidInput,
+       "2,147,483,647바이트보다 큰 문서는 추가할 수 없습니다: /docs/huge.txt"},
+      {"/docs/big2.txt", StatusCode::kInvalidInput,  // the total would pass 2,147,483,647
+       "원본 크기의 합계가 2,147,483,647바이트를 넘게 되어 추가할 수 없습니다: /docs/big2.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_THAT(list.Add(c.path, state, files), StatusIs(c.code));
+    EXPECT_THAT(list.Add(c.path, state, files),
+                StatusIs(c.code, ::testing::StartsWith(std::string(c.message))));
     EXPECT_EQ(list.size(), 2u);
     EXPECT_EQ(state.TotalOriginalSize, total);
   }

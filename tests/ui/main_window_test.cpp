@@ -22,8 +22,8 @@
 #include <string>
 
 #include "pipeline/app_state.h"
-#include "tables/table_reader.h"
 #include "tests/support/fakes.h"
+#include "tests/ui/main_window_fixture.h"
 #include "ui/qt_dialogs.h"
 
 namespace {
@@ -32,71 +32,14 @@ using fakes::MemSettingsStore;
 using fakes::RecordingMessages;
 using Box = RecordingMessages::Box;
 
-// Answers the file-open dialog from a script; an empty script cancels.
-class ScriptedFileDialog : public ui::FileOpenDialog {
- public:
-  std::deque<std::optional<ui::FileOpenAnswer>> answers;
-  std::vector<ui::FileOpenRequest> requests;
-  bool fail_unexpectedly = false;  // throws, as a fault deep inside a command would
-
-  std::optional<ui::FileOpenAnswer> GetOpenFileNames(const ui::FileOpenRequest& r) override {
-    requests.push_back(r);
-    if (fail_unexpectedly) throw std::runtime_error("dialog broke");
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-};
-
-QStringList Column(QTreeWidget* list, int column) {
-  QStringList texts;
-  for (int i = 0; i < list->topLevelItemCount(); ++i) texts << list->topLevelItem(i)->text(column);
-  return texts;
-}
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using window_test::Column;
+using window_test::Fixture;
+using window_test::Q;
 
 }  // namespace
 
 class MainWindowTest : public QObject {
   Q_OBJECT
-
- private:
-  // One window over fresh fakes.
-  struct Fixture {
-    fakes::FakeServices fake;
-    pipeline::AppState state;
-    ScriptedFileDialog dialog;
-    std::unique_ptr<ui::MainWindow> form;
-
-    Fixture() {
-      state.ShowSplash = false;
-      state.Compress = false;
-      fake.files.AddDirectory("/docs");
-    }
-    int exits = 0;
-    ui::MainWindow& Open() {
-      form = std::make_unique<ui::MainWindow>(
-          state, fake.services(),
-          ui::MainWindowHooks{&fake.messages, &dialog, &fake.status, "/opt/marvok",
-                              [this] { ++exits; }});
-      form->Form_Load();
-      form->show();
-      return *form;
-    }
-    // A file of `size` bytes in /docs, with line ends every 10 bytes.
-    std::string Put(const std::string& name, std::size_t size) {
-      std::string text(size, 'x');
-      for (std::size_t i = 9; i < size; i += 10) text[i] = '\n';
-      fake.files.PutFile("/docs/" + name, text);
-      return "/docs/" + name;
-    }
-    void Add(const std::string& name, std::size_t size) {
-      QVERIFY(form->AddDocumentFile(Put(name, size)).ok());
-    }
-    QTreeWidget* List() { return form->lvDocList; }
-  };
 
  private slots:
   void initTestCase() {
@@ -328,7 +271,7 @@ class MainWindowTest : public QObject {
     ui::MainWindow& form = f.Open();
     for (int i = 1; i <= 5; ++i) f.Add("d" + std::to_string(i) + ".txt", 10 * i);
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("150 Bytes"));
-    QVERIFY(form.RunAutoSyncPreparation().ok());
+    f.Build();
     // Each of these short documents carries the buffer's zero byte in its piece.
     QCOMPARE(form.lblSizeCompressed->text(), QString("155 Bytes"));
     f.state.DocSetActive = true;
@@ -434,45 +377,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(Column(f.List(), 2), (QStringList{"3", "20", "50", "100"}));
   }
 
-  // The build takes the rows in the order the list shows them, with their titles as last edited,
-  // and each size to register reaches its own row.
-  void buildTakesTheRowsAsShown() {
-    Fixture f;
-    ui::MainWindow& form = f.Open();
-    f.Add("b.txt", 100);
-    f.Add("c.txt", 3);
-    f.Add("a.txt", 20);
-    QHeaderView* header = f.List()->header();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
-    QCOMPARE(Column(f.List(), 1), (QStringList{"/docs/c.txt", "/docs/a.txt", "/docs/b.txt"}));
-    f.List()->setCurrentItem(f.List()->topLevelItem(0));
-    f.fake.messages.ScriptAnswer("renamed");
-    form.mnuEditRename->trigger();
-    f.fake.messages.ScriptAnswer("described");
-    form.mnuEditDesc->trigger();
-    f.List()->topLevelItem(1)->setText(0, "typed");  // as the in-place editor commits
-    QVERIFY(form.RunAutoSyncPreparation().ok());
-
-    QCOMPARE(Column(f.List(), 3), (QStringList{"4", "21", "101"}));  // with the zero byte
-    const std::optional<platform::Bytes> docs_bytes = f.fake.files.GetFile(f.state.DocsPath);
-    QVERIFY(docs_bytes.has_value());
-    const platform::Result<tables::Table> docs = tables::ParseTable(*docs_bytes);
-    QVERIFY2(docs.ok(), docs.status().message().c_str());
-    const int name_field = docs->FieldIndex("DOC_NAME");
-    const int description_field = docs->FieldIndex("DOC_DESC");
-    QVERIFY(name_field >= 0 && description_field >= 0);
-    QCOMPARE(docs->records.size(), std::size_t{3});
-    auto text = [&](std::size_t record, int field) {
-      const platform::Bytes& data = docs->records[record].fields[std::size_t(field)].data;
-      return std::string(data.begin(), data.end());
-    };
-    QCOMPARE(text(0, name_field), std::string("renamed"));
-    QCOMPARE(text(0, description_field), std::string("described"));
-    QCOMPARE(text(1, name_field), std::string("typed"));
-    QCOMPARE(text(2, name_field), std::string("b"));
-  }
-
   void resizeKeepsTheMinimumAndLaysOut() {
     Fixture f;
     ui::MainWindow& form = f.Open();
@@ -487,28 +391,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.fraSyncInfo->y(), list->y() + list->height() - 3);
     QCOMPARE(form.fraSyncInfo->width(), list->width());
     QCOMPARE(form.fraSyncInfo->geometry().bottom() + 1 + 3, form.centralWidget()->height());
-  }
-
-  void closeDeletesTablesAndSavesTheMemory() {
-    Fixture f;
-    f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-2", "3000");
-    f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-3", "wide");
-    ui::MainWindow& form = f.Open();
-    QCOMPARE(form.lvDocList->columnWidth(1), 200);  // 3000 twips
-    f.Add("a.txt", 30);
-    QVERIFY(form.RunAutoSyncPreparation().ok());
-    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
-
-    form.close();
-    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
-    QVERIFY(!f.fake.files.HasFile(f.state.DocsPath));
-    const auto& writes = f.fake.settings.writes();
-    QCOMPARE(writes.size(), 9u);
-    QCOMPARE(writes[1].key, std::string("ColumnWidth-2"));
-    QCOMPARE(writes[1].value, std::string("3000"));
-    QCOMPARE(writes[5].section, std::string("frmMain"));
-    QCOMPARE(writes[5].key, std::string("Left"));
-    QCOMPARE(writes[8].key, std::string("Height"));
   }
 
   // The store holds outer bounds. The frame is only known once the window is shown, and from
@@ -534,19 +416,6 @@ class MainWindowTest : public QObject {
     ui::MainWindow& designed = fresh.Open();
     QTest::qWait(100);
     QCOMPARE(designed.size(), QSize(521, 392));
-  }
-
-  void exitEndsAtOnceWithoutTheUnloadSteps() {
-    Fixture f;
-    ui::MainWindow& form = f.Open();
-    f.Add("a.txt", 30);
-    QVERIFY(form.RunAutoSyncPreparation().ok());
-    form.mnuExit->trigger();
-    QCOMPARE(f.exits, 1);
-    f.form.reset();
-    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
-    QVERIFY(f.fake.files.HasFile(f.state.DocsPath));
-    QVERIFY(f.fake.settings.writes().empty());
   }
 
   void dropsFilesOnlyAndInOrder() {
@@ -612,44 +481,6 @@ class MainWindowTest : public QObject {
     QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.fake.messages.boxes().size(), 1u);
     QCOMPARE(f.fake.messages.boxes()[0].text, std::string("아직 구현되지 않은 기능입니다."));
-  }
-
-  void autoSyncPreparationFillsTheListAndHandsOff() {
-    Fixture f;
-    ui::MainWindow& form = f.Open();
-    f.Add("a.txt", 25);
-    f.Add("b.txt", 12000);  // two pieces
-    form.mnuPrepAutoSync->trigger();
-
-    QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));  // with the zero byte
-    QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
-    QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
-    QVERIFY(f.fake.messages.boxes().empty());
-    std::vector<std::string> texts = f.fake.status.texts();
-    texts.erase(texts.begin());  // the banner
-    const std::vector<std::string> expected = {
-        "DOCPARTS.CVD를 만듭니다..",
-        "CVD 파일 헤더를 작성합니다..",
-        "/docs/a.txt 파일을 처리 중입니다..",
-        "조각 문서로 나누고 있습니다..",
-        "조각 문서를 CVD 파일에 기록하고 있습니다..",
-        "사용된 조각 문서 파일들을 삭제하고 있습니다..",
-        "/docs/b.txt 파일을 처리 중입니다..",
-        "조각 문서로 나누고 있습니다..",
-        "조각 문서를 CVD 파일에 기록하고 있습니다..",
-        "사용된 조각 문서 파일들을 삭제하고 있습니다..",
-        "전체 레코드의 수를 기록합니다..",
-        "DOCS.CVD를 만듭니다..",
-        "오토싱크를 준비합니다..",
-        "완료..",
-    };
-    QVERIFY(texts == expected);
-    using Started = fakes::FakeLauncher::Started;
-    const std::vector<Started> starts = {{"cvxinst", {f.state.DocPartsPath}, {}},
-                                         {"cvxinst", {f.state.DocsPath}, {}}};
-    QVERIFY(f.fake.launcher.starts() == starts);
-    QCOMPARE(f.fake.clock.sleeps().size(), 1u);
-    QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 };
 

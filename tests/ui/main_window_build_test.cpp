@@ -1,0 +1,380 @@
+// The main window's builds on the offscreen platform: the build runs on a worker while the window
+// goes on, shows what it does through the window's thread, and is stopped by closing. A file
+// system that holds the build at its parts table until the test lets it go makes each moment
+// certain; nothing here depends on how long anything takes.
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tables/table_reader.h"
+#include "tests/support/fakes.h"
+#include "tests/ui/main_window_fixture.h"
+#include "ui/main_window.h"
+
+namespace {
+
+using window_test::Column;
+using window_test::Fixture;
+
+// Holds the first Create of a parts table until Release(); the build's worker waits there.
+class GatedFileSystem : public fakes::MemFileSystem {
+ public:
+  void Arm() { armed_ = true; }
+  // True once the worker waits at the gate; the bound only keeps a broken build from hanging.
+  bool WaitUntilReached() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return reached_; });
+  }
+  void Release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  platform::Result<std::unique_ptr<platform::WritableFile>> Create(
+      const std::string& path) override {
+    if (armed_ && path.find("DOCPARTS") != std::string::npos) {
+      std::unique_lock lock(mutex_);
+      reached_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return released_; });
+    }
+    return MemFileSystem::Create(path);
+  }
+
+  // The table files that are left, of any name.
+  std::vector<std::string> Tables() const {
+    std::vector<std::string> tables;
+    for (const std::string& path : FilePaths()) {
+      if (path.find(".CVD") != std::string::npos) tables.push_back(path);
+    }
+    return tables;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool armed_ = false;
+  bool reached_ = false;
+  bool released_ = false;
+};
+
+// Message boxes that note on which thread they were shown.
+class ThreadNotingMessages : public fakes::RecordingMessages {
+ public:
+  std::vector<bool> on_window_thread;
+  void Show(const std::string& text, const std::string& title,
+            platform::MessageIcon icon) override {
+    on_window_thread.push_back(QThread::currentThread() == QApplication::instance()->thread());
+    RecordingMessages::Show(text, title, icon);
+  }
+};
+
+// Reports the programs it started as running for the first `still_running` waits, and notes at
+// each wait whether the tables were still there and the wait pointer up.
+class LingeringLauncher : public fakes::FakeLauncher {
+ public:
+  int still_running = 3;
+  std::function<bool()> tables_present;
+  std::vector<bool> tables_at_wait;
+  std::vector<bool> wait_pointer_at_wait;
+  bool WaitForPrograms(std::chrono::milliseconds) override {
+    tables_at_wait.push_back(tables_present());
+    wait_pointer_at_wait.push_back(QApplication::overrideCursor() != nullptr);
+    return still_running-- <= 0;
+  }
+};
+
+// The fakes' services with another file system, message boxes or launcher.
+platform::Services ServicesWith(Fixture& f, platform::FileSystem& files,
+                                platform::Messages& messages, platform::ProgramLauncher& launcher) {
+  platform::Services& base = f.fake.services();
+  return platform::Services{files,      base.code_page, base.compressor, messages,     base.status,
+                            base.clock, launcher,       base.registry,   base.settings};
+}
+
+}  // namespace
+
+class MainWindowBuildTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // While the worker is held inside the build the window's thread is free: the command returned,
+  // queued work runs, the build's status texts arrive, and every command that would change what
+  // the build reads is off until it ends.
+  void windowGoesOnDuringABuild() {
+    Fixture f;
+    GatedFileSystem gate;
+    gate.AddDirectory("/docs");
+    f.files = &gate;
+    platform::Services services = ServicesWith(f, gate, f.fake.messages, f.fake.launcher);
+    ui::MainWindow& form = f.Open(&services);
+    f.Add("a.txt", 25);
+    f.Add("b.txt", 12000);
+    f.List()->setCurrentItem(f.List()->topLevelItem(0));
+    emit form.mnuEdit->aboutToShow();
+    emit form.mnuTool->aboutToShow();
+    const QList<QAction*> locked = {
+        form.mnuAdd,           form.mnuDelete,      form.mnuEditRename, form.mnuEditDesc,
+        form.mnuPrepAutoSync,  form.mnuMakeDocSet,  form.mnuOption,     form.mnuContextDel,
+        form.mnuContextRename, form.mnuContextDesc, form.tbAddDocument, form.tbDocSet,
+        form.tbPrepareAutosync};
+    for (QAction* command : locked)
+      QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
+
+    gate.Arm();
+    QSignalSpy finished(&form, &ui::MainWindow::BuildFinished);
+    form.mnuPrepAutoSync->trigger();
+    QVERIFY(gate.WaitUntilReached());
+    QVERIFY(form.Building());
+    bool turned = false;
+    QTimer::singleShot(0, &form, [&] { turned = true; });
+    QCoreApplication::processEvents();
+    QVERIFY(turned);
+    QCOMPARE(form.lblStatusPanel->text(), QString("DOCPARTS.CVD를 만듭니다.."));
+    QVERIFY(form.prgBuild->isVisible());
+    QCOMPARE(form.prgBuild->value(), 0);
+    // Off, also when their menus open during the build; 종료 stays.
+    emit form.mnuEdit->aboutToShow();
+    emit form.mnuTool->aboutToShow();
+    emit form.mnuContextMenu->aboutToShow();
+    for (QAction* command : locked)
+      QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
+    QVERIFY(form.mnuExit->isEnabled());
+    QVERIFY(!f.List()->header()->sectionsClickable());
+    QCOMPARE(f.List()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!f.List()->viewport()->acceptDrops());
+    QCOMPARE(f.List()->topLevelItem(0)->text(3), QString());
+
+    gate.Release();
+    QVERIFY(finished.wait(60'000));
+    QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));
+    QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
+    QCOMPARE(f.state.TotalRegisteredSize, 12026);
+    QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
+    QVERIFY(!form.prgBuild->isVisible());
+    for (QAction* command : locked)
+      QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
+    QVERIFY(f.List()->header()->sectionsClickable());
+    QVERIFY(f.List()->viewport()->acceptDrops());
+    QCOMPARE(f.fake.launcher.starts().size(), 2u);
+    QCOMPARE(f.fake.launcher.starts()[0].arguments, std::vector<std::string>{f.state.DocPartsPath});
+    QVERIFY(gate.HasFile(f.state.DocPartsPath) && gate.HasFile(f.state.DocsPath));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  // The build's boxes are the window's, shown by its thread while the worker waits. A failed
+  // build leaves no size behind: the cells of its documents are emptied and the total is that of
+  // the cells that still hold a size.
+  void failedBuildShowsItsBoxesAndEmptiesItsCells() {
+    Fixture f;
+    ThreadNotingMessages messages;
+    f.messages = &messages;
+    platform::Services services = ServicesWith(f, f.fake.files, messages, f.fake.launcher);
+    ui::MainWindow& form = f.Open(&services);
+    f.Add("a.txt", 25);
+    f.Add("b.txt", 30);
+    f.Build();
+    QCOMPARE(Column(f.List(), 3), (QStringList{"26", "31"}));
+    QCOMPARE(form.lblSizeCompressed->text(), QString("57 Bytes"));
+
+    QVERIFY(f.fake.files.Delete("/docs/b.txt").ok());  // a was done before b fails
+    f.Build();
+    QCOMPARE(messages.boxes().size(), 1u);
+    QCOMPARE(messages.boxes()[0].text, std::string("/docs/b.txt을(를) 읽지 못했습니다."));
+    QCOMPARE(messages.on_window_thread, std::vector<bool>{true});
+    QCOMPARE(Column(f.List(), 3), (QStringList{"", ""}));
+    QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
+    QCOMPARE(f.state.TotalRegisteredSize, 0);
+    QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
+    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
+  }
+
+  // Closing during a build stops it first: its tables are removed as for a failed build, no
+  // install command is started, and the unload steps run as usual. 종료 stops it too.
+  void closingDuringABuildStopsItAndLeavesNoTable_data() {
+    QTest::addColumn<bool>("exit");
+    QTest::newRow("close box") << false;
+    QTest::newRow("종료") << true;
+  }
+  void closingDuringABuildStopsItAndLeavesNoTable() {
+    QFETCH(bool, exit);
+    Fixture f;
+    GatedFileSystem gate;
+    gate.AddDirectory("/docs");
+    f.files = &gate;
+    platform::Services services = ServicesWith(f, gate, f.fake.messages, f.fake.launcher);
+    ui::MainWindow& form = f.Open(&services);
+    f.Add("a.txt", 25);
+    f.Add("b.txt", 30);
+    gate.Arm();
+    form.mnuPrepAutoSync->trigger();
+    QVERIFY(gate.WaitUntilReached());
+    // Let the worker go once the window is stopping the build.
+    QTimer::singleShot(0, &form, [&] { gate.Release(); });
+    if (exit) {
+      form.mnuExit->trigger();
+      QCOMPARE(f.exits, 1);
+      QVERIFY(f.fake.settings.writes().empty());
+    } else {
+      form.close();
+      QVERIFY(f.fake.settings.Get("frmMain", "Width").has_value());
+    }
+    QVERIFY(!form.Building());
+    QCOMPARE(gate.Tables(), std::vector<std::string>{});
+    QVERIFY(f.fake.launcher.starts().empty());
+    QVERIFY(f.fake.messages.boxes().empty());
+  }
+
+  // The programs of the hand-off may still run at close: the window waits for them, with the
+  // wait pointer, before it deletes the tables they read.
+  void closeWaitsForTheHandOffProgramsBeforeDeletingTheTables() {
+    Fixture f;
+    LingeringLauncher launcher;
+    launcher.tables_present = [&] { return f.fake.files.HasFile(f.state.DocsPath); };
+    platform::Services services = ServicesWith(f, f.fake.files, f.fake.messages, launcher);
+    ui::MainWindow& form = f.Open(&services);
+    f.Add("a.txt", 30);
+    f.Build();
+    QCOMPARE(launcher.starts().size(), 2u);
+    form.close();
+    QCOMPARE(launcher.tables_at_wait, (std::vector<bool>{true, true, true, true}));
+    QCOMPARE(launcher.wait_pointer_at_wait, (std::vector<bool>{false, true, true, true}));
+    QVERIFY(!f.fake.files.HasFile(f.state.DocsPath));
+    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  // The build takes the rows in the order the list shows them, with their titles as last edited,
+  // and each size to register reaches its own row.
+  void buildTakesTheRowsAsShown() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("b.txt", 100);
+    f.Add("c.txt", 3);
+    f.Add("a.txt", 20);
+    QHeaderView* header = f.List()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+    QCOMPARE(Column(f.List(), 1), (QStringList{"/docs/c.txt", "/docs/a.txt", "/docs/b.txt"}));
+    f.List()->setCurrentItem(f.List()->topLevelItem(0));
+    f.fake.messages.ScriptAnswer("renamed");
+    form.mnuEditRename->trigger();
+    f.fake.messages.ScriptAnswer("described");
+    form.mnuEditDesc->trigger();
+    f.List()->topLevelItem(1)->setText(0, "typed");  // as the in-place editor commits
+    f.Build();
+
+    QCOMPARE(Column(f.List(), 3), (QStringList{"4", "21", "101"}));  // with the zero byte
+    const std::optional<platform::Bytes> docs_bytes = f.fake.files.GetFile(f.state.DocsPath);
+    QVERIFY(docs_bytes.has_value());
+    const platform::Result<tables::Table> docs = tables::ParseTable(*docs_bytes);
+    QVERIFY2(docs.ok(), docs.status().message().c_str());
+    const int name_field = docs->FieldIndex("DOC_NAME");
+    const int description_field = docs->FieldIndex("DOC_DESC");
+    QVERIFY(name_field >= 0 && description_field >= 0);
+    QCOMPARE(docs->records.size(), std::size_t{3});
+    auto text = [&](std::size_t record, int field) {
+      const platform::Bytes& data = docs->records[record].fields[std::size_t(field)].data;
+      return std::string(data.begin(), data.end());
+    };
+    QCOMPARE(text(0, name_field), std::string("renamed"));
+    QCOMPARE(text(0, description_field), std::string("described"));
+    QCOMPARE(text(1, name_field), std::string("typed"));
+    QCOMPARE(text(2, name_field), std::string("b"));
+  }
+
+  void closeDeletesTablesAndSavesTheMemory() {
+    Fixture f;
+    f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-2", "3000");
+    f.fake.settings.Put("frmMain.lvDocList", "ColumnWidth-3", "wide");
+    ui::MainWindow& form = f.Open();
+    QCOMPARE(form.lvDocList->columnWidth(1), 200);  // 3000 twips
+    f.Add("a.txt", 30);
+    f.Build();
+    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
+
+    form.close();
+    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(!f.fake.files.HasFile(f.state.DocsPath));
+    const auto& writes = f.fake.settings.writes();
+    QCOMPARE(writes.size(), 9u);
+    QCOMPARE(writes[1].key, std::string("ColumnWidth-2"));
+    QCOMPARE(writes[1].value, std::string("3000"));
+    QCOMPARE(writes[5].section, std::string("frmMain"));
+    QCOMPARE(writes[5].key, std::string("Left"));
+    QCOMPARE(writes[8].key, std::string("Height"));
+  }
+
+  void exitEndsAtOnceWithoutTheUnloadSteps() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 30);
+    f.Build();
+    form.mnuExit->trigger();
+    QCOMPARE(f.exits, 1);
+    f.form.reset();
+    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(f.fake.files.HasFile(f.state.DocsPath));
+    QVERIFY(f.fake.settings.writes().empty());
+  }
+
+  void autoSyncPreparationFillsTheListAndHandsOff() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 25);
+    f.Add("b.txt", 12000);  // two pieces
+    f.Build();
+
+    QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));  // with the zero byte
+    QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
+    QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
+    QVERIFY(f.fake.messages.boxes().empty());
+    std::vector<std::string> texts = f.fake.status.texts();
+    texts.erase(texts.begin());  // the banner
+    const std::vector<std::string> expected = {
+        "DOCPARTS.CVD를 만듭니다..",
+        "CVD 파일 헤더를 작성합니다..",
+        "/docs/a.txt 파일을 처리 중입니다..",
+        "조각 문서로 나누고 있습니다..",
+        "조각 문서를 CVD 파일에 기록하고 있습니다..",
+        "/docs/b.txt 파일을 처리 중입니다..",
+        "조각 문서로 나누고 있습니다..",
+        "조각 문서를 CVD 파일에 기록하고 있습니다..",
+        "전체 레코드의 수를 기록합니다..",
+        "DOCS.CVD를 만듭니다..",
+        "오토싱크를 준비합니다..",
+        "완료..",
+    };
+    QStringList shown;
+    for (const std::string& text : texts) shown << window_test::Q(text);
+    QVERIFY2(texts == expected, qPrintable(shown.join(" | ")));
+    using Started = fakes::FakeLauncher::Started;
+    const std::vector<Started> starts = {{"cvxinst", {f.state.DocPartsPath}, {}},
+                                         {"cvxinst", {f.state.DocsPath}, {}}};
+    QVERIFY(f.fake.launcher.starts() == starts);
+    QCOMPARE(f.fake.clock.sleeps().size(), 1u);
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+};
+
+QTEST_MAIN(MainWindowBuildTest)
+#include "main_window_build_test.moc"

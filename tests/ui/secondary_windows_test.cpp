@@ -1,0 +1,335 @@
+// The secondary windows on the offscreen platform, with fake services: options, splash, about
+// and external programs.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "pipeline/app_state.h"
+#include "tests/support/fakes.h"
+#include "tests/ui/dialog_test_support.h"
+#include "ui/about_dialog.h"
+#include "ui/external_programs_dialog.h"
+#include "ui/main_window.h"
+#include "ui/options_dialog.h"
+#include "ui/splash_screen.h"
+
+namespace {
+
+using Box = fakes::RecordingMessages::Box;
+using dialog_test::Hooks;
+using dialog_test::WhenShown;
+using platform::RegistryRoot;
+
+const char kNoSysInfo[] = "지금은 시스템 정보를 사용할 수 없습니다.";
+
+}  // namespace
+
+class SecondaryWindowsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // ---- options
+
+  void OptionsLoadFromStateAndCloseStoresThemInOrder_data() {
+    QTest::addColumn<bool>("compress");
+    QTest::addColumn<bool>("splash");
+    QTest::addColumn<bool>("omit");
+    QTest::newRow("all on") << true << true << true;
+    QTest::newRow("all off") << false << false << false;
+    QTest::newRow("mixed") << true << false << true;
+  }
+  void OptionsLoadFromStateAndCloseStoresThemInOrder() {
+    QFETCH(bool, compress);
+    QFETCH(bool, splash);
+    QFETCH(bool, omit);
+    pipeline::AppState state;
+    state.Compress = compress;
+    state.ShowSplash = splash;
+    state.OmitExtension = omit;
+    fakes::MemSettingsStore settings;
+    QWidget owner;
+    QPointer<ui::OptionsDialog> dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
+      QCOMPARE(d->windowTitle(), QStringLiteral("옵션"));
+      QCOMPARE(d->findChild<QCheckBox*>("chkCompress")->isChecked(), compress);
+      QCOMPARE(d->findChild<QCheckBox*>("chkShowSplash")->isChecked(), splash);
+      QCOMPARE(d->findChild<QCheckBox*>("chkOmitExtension")->isChecked(), omit);
+      auto* unused = d->findChild<QCheckBox*>("chkUnusedClearList");
+      QVERIFY(!unused->isEnabled());
+      QVERIFY(!unused->isChecked());
+      QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
+      QTest::mouseClick(d->findChild<QCheckBox*>("chkOmitExtension"), Qt::LeftButton);
+      QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    });
+    ui::ShowOptionDialog(dialog, state, settings, &owner);
+    QCOMPARE(state.Compress, !compress);
+    QCOMPARE(state.ShowSplash, splash);
+    QCOMPARE(state.OmitExtension, !omit);
+    auto text = [](bool v) { return std::string(v ? "True" : "False"); };
+    const std::vector<fakes::MemSettingsStore::Written> expected = {
+        {"Option", "Compress", text(!compress)},
+        {"Option", "ShowSplash", text(splash)},
+        {"Option", "OmitExtension", text(!omit)}};
+    QVERIFY(settings.writes() == expected);
+    // Hidden, still loaded: the next opening is the same dialog with the same marks.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!dialog->unloaded());
+    ui::OptionsDialog* first = dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
+      QCOMPARE(d, first);
+      QCOMPARE(d->findChild<QCheckBox*>("chkCompress")->isChecked(), !compress);
+      QVERIFY(!d->findChild<QCheckBox*>("chkUnusedClearList")->isChecked());
+      QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    });
+    ui::ShowOptionDialog(dialog, state, settings, &owner);
+  }
+
+  void OptionsTitleBarCloseUnloadsWithoutChanges() {
+    pipeline::AppState state;
+    state.Compress = true;
+    fakes::MemSettingsStore settings;
+    QWidget owner;
+    QPointer<ui::OptionsDialog> dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
+      QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
+      QVERIFY(!d->findChild<QCheckBox*>("chkCompress")->isChecked());
+      // Escape is no cancel button: the dialog stays.
+      QTest::keyClick(d, Qt::Key_Escape);
+      QVERIFY(d->isVisible());
+      d->close();
+    });
+    ui::ShowOptionDialog(dialog, state, settings, &owner);
+    QVERIFY(state.Compress);
+    QVERIFY(settings.writes().empty());
+    QVERIFY(dialog == nullptr || dialog->unloaded());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog == nullptr);
+    // The next opening loads the old state again.
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
+      QVERIFY(d->findChild<QCheckBox*>("chkCompress")->isChecked());
+      QCOMPARE(QApplication::focusWidget(), d->findChild<QPushButton*>("cmdClose"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkCompress"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkShowSplash"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkOmitExtension"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d->findChild<QPushButton*>("cmdClose"));
+      d->close();
+    });
+    ui::ShowOptionDialog(dialog, state, settings, &owner);
+  }
+
+  void OptionsThatCannotBeStoredAreReported() {
+    pipeline::AppState state;
+    state.ShowSplash = true;
+    fakes::MemSettingsStore settings;
+    settings.FailWrites(true);
+    fakes::RecordingMessages messages;
+    QWidget owner;
+    QPointer<ui::OptionsDialog> dialog;
+    WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
+      QTest::mouseClick(d->findChild<QCheckBox*>("chkShowSplash"), Qt::LeftButton);
+      QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    });
+    ui::ShowOptionDialog(dialog, state, settings, &owner, &messages);
+    // The change holds for this run; the user learns that it will not last.
+    QVERIFY(!state.ShowSplash);
+    QCOMPARE(messages.boxes().size(), std::size_t{1});
+    QCOMPARE(messages.boxes()[0].icon, platform::MessageIcon::kWarning);
+  }
+
+  // ---- start screen
+
+  void SplashShowsVersionAndPicture() {
+    ui::SplashScreen splash(nullptr);
+    auto* version = splash.findChild<QLabel*>("lblVersion");
+    QCOMPARE(version->text(), QStringLiteral("Version 2.9.240"));
+    QCOMPARE(version->font().family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(version->font().pointSizeF(), 8.25);
+    QCOMPARE(splash.palette().color(QPalette::Window), QColor(255, 255, 255));
+    QCOMPARE(QPixmap(":/dialogs/splash.png").size(), QSize(405, 308));
+    auto* timer = splash.findChild<QTimer*>("tmrClose");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 3000);
+  }
+
+  // The credit and home-page lines fit the window, each on one line, their texts whole.
+  void SplashLinesFitTheWindow() {
+    ui::SplashScreen splash(nullptr);
+    splash.show();
+    for (const char* name : {"lblCredit", "lblHomePage"}) {
+      auto* label = splash.findChild<QLabel*>(name);
+      QVERIFY(label != nullptr);
+      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), name);
+      QVERIFY2(label->geometry().right() < splash.width(), name);
+      QVERIFY2(label->geometry().bottom() < splash.height(), name);
+    }
+    QCOMPARE(splash.findChild<QLabel*>("lblCredit")->text(),
+             QString("Marvok 프로젝트의 개발자들이 만들었습니다."));
+    QCOMPARE(splash.findChild<QLabel*>("lblHomePage")->text(),
+             QString("안내: 함께 배포되는 README 파일"));
+  }
+
+  void SplashClosesOnTheFirstOfTimerKeyAndClick_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("timer") << "timer";
+    QTest::newRow("key") << "key";
+    QTest::newRow("background click") << "click";
+  }
+  void SplashClosesOnTheFirstOfTimerKeyAndClick() {
+    QFETCH(QString, how);
+    ui::SplashScreen splash(nullptr);
+    auto* timer = splash.findChild<QTimer*>("tmrClose");
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    // A click on a label is not a click on the background.
+    QTest::mouseClick(splash.findChild<QLabel*>("lblVersion"), Qt::LeftButton);
+    QVERIFY(splash.isVisible());
+    if (how == "timer") {
+      timer->start(1);
+      QTRY_VERIFY(!splash.isVisible());
+    } else if (how == "key") {
+      QTest::keyClick(&splash, Qt::Key_A);
+    } else {
+      QTest::mouseClick(&splash, Qt::LeftButton, Qt::NoModifier, QPoint(20, 200));
+    }
+    QVERIFY(!splash.isVisible());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(splash.result(), int(QDialog::Accepted));
+    // The others find nothing left to do.
+    QTest::keyClick(&splash, Qt::Key_B);
+    QVERIFY(!splash.isVisible());
+  }
+
+  // ---- about window
+
+  void AboutShowsTitleAndVersionAndClosesOnEnterOrEscape_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("escape") << int(Qt::Key_Escape);
+  }
+  void AboutShowsTitleAndVersionAndClosesOnEnterOrEscape() {
+    QFETCH(int, key);
+    fakes::FakeServices fake;
+    ui::AboutDialog about(fake.services(), nullptr);
+    QCOMPARE(about.windowTitle(), QStringLiteral("Marvok 정보"));
+    QCOMPARE(about.findChild<QLabel*>("lblTitle")->text(), QStringLiteral("Marvok"));
+    QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("버전 2.9.240"));
+    QVERIFY(!about.findChild<QLabel*>("picIcon")->pixmap().isNull());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QTest::keyClick(&about, Qt::Key(key));
+    QVERIFY(!about.isVisible());
+    QVERIFY(fake.launcher.starts().empty());
+  }
+
+  void StartSysInfoFollowsTheRegistry_data() {
+    QTest::addColumn<QString>("path_value");
+    QTest::addColumn<QString>("dir_value");
+    QTest::addColumn<bool>("tool_exists");
+    QTest::addColumn<bool>("start_fails");
+    QTest::addColumn<QString>("started");  // empty: the notice is shown instead
+    const QString tool = QStringLiteral("/opt/sysinfo/msinfo32");
+    QTest::newRow("path value") << tool << QString() << false << false << tool;
+    QTest::newRow("quoted command line")
+        << "\"" + tool + "\" /report x" << QString() << false << false << tool;
+    QTest::newRow("path value wins over dir") << tool << "/opt/other" << true << false << tool;
+    QTest::newRow("path value that cannot start")
+        << tool << QString() << false << true << QString();
+    QTest::newRow("dir with the tool")
+        << QString() << "/opt/sysinfo" << true << false << "/opt/sysinfo\\MSINFO32.EXE";
+    QTest::newRow("dir without the tool")
+        << QString() << "/opt/sysinfo" << false << false << QString();
+    QTest::newRow("neither value") << QString() << QString() << false << false << QString();
+  }
+  void StartSysInfoFollowsTheRegistry() {
+    QFETCH(QString, path_value);
+    QFETCH(QString, dir_value);
+    QFETCH(bool, tool_exists);
+    QFETCH(bool, start_fails);
+    QFETCH(QString, started);
+    fakes::FakeServices fake;
+    if (!path_value.isEmpty()) {
+      fake.registry.SetText(RegistryRoot::kLocalMachine,
+                            "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH",
+                            path_value.toStdString());
+    }
+    if (!dir_value.isEmpty()) {
+      fake.registry.SetText(RegistryRoot::kLocalMachine,
+                            "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO",
+                            dir_value.toStdString());
+      if (tool_exists) fake.files.PutFile(dir_value.toStdString() + "\\MSINFO32.EXE", "exe");
+    }
+    fake.launcher.FailAllStarts(start_fails);
+    ui::AboutDialog about(fake.services(), nullptr);
+    QTest::mouseClick(about.findChild<QPushButton*>("cmdSysInfo"), Qt::LeftButton);
+    if (started.isEmpty()) {
+      const std::vector<Box> expected = {{kNoSysInfo, "Marvok", platform::MessageIcon::kNone}};
+      QVERIFY(fake.messages.boxes() == expected);
+    } else {
+      QVERIFY(fake.messages.boxes().empty());
+    }
+    if (!started.isEmpty() || start_fails) {
+      QCOMPARE(fake.launcher.starts().size(), std::size_t{1});
+      if (!started.isEmpty()) {
+        QCOMPARE(QString::fromStdString(fake.launcher.starts()[0].program), started);
+      }
+    } else {
+      QVERIFY(fake.launcher.starts().empty());
+    }
+  }
+
+  void GetKeyValueGivesTextOfEachType() {
+    fakes::FakeServices fake;
+    const std::string key = "SOFTWARE\\Marvok";
+    fake.registry.SetText(RegistryRoot::kLocalMachine, key, "Text", "C:\\도구");
+    platform::RegistryValue dword;
+    dword.type = platform::RegistryValue::Type::kDword;
+    dword.dword = 4294967295u;
+    fake.registry.Set(RegistryRoot::kLocalMachine, key, "Number", dword);
+    platform::RegistryValue other;
+    other.type = platform::RegistryValue::Type::kOther;
+    fake.registry.Set(RegistryRoot::kLocalMachine, key, "Binary", other);
+    ui::AboutDialog about(fake.services(), nullptr);
+    struct Case {
+      const char* name;
+      bool found;
+      std::string value;
+    };
+    const Case cases[] = {{"Text", true, "C:\\도구"},
+                          {"Number", true, "4294967295"},
+                          {"Binary", true, ""},
+                          {"Missing", false, ""}};
+    for (const Case& c : cases) {
+      std::string value = "left over";
+      QCOMPARE(about.GetKeyValue(RegistryRoot::kLocalMachine, key, c.name, value), c.found);
+      QCOMPARE(value, c.value);
+    }
+    std::string value = "left over";
+    QVERIFY(!about.GetKeyValue(RegistryRoot::kCurrentUser, key, "Text", value));
+    QCOMPARE(value, std::string());
+  }
+
+  // ---- external programs
+
+  void ManageProgramsCloseHides() {
+    ui::ExternalProgramsDialog programs(nullptr);
+    QCOMPARE(programs.windowTitle(), QStringLiteral("외부 프로그램 설정"));
+    programs.show();
+    QTest::mouseClick(programs.findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QVERIFY(!programs.isVisible());
+  }
+};
+
+QTEST_MAIN(SecondaryWindowsTest)
+#include "secondary_windows_test.moc"

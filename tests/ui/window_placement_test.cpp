@@ -1,0 +1,143 @@
+// The main window's placement on a real X server with a window manager (tests/ui/run-with-wm
+// starts Xvfb and openbox for this test only): the stored outer bounds come back as the outer
+// bounds, start after start, with and without the splash, and after a maximised exit. The
+// offscreen platform has no window manager and cannot show this.
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "pipeline/app_state.h"
+#include "tests/support/fakes.h"
+#include "ui/main_window.h"
+#include "ui/splash_screen.h"
+
+namespace {
+
+// Twips at the X server's 96 dpi: 15 a pixel.
+constexpr int kTwipsPerPixel = 15;
+
+struct Bounds {
+  int left, top, width, height;  // pixels
+};
+
+// One run of the program: the window opened over `store`, placed by the window manager, closed.
+// `maximise` maximises it before it closes.
+class Run {
+ public:
+  Run(fakes::FakeServices& fake, bool splash) {
+    state_.ShowSplash = splash;
+    form_ = std::make_unique<ui::MainWindow>(
+        state_, fake.services(),
+        ui::MainWindowHooks{&fake.messages, nullptr, &fake.status, "/", [] {}});
+    if (splash) {
+      // The splash goes as soon as it is up, as a key press would end it.
+      QTimer::singleShot(0, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          if (auto* splash_screen = qobject_cast<ui::SplashScreen*>(window))
+            splash_screen->accept();
+        }
+      });
+    }
+    form_->Form_Load();
+    form_->show();
+  }
+  ui::MainWindow& form() { return *form_; }
+
+ private:
+  pipeline::AppState state_;
+  std::unique_ptr<ui::MainWindow> form_;
+};
+
+std::string Text(int pixels) { return std::to_string(pixels * kTwipsPerPixel); }
+
+void Store(fakes::MemSettingsStore& store, const Bounds& b) {
+  store.Put("frmMain", "Left", Text(b.left));
+  store.Put("frmMain", "Top", Text(b.top));
+  store.Put("frmMain", "Width", Text(b.width));
+  store.Put("frmMain", "Height", Text(b.height));
+}
+
+// The stored bounds, in pixels; -1 for one that is missing.
+Bounds Stored(fakes::MemSettingsStore& store) {
+  auto get = [&](const char* key) {
+    const std::optional<std::string> text = store.Get("frmMain", key);
+    return text ? std::stoi(*text) / kTwipsPerPixel : -1;
+  };
+  return {get("Left"), get("Top"), get("Width"), get("Height")};
+}
+
+QRect Rect(const Bounds& b) { return QRect(b.left, b.top, b.width, b.height); }
+
+// The outer bounds as the window system has them now.
+QRect Outer(QWidget& window) { return window.windowHandle()->frameGeometry(); }
+QRect Inner(QWidget& window) { return window.windowHandle()->geometry(); }
+
+}  // namespace
+
+class WindowPlacementTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != "xcb") QSKIP("needs an X server with a window manager");
+    QCOMPARE(QApplication::primaryScreen()->logicalDotsPerInchY(), 96.0);
+  }
+
+  void staysWhereItWasStartAfterStart_data() {
+    QTest::addColumn<bool>("splash");
+    QTest::newRow("without the splash") << false;
+    QTest::newRow("with the splash") << true;
+  }
+  void staysWhereItWasStartAfterStart() {
+    QFETCH(bool, splash);
+    fakes::FakeServices fake;
+    const Bounds stored{100, 60, 600, 480};
+    Store(fake.settings, stored);
+    for (int start = 1; start <= 3; ++start) {
+      Run run(fake, splash);
+      QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+      // The window manager's frame is known once the outer and inner rectangles differ.
+      QTRY_VERIFY(Outer(run.form()) != Inner(run.form()));
+      QTRY_COMPARE(Outer(run.form()), Rect(stored));
+      run.form().close();
+      const Bounds saved = Stored(fake.settings);
+      QCOMPARE(Rect(saved), Rect(stored));
+    }
+  }
+
+  // A maximised exit stores the maximised outer bounds; the next start has them as its outer
+  // bounds, its title bar where the maximised window's was.
+  void maximisedExitReopensWithItsOuterBounds() {
+    fakes::FakeServices fake;
+    Store(fake.settings, {100, 60, 600, 480});
+    QRect maximised;
+    {
+      Run run(fake, false);
+      QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+      run.form().showMaximized();
+      QTRY_VERIFY(run.form().isMaximized());
+      // Maximised, the frame fills the screen's free area, its title bar at the top.
+      QTRY_COMPARE(Outer(run.form()), QApplication::primaryScreen()->availableGeometry());
+      QVERIFY(Outer(run.form()) != Inner(run.form()));
+      maximised = Outer(run.form());
+      run.form().close();
+    }
+    QCOMPARE(Rect(Stored(fake.settings)), maximised);
+    for (const bool splash : {false, true}) {
+      Run run(fake, splash);
+      QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+      QVERIFY(!run.form().isMaximized());
+      QTRY_VERIFY(Outer(run.form()) != Inner(run.form()));
+      QTRY_COMPARE(Outer(run.form()), maximised);
+      run.form().close();
+      QCOMPARE(Rect(Stored(fake.settings)), maximised);
+    }
+  }
+};
+
+QTEST_MAIN(WindowPlacementTest)
+#include "window_placement_test.moc"

@@ -1,0 +1,168 @@
+#include "ui/background_build.h"
+
+#include <QMetaObject>
+#include <memory>
+#include <utility>
+
+#include "pipeline/build_database.h"
+
+namespace ui {
+
+// The services and the list view that the worker sees: each hands its call to the window's
+// thread, or to the caller's service with the stop request in mind.
+class BackgroundBuild::Forwarder final : public platform::Messages,
+                                         public platform::StatusLine,
+                                         public platform::Clock,
+                                         public platform::ProgramLauncher,
+                                         public pipeline::DocumentListView {
+ public:
+  explicit Forwarder(BackgroundBuild& build) : build_(build) {}
+
+  void Show(const std::string& text, const std::string& title,
+            platform::MessageIcon icon) override {
+    build_.Ask([&] { build_.window_.messages.Show(text, title, icon); });
+  }
+  std::string InputBox(const std::string& prompt, const std::string& title,
+                       const std::string& proposed) override {
+    std::string answer;
+    build_.Ask([&] { answer = build_.window_.messages.InputBox(prompt, title, proposed); });
+    return answer;
+  }
+
+  void ShowStatus(const std::string& text) override {
+    build_.Post([this, text] { build_.window_.status.ShowStatus(text); });
+  }
+
+  platform::LocalTime Now() override { return build_.base_.clock.Now(); }
+  void Sleep(std::chrono::milliseconds duration) override {
+    // A stopped build does not wait between two starts of the install command.
+    if (!build_.control_.cancelled()) build_.base_.clock.Sleep(duration);
+  }
+
+  platform::Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                         const platform::EnvironmentVariables& environment) override {
+    if (build_.control_.cancelled()) {
+      return platform::Status::Failed("the build was stopped before " + program + " was started");
+    }
+    return build_.base_.launcher.Start(program, arguments, environment);
+  }
+
+  void SetRegisteredSizeCell(std::size_t index, const std::string& text) override {
+    build_.Post([this, index, text] { build_.window_.view.SetRegisteredSizeCell(index, text); });
+  }
+  void ShowOriginalTotal(const std::string& text) override {
+    build_.Post([this, text] { build_.window_.view.ShowOriginalTotal(text); });
+  }
+  void ShowRegisteredTotal(const std::string& text) override {
+    build_.Post([this, text] { build_.window_.view.ShowRegisteredTotal(text); });
+  }
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override {
+    // Only the latest figures matter: one post at a time carries whatever is latest when it runs.
+    bool post = false;
+    {
+      const std::lock_guard lock(build_.mutex_);
+      build_.progress_done_ = done;
+      build_.progress_total_ = total;
+      post = !build_.progress_posted_;
+      build_.progress_posted_ = true;
+    }
+    if (!post) return;
+    build_.Post([this] {
+      std::uint64_t latest_done = 0;
+      std::uint64_t latest_total = 0;
+      {
+        const std::lock_guard lock(build_.mutex_);
+        latest_done = build_.progress_done_;
+        latest_total = build_.progress_total_;
+        build_.progress_posted_ = false;
+      }
+      build_.window_.view.ShowProgress(latest_done, latest_total);
+    });
+  }
+
+ private:
+  BackgroundBuild& build_;
+};
+
+BackgroundBuild::BackgroundBuild(pipeline::DocumentBatch batch, pipeline::AppState state,
+                                 tables::PartsIdCounter& parts_ids, platform::Services& services,
+                                 Window window, QObject* parent)
+    : QObject(parent),
+      batch_(std::move(batch)),
+      state_(std::move(state)),
+      parts_ids_(parts_ids),
+      base_(services),
+      window_(window),
+      forwarder_(std::make_unique<Forwarder>(*this)) {
+  state_.list_view = forwarder_.get();
+  services_.emplace(platform::Services{services.files, services.code_page, services.compressor,
+                                       *forwarder_, *forwarder_, *forwarder_, *forwarder_,
+                                       services.registry, services.settings});
+}
+
+BackgroundBuild::~BackgroundBuild() {
+  Cancel();
+  if (worker_.joinable()) worker_.join();
+}
+
+void BackgroundBuild::Start() {
+  running_ = true;
+  worker_ = std::thread([this] { Run(); });
+}
+
+void BackgroundBuild::Cancel() {
+  {
+    const std::lock_guard lock(mutex_);
+    control_.Cancel();
+  }
+  answered_.notify_all();
+}
+
+void BackgroundBuild::Run() {
+  result_ = pipeline::BuildDatabase(batch_, state_, parts_ids_, *services_, &control_);
+  // Queued behind everything the build showed.
+  Post([this] {
+    if (worker_.joinable()) worker_.join();
+    running_ = false;
+    emit Finished();
+  });
+}
+
+void BackgroundBuild::Post(std::function<void()> call) {
+  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+bool BackgroundBuild::Ask(const std::function<void()>& call) {
+  struct Request {
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+  };
+  auto request = std::make_shared<Request>();
+  {
+    const std::lock_guard lock(mutex_);
+    if (control_.cancelled()) return false;
+  }
+  Post([this, request, &call] {
+    {
+      const std::lock_guard lock(mutex_);
+      // Not shown once the build is stopping: the worker drops it.
+      if (request->abandoned || control_.cancelled()) return;
+      request->started = true;
+    }
+    call();
+    {
+      const std::lock_guard lock(mutex_);
+      request->done = true;
+    }
+    answered_.notify_all();
+  });
+  std::unique_lock lock(mutex_);
+  // A box that is up is answered first; one still waiting is dropped when the build stops.
+  answered_.wait(lock,
+                 [&] { return request->done || (!request->started && control_.cancelled()); });
+  if (!request->done) request->abandoned = true;
+  return request->done;
+}
+
+}  // namespace ui

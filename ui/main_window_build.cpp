@@ -1,0 +1,157 @@
+// The window's builds: each runs on a worker thread (BackgroundBuild) while the window keeps
+// painting and answering; the commands that would change what the build reads are off until it
+// has ended, and closing the window stops it first.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "pipeline/totals.h"
+#include "ui/background_build.h"
+#include "ui/main_window.h"
+#include "ui/qt_text.h"
+#include "ui/wait_pointer.h"
+
+namespace ui {
+
+namespace {
+
+using platform::Status;
+
+// How long closing waits for the programs that the hand-offs started (a Windows program under
+// Wine may take seconds to start), and how often it lets the window paint meanwhile.
+constexpr qint64 kChildrenWaitMs = 30'000;
+constexpr std::chrono::milliseconds kChildrenWaitSlice(100);
+// Steps of the progress bar.
+constexpr int kProgressSteps = 1000;
+
+}  // namespace
+
+bool MainWindow::Building() const { return build_ != nullptr && build_->running(); }
+
+Status MainWindow::RunAutoSyncPreparation() {
+  if (RowCount() < 1 || Building()) return Status::Ok();
+  // The worker reads its own copy of the rows and the state; the rows keep their order until it
+  // has ended, as the size cells come back by batch index.
+  build_ =
+      std::make_unique<BackgroundBuild>(list_.Batch(), state_, parts_ids_, base_services_,
+                                        BackgroundBuild::Window{*hooks_.messages, status_, *this});
+  connect(build_.get(), &BackgroundBuild::Finished, this, &MainWindow::OnBuildFinished);
+  LockCommands(true);
+  setCursor(Qt::BusyCursor);
+  prgBuild->setValue(0);
+  prgBuild->show();
+  build_->Start();
+  return Status::Ok();
+}
+
+void MainWindow::OnBuildFinished() {
+  const pipeline::AppState& built = build_->state();
+  state_.DocPartsPath = built.DocPartsPath;
+  state_.DocsPath = built.DocsPath;
+  state_.DocSetPath = built.DocSetPath;
+  const Status& result = build_->result();
+  if (result.ok()) {
+    state_.TotalRegisteredSize = built.TotalRegisteredSize;
+  } else {
+    // Nothing of a failed build was registered: its rows lose their sizes, and the total is that
+    // of the cells that still hold one.
+    for (std::size_t row = 0; row < list_.size(); ++row) {
+      list_.SetRegisteredSize(row, std::string());
+      lvDocList->SetCell(row, kRegisteredSizeColumn, std::string());
+    }
+    std::int64_t sum = 0;
+    bool any = false;
+    for (const DocumentRow& row : list_.rows()) {
+      std::int64_t size = 0;
+      const char* end = row.registered_size.data() + row.registered_size.size();
+      const auto [stop, error] = std::from_chars(row.registered_size.data(), end, size);
+      if (row.registered_size.empty() || error != std::errc() || stop != end) continue;
+      sum += size;
+      any = true;
+    }
+    state_.TotalRegisteredSize = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
+    ShowRegisteredTotal(any ? pipeline::BytesLabel(state_.TotalRegisteredSize)
+                            : std::string(pipeline::kUnknownBytesLabel));
+  }
+  prgBuild->hide();
+  unsetCursor();
+  LockCommands(false);
+  SortRows();  // the sizes came in, and a title edited during the build may have moved
+  // A stopped build was stopped by the user, who is leaving.
+  if (!build_->cancelled()) ReportError(result);
+  emit BuildFinished();
+}
+
+void MainWindow::StopBuild() {
+  if (!Building()) return;
+  WaitPointer wait;
+  build_->Cancel();
+  // Finished comes on this thread only, so it cannot slip in between the check and the wait.
+  QEventLoop loop;
+  connect(build_.get(), &BackgroundBuild::Finished, &loop, &QEventLoop::quit);
+  if (Building()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MainWindow::LockCommands(bool locked) {
+  if (locked) {
+    if (locked_commands_.empty()) {
+      for (QAction* command :
+           {mnuAdd, mnuDelete, mnuEditRename, mnuEditDesc, mnuPrepAutoSync, mnuMakeDocSet,
+            mnuNotMakeDocSet, mnuOption, mnuContextDel, mnuContextRename, mnuContextDesc,
+            tbAddDocument, tbDeleteDocument, tbDocSet, tbPrepareAutosync}) {
+        locked_commands_.emplace_back(command, command->isEnabled());
+      }
+    }
+    for (const auto& [command, enabled] : locked_commands_) command->setEnabled(false);
+  } else {
+    for (const auto& [command, enabled] : locked_commands_) command->setEnabled(enabled);
+    locked_commands_.clear();
+  }
+  lvDocList->SetLocked(locked);
+}
+
+void MainWindow::WaitForHandOffPrograms() {
+  platform::ProgramLauncher& launcher = base_services_.launcher;
+  if (launcher.WaitForPrograms(std::chrono::milliseconds(0))) return;
+  WaitPointer wait;
+  QElapsedTimer waited;
+  waited.start();
+  while (!launcher.WaitForPrograms(kChildrenWaitSlice) && !waited.hasExpired(kChildrenWaitMs)) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+}
+
+void MainWindow::SetRegisteredSizeCell(std::size_t index, const std::string& text) {
+  if (index >= list_.size()) return;
+  list_.SetRegisteredSize(index, text);
+  lvDocList->SetCell(index, kRegisteredSizeColumn, text);
+}
+
+void MainWindow::ShowOriginalTotal(const std::string& text) {
+  lblSizeUnCompressed->setText(Q(text));
+  lblSizeUnCompressed->adjustSize();
+}
+
+void MainWindow::ShowRegisteredTotal(const std::string& text) {
+  lblSizeCompressed->setText(Q(text));
+  lblSizeCompressed->adjustSize();
+}
+
+void MainWindow::ShowProgress(std::uint64_t done, std::uint64_t total) {
+  const std::uint64_t steps =
+      total == 0 ? 0 : std::min(done, total) * static_cast<std::uint64_t>(kProgressSteps) / total;
+  prgBuild->setValue(static_cast<int>(steps));
+}
+
+}  // namespace ui
