@@ -25,8 +25,8 @@ std::optional<std::string> LocalDirectory(const std::string& text,
 
 }  // namespace
 
-Status CheckDeviceManagerDirectory(platform::Services& services,
-                                   const WindowsPathResolver& resolve) {
+platform::Result<std::string> CheckDeviceManagerDirectory(platform::Services& services,
+                                                          const WindowsPathResolver& resolve) {
   std::string dir = platform::ReadRegistryString(
       services.registry, services.code_page, platform::RegistryRoot::kCurrentUser,
       std::string(kInstallKey), std::string(kInstallDirValue), "");
@@ -36,7 +36,7 @@ Status CheckDeviceManagerDirectory(platform::Services& services,
                                      std::string(kProposedInstallDir));
   }
   const std::optional<std::string> local = LocalDirectory(dir, resolve);
-  if (local && !local->empty() && services.files.IsDirectory(*local)) return Status::Ok();
+  if (local && !local->empty() && services.files.IsDirectory(*local)) return *local;
 
   services.messages.Show(std::string(kDirectoryMissing), platform::kErrorTitle, MessageIcon::kStop);
   return Status::Failed("the PC manager's install directory cannot be found");

@@ -21,10 +21,10 @@ inline constexpr std::string_view kProposedInstallDir = R"(C:\Program Files\PELR
 // it cannot be mapped.
 using WindowsPathResolver = std::function<std::optional<std::string>(const std::string&)>;
 
-// Ok when the PC manager's install directory exists. The registry value names it; when it is
-// missing the user is asked, and an empty answer counts as missing. Otherwise the message has been
-// shown and the result is kFailed: the process ends.
-platform::Status CheckDeviceManagerDirectory(platform::Services& services,
-                                             const WindowsPathResolver& resolve);
+// The PC manager's install directory as a local path, when it exists. The registry value names it;
+// when it is missing the user is asked, and an empty answer counts as missing. Otherwise the
+// message has been shown and the result is kFailed: the process ends.
+platform::Result<std::string> CheckDeviceManagerDirectory(platform::Services& services,
+                                                          const WindowsPathResolver& resolve);
 
 }  // namespace app

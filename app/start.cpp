@@ -33,12 +33,16 @@ int StartProgram(const std::string& argument_text, pipeline::AppState& state,
   const RunMode mode = PickRunMode(argument_text);
   if (mode == RunMode::Interactive) {
     state.Mode = mode;
-    return run_window(state, services, [&resolve](platform::Services& window_services) {
-      return CheckDeviceManagerDirectory(window_services, resolve).ok();
+    return run_window(state, services, [&resolve, &state](platform::Services& window_services) {
+      const platform::Result<std::string> found =
+          CheckDeviceManagerDirectory(window_services, resolve);
+      if (found.ok()) state.DeviceManagerDir = *found;
+      return found.ok();
     });
   }
-  const platform::Status found = CheckDeviceManagerDirectory(services, resolve);
-  if (!found.ok()) return ExitStatus(found);
+  const platform::Result<std::string> found = CheckDeviceManagerDirectory(services, resolve);
+  if (!found.ok()) return ExitStatus(found.status());
+  state.DeviceManagerDir = *found;
 
   state.Mode = mode;
   platform::Status done;

@@ -21,6 +21,11 @@ std::string WinePrefix() {
   return WithoutTrailingSlash(home != nullptr ? home : "") + "/.wine";
 }
 
+std::string WineLoader() {
+  const char* loader = std::getenv("WINE");
+  return loader != nullptr && *loader != '\0' ? std::string(loader) : std::string("wine");
+}
+
 std::string ResolveWindowsPath(FileSystem& files, const std::string& prefix,
                                const std::string& text) {
   if (!IsWindowsPath(text)) return text;
@@ -45,6 +50,51 @@ std::string ResolveWindowsPath(FileSystem& files, const std::string& prefix,
     path = std::move(candidate);
   }
   return path;
+}
+
+namespace {
+
+// "c:" to "z:" (either case): the drive entries of dosdevices; "c::" and "com1" are devices.
+bool IsDriveEntry(const std::string& name) {
+  return name.size() == 2 && name[1] == ':' && FoldCase(name[0]) >= 'a' && FoldCase(name[0]) <= 'z';
+}
+
+// True when `path` is `dir` or lies below it; both canonical.
+bool Holds(const std::string& dir, const std::string& path) {
+  if (dir == "/") return true;
+  return path.starts_with(dir) && (path.size() == dir.size() || path[dir.size()] == '/');
+}
+
+}  // namespace
+
+Result<std::string> ToWindowsPath(FileSystem& files, const std::string& prefix,
+                                  const std::string& path) {
+  const Result<std::string> file = files.CanonicalPath(path);
+  if (!file.ok()) return Status::NotFound(file.status().message());
+  const std::string devices = WithoutTrailingSlash(prefix) + "/dosdevices";
+  const Result<std::vector<std::string>> entries = files.ListDirectory(devices);
+  if (!entries.ok()) return Status::NotFound(entries.status().message());
+
+  std::string best_drive;
+  std::string best_target;
+  for (const std::string& entry : *entries) {
+    if (!IsDriveEntry(entry)) continue;
+    const Result<std::string> target = files.CanonicalPath(devices + "/" + entry);
+    if (!target.ok() || !files.IsDirectory(*target) || !Holds(*target, *file)) continue;
+    if (best_drive.empty() || target->size() > best_target.size()) {
+      best_drive = entry;
+      best_target = *target;
+    }
+  }
+  if (best_drive.empty()) return Status::NotFound("no drive of " + devices + " holds " + *file);
+
+  std::string windows(1, static_cast<char>(FoldCase(best_drive[0]) - 'a' + 'A'));
+  windows += ":";
+  const std::size_t rest = best_target == "/" ? 0 : best_target.size();
+  for (std::size_t i = rest; i < file->size(); ++i)
+    windows += (*file)[i] == '/' ? '\\' : (*file)[i];
+  if (windows.size() == 2) windows += '\\';
+  return windows;
 }
 
 }  // namespace platform

@@ -30,7 +30,9 @@ const std::string kMissingDirText =
 
 class DeviceManagerCheckTest : public ::testing::Test {
  protected:
-  platform::Status Check() { return CheckDeviceManagerDirectory(fake_.services(), FakeResolve); }
+  platform::Result<std::string> Check() {
+    return CheckDeviceManagerDirectory(fake_.services(), FakeResolve);
+  }
   fakes::FakeServices fake_;
 };
 
@@ -38,7 +40,9 @@ TEST_F(DeviceManagerCheckTest, ResolvesTheRegistryDirectoryThroughThePrefix) {
   fake_.registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir",
                          "C:\\Program Files\\PELRIX\\DadeVuz");
   fake_.files.AddDirectory("/prefix/drive_c/Program Files/PELRIX/DadeVuz");
-  EXPECT_THAT(Check(), IsOk());
+  const platform::Result<std::string> found = Check();
+  ASSERT_THAT(found, IsOk());
+  EXPECT_EQ(*found, "/prefix/drive_c/Program Files/PELRIX/DadeVuz");  // where cvxinst.exe is sought
   EXPECT_TRUE(fake_.messages.prompts().empty());
   EXPECT_TRUE(fake_.messages.boxes().empty());
 }
@@ -46,7 +50,9 @@ TEST_F(DeviceManagerCheckTest, ResolvesTheRegistryDirectoryThroughThePrefix) {
 TEST_F(DeviceManagerCheckTest, TakesAnyOtherTextAsALocalPath) {
   fake_.registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir", "/opt/dadevuz");
   fake_.files.AddDirectory("/opt/dadevuz");
-  EXPECT_THAT(Check(), IsOk());
+  const platform::Result<std::string> found = Check();
+  ASSERT_THAT(found, IsOk());
+  EXPECT_EQ(*found, "/opt/dadevuz");
 }
 
 TEST_F(DeviceManagerCheckTest, AsksWhenTheValueIsMissing) {

@@ -61,6 +61,7 @@ TEST_F(StartTest, AnEmptyArgumentTextOpensTheWindow) {
   EXPECT_EQ(windows_, 1);
   EXPECT_EQ(state_.Mode, RunMode::Interactive);
   EXPECT_FALSE(state_.Compress);
+  EXPECT_EQ(state_.DeviceManagerDir, "/opt/dadevuz");
 }
 
 TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
@@ -81,6 +82,8 @@ TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
   EXPECT_TRUE(fake.messages.prompts().empty());
   ASSERT_EQ(window_messages.prompts().size(), 1u);
   EXPECT_EQ(window_messages.prompts()[0].title, "디렉터리 정보 읽기");
+  // The hand-off looks for the PC manager's cvxinst.exe where the check found the directory.
+  EXPECT_EQ(state.DeviceManagerDir, "/prefix/drive_c/Program Files/PELRIX/DadeVuz");
 }
 
 TEST(ExitStatusTest, MapsEachOutcome) {

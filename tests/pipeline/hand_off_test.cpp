@@ -1,0 +1,232 @@
+// The hand-off to the install command: a native cvxinst first, else the PC manager's cvxinst.exe
+// through Wine, with the table named by its Windows path. The prefix is a real directory tree
+// (drives are links, as Wine makes them), so that links and letter case are looked up for real.
+
+#include "pipeline/hand_off.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/posix/posix_file_system.h"
+#include "platform/posix/spawn_launcher.h"
+#include "platform/wine_prefix.h"
+#include "tests/support/fakes.h"
+#include "tests/support/matchers.h"
+#include "tests/support/scratch_dir.h"
+
+namespace pipeline {
+namespace {
+
+namespace fs = std::filesystem;
+using fakes::FakeLauncher;
+using platform::StatusCode;
+using platform::testing::ReadTextFile;
+using platform::testing::ScopedEnv;
+using platform::testing::ScratchDir;
+using platform::testing::WriteTextFile;
+using test_support::IsOk;
+using test_support::StatusIs;
+using Started = FakeLauncher::Started;
+
+constexpr char kManagerDir[] = "drive_c/Program Files/PELRIX/DadeVuz";
+
+// A Wine prefix as `wineboot` leaves it: c: -> ../drive_c and z: -> /, plus the PC manager's
+// directory, and a folder for the tables outside the prefix.
+class HandOffTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefix_ = root_ / "prefix";
+    tables_ = root_ / "tables";
+    fs::create_directories(prefix_ + "/dosdevices");
+    fs::create_directories(prefix_ + "/drive_c/windows/system32");
+    fs::create_directories(prefix_ + "/" + kManagerDir);
+    fs::create_directories(tables_);
+    fs::create_directory_symlink("../drive_c", prefix_ + "/dosdevices/c:");
+    fs::create_directory_symlink("/", prefix_ + "/dosdevices/z:");
+    for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD"}) WriteTextFile(tables_ + "/" + name, "t");
+    state_.WinePrefix = prefix_;
+    state_.WineLoader = "wine";
+    state_.DeviceManagerDir = prefix_ + "/" + kManagerDir;
+  }
+
+  // The table's path in Windows form through the z: drive.
+  std::string ZPath(const std::string& path) {
+    std::string windows = "Z:" + fs::canonical(path).string();
+    for (char& c : windows) c = c == '/' ? '\\' : c;
+    return windows;
+  }
+
+  // The fakes, the real file system and `launcher`.
+  platform::Services ServicesWith(platform::ProgramLauncher& launcher) {
+    platform::Services& f = fake_.services();
+    return {files_,  f.code_page, f.compressor, f.messages, f.status,
+            f.clock, launcher,    f.registry,   f.settings};
+  }
+
+  // Hands off DOCPARTS.CVD and DOCS.CVD through `launcher`.
+  bool HandOffTables(platform::ProgramLauncher& launcher) {
+    platform::Services services = ServicesWith(launcher);
+    return HandOff({tables_ + "/DOCPARTS.CVD", tables_ + "/DOCS.CVD"}, state_, services);
+  }
+
+  ScratchDir root_;
+  std::string prefix_;
+  std::string tables_;
+  AppState state_;
+  fakes::FakeServices fake_;
+  platform::posix::PosixFileSystem files_;
+};
+
+TEST_F(HandOffTest, ANativeCommandOnThePathIsStartedWithThePlainPath) {
+  FakeLauncher launcher;  // finds every program
+  WriteTextFile(state_.DeviceManagerDir + "/cvxinst.exe", "MZ");
+  EXPECT_TRUE(HandOffTables(launcher));
+  EXPECT_EQ(launcher.starts(), (std::vector<Started>{{"cvxinst", {tables_ + "/DOCPARTS.CVD"}, {}},
+                                                     {"cvxinst", {tables_ + "/DOCS.CVD"}, {}}}));
+  EXPECT_EQ(fake_.clock.sleeps(),
+            (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1'500)}));
+}
+
+TEST_F(HandOffTest, WithoutANativeCommandThePcManagersOneRunsUnderWine) {
+  struct Case {
+    std::string name;
+    std::string exe_at;    // relative to the prefix; empty: none
+    std::string expected;  // relative to the prefix
+  };
+  const Case cases[] = {
+      {"odd letter case in the PC manager's directory", std::string(kManagerDir) + "/CvXInst.EXE",
+       std::string(kManagerDir) + "/CvXInst.EXE"},
+      {"system32", "drive_c/windows/system32/cvxinst.exe", "drive_c/windows/system32/cvxinst.exe"},
+      {"windows", "drive_c/windows/CVXINST.EXE", "drive_c/windows/CVXINST.EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(prefix_);
+    SetUp();  // a fresh prefix holding only this case's program
+    WriteTextFile(prefix_ + "/" + c.exe_at, "MZ");
+    fs::create_directory(prefix_ + "/drive_c/windows/system32/cvxinst.exe.d");
+    FakeLauncher launcher;
+    launcher.MissingProgram("cvxinst");
+    EXPECT_TRUE(HandOffTables(launcher));
+    const std::string program = prefix_ + "/" + c.expected;
+    const platform::EnvironmentVariables env{{"WINEPREFIX", prefix_}};
+    EXPECT_EQ(launcher.starts(), (std::vector<Started>{
+                                     {"cvxinst", {tables_ + "/DOCPARTS.CVD"}, {}},
+                                     {"wine", {program, ZPath(tables_ + "/DOCPARTS.CVD")}, env},
+                                     {"cvxinst", {tables_ + "/DOCS.CVD"}, {}},
+                                     {"wine", {program, ZPath(tables_ + "/DOCS.CVD")}, env},
+                                 }));
+    EXPECT_TRUE(fake_.messages.boxes().empty());
+  }
+}
+
+TEST_F(HandOffTest, NothingToStartIsReportedForEachTable) {
+  // A directory of that name is no program; the device manager's directory is searched first.
+  fs::create_directory(state_.DeviceManagerDir + "/cvxinst.exe");
+  FakeLauncher launcher;
+  launcher.MissingProgram("cvxinst");
+  EXPECT_FALSE(HandOffTables(launcher));
+  ASSERT_EQ(fake_.messages.boxes().size(), 2u);
+  EXPECT_EQ(
+      fake_.messages.boxes()[1],
+      (fakes::RecordingMessages::Box{"cvxinst " + tables_ + "/DOCS.CVD을(를) 실행하지 못했습니다.",
+                                     "에러 발생", platform::MessageIcon::kStop}));
+  EXPECT_EQ(launcher.starts().size(), 2u);  // the native tries only
+}
+
+TEST_F(HandOffTest, ANativeCommandThatFailsToStartIsNotReplacedByWine) {
+  WriteTextFile(state_.DeviceManagerDir + "/cvxinst.exe", "MZ");
+  FakeLauncher launcher;
+  launcher.FailAllStarts(true);  // there, but not executable
+  EXPECT_FALSE(HandOffTables(launcher));
+  EXPECT_EQ(fake_.messages.boxes().size(), 2u);
+  for (const Started& started : launcher.starts()) EXPECT_EQ(started.program, "cvxinst");
+}
+
+TEST_F(HandOffTest, ATableThatNoDriveReachesIsAFailedStart) {
+  WriteTextFile(state_.DeviceManagerDir + "/cvxinst.exe", "MZ");
+  fs::remove(prefix_ + "/dosdevices/z:");
+  FakeLauncher launcher;
+  launcher.MissingProgram("cvxinst");
+  EXPECT_FALSE(HandOffTables(launcher));
+  EXPECT_EQ(fake_.messages.boxes().size(), 2u);
+  for (const Started& started : launcher.starts()) EXPECT_EQ(started.program, "cvxinst");
+}
+
+TEST_F(HandOffTest, WindowsPathsTakeTheLongestDriveThatHoldsTheFile) {
+  fs::create_directory_symlink(tables_, prefix_ + "/dosdevices/d:");
+  fs::create_directory_symlink(root_.path(), prefix_ + "/dosdevices/E:");
+  fs::create_directory_symlink(tables_, prefix_ + "/dosdevices/f::");  // a raw device, no drive
+  fs::create_directory_symlink(tables_, root_ / "link");
+  fs::create_directories(prefix_ + "/drive_c/users/me");
+  WriteTextFile(prefix_ + "/drive_c/users/me/DOCS.CVD", "t");
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {tables_ + "/DOCS.CVD", "D:\\DOCS.CVD"},
+      {root_ / "link/DOCS.CVD", "D:\\DOCS.CVD"},  // links are followed
+      {prefix_ + "/drive_c/users/me/DOCS.CVD", "C:\\users\\me\\DOCS.CVD"},
+      {prefix_ + "/dosdevices/c:/users/me/DOCS.CVD", "C:\\users\\me\\DOCS.CVD"},
+      {root_.path(), "E:\\"},
+      {"/", "Z:\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const platform::Result<std::string> windows = platform::ToWindowsPath(files_, prefix_, c.path);
+    ASSERT_THAT(windows, IsOk());
+    EXPECT_EQ(*windows, c.expected);
+  }
+  EXPECT_THAT(platform::ToWindowsPath(files_, prefix_, tables_ + "/MISSING.CVD"),
+              StatusIs(StatusCode::kNotFound));
+  EXPECT_THAT(platform::ToWindowsPath(files_, root_ / "no-prefix", tables_ + "/DOCS.CVD"),
+              StatusIs(StatusCode::kNotFound));
+}
+
+// The real launcher and a stand-in Wine loader on PATH that writes down what it was given.
+TEST_F(HandOffTest, TheWineLoaderOnThePathGetsThePrefixAndTheWindowsPath) {
+  WriteTextFile(state_.DeviceManagerDir + "/CvxInst.Exe", "MZ");
+  const std::string bin = root_ / "bin";
+  const std::string log = root_ / "log";
+  fs::create_directories(bin);
+  fs::create_directories(log);
+  // Writes its WINEPREFIX and arguments into log/<the table's file name>, whole or not at all.
+  std::string script = R"(#!/bin/sh
+name=${2##*\\}
+{ printf 'WINEPREFIX=%s\n' "$WINEPREFIX"; for a in "$@"; do printf '%s\n' "$a"; done; } >"LOG/$name.tmp"
+/bin/mv "LOG/$name.tmp" "LOG/$name"
+)";
+  for (std::size_t at = script.find("LOG"); at != std::string::npos;
+       at = script.find("LOG", at + log.size())) {
+    script.replace(at, 3, log);
+  }
+  WriteTextFile(bin + "/wine", script);
+  fs::permissions(bin + "/wine", fs::perms::owner_all);
+  const ScopedEnv path("PATH", bin.c_str());  // no native cvxinst there
+  const ScopedEnv wine("WINE", nullptr);
+  state_.WineLoader = platform::WineLoader();
+
+  platform::posix::SpawnLauncher launcher;
+  EXPECT_TRUE(HandOffTables(launcher));
+  for (int i = 0; i < 1000 && launcher.Reap() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(launcher.Reap(), 0u);
+  for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadTextFile(log + "/" + name), "WINEPREFIX=" + prefix_ + "\n" +
+                                                  state_.DeviceManagerDir + "/CvxInst.Exe\n" +
+                                                  ZPath(tables_ + "/" + name) + "\n");
+  }
+  EXPECT_TRUE(fake_.messages.boxes().empty());
+}
+
+}  // namespace
+}  // namespace pipeline
