@@ -1,5 +1,6 @@
 #include "pipeline/build_database.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -136,7 +137,20 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
                                    ? state.list_view
                                    : static_cast<DocumentListView*>(nullptr);
   std::uint64_t source_total = 0;
-  std::uint64_t source_done = 0;
+  std::uint64_t source_done = 0;  // of the documents done or given up
+  // Source bytes of the pieces written so far of the document whose pieces are being written.
+  std::size_t current_document = n;
+  std::uint64_t current_bytes = 0;
+  std::uint64_t progress_shown = 0;
+  // Shows the progress as it grows, at most about 200 times a build, and always when all is done.
+  auto report_progress = [&] {
+    if (progress == nullptr) return;
+    const std::uint64_t done = std::min(source_done + current_bytes, source_total);
+    if (done <= progress_shown) return;
+    if (done < source_total && done - progress_shown < source_total / 200) return;
+    progress_shown = done;
+    progress->ShowProgress(done, source_total);
+  };
   if (progress != nullptr) {
     for (const std::string& path : paths) {
       const platform::Result<std::uint64_t> length = services.files.Length(path);
@@ -170,6 +184,10 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   auto deliver = [&](PieceSlot& slot) -> Status {
     const std::size_t i = slot.document;
     DocumentState& d = documents[i];
+    if (i != current_document) {
+      current_document = i;
+      current_bytes = 0;
+    }
     if (d.failed) return Status::Ok();  // the rest of a failed document is dropped
     if (slot.end_of_document) {
       if (d.registered > std::numeric_limits<std::int32_t>::max()) {
@@ -188,7 +206,8 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       parts_total += d.written;
       parts_ids.next += d.written;
       source_done += d.length;
-      if (progress != nullptr) progress->ShowProgress(source_done, source_total);
+      current_bytes = 0;
+      report_progress();
       return Status::Ok();
     }
     std::span<const std::uint8_t> data = slot.converted;
@@ -211,6 +230,8 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     }
     ++d.written;
     d.registered += size;
+    current_bytes += slot.source_bytes;
+    report_progress();
     return Status::Ok();
   };
 

@@ -107,12 +107,29 @@ class BuildDatabaseTest : public ::testing::Test {
   RecordingListView list_view_;
 };
 
-TEST_F(BuildDatabaseTest, ProgressCountsTheSourceBytesOfTheDocumentsDone) {
+TEST_F(BuildDatabaseTest, ProgressCountsTheSourceBytesOfThePiecesWritten) {
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", Lines(25'000)}, {"b.txt", "B\n"}}), state_, parts_ids_,
                             fake_.services()),
               IsOk());
+  // a.txt's three pieces one by one (the pieces hold 10,200 source bytes each, cut at an LF), then
+  // b.txt whole.
   using Progress = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
-  EXPECT_EQ(list_view_.progress, (Progress{{0, 25'002}, {25'000, 25'002}, {25'002, 25'002}}));
+  EXPECT_EQ(
+      list_view_.progress,
+      (Progress{
+          {0, 25'002}, {10'200, 25'002}, {20'400, 25'002}, {25'000, 25'002}, {25'002, 25'002}}));
+}
+
+TEST_F(BuildDatabaseTest, ProgressOfALongDocumentShowsAboutTwoHundredSteps) {
+  ASSERT_THAT(
+      BuildDatabase(Batch({{"a.txt", Lines(10'000'000)}}), state_, parts_ids_, fake_.services()),
+      IsOk());
+  const auto& progress = list_view_.progress;
+  ASSERT_GE(progress.size(), 150u);
+  EXPECT_LE(progress.size(), 202u);
+  EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t{10'000'000}, std::uint64_t{10'000'000}));
+  for (std::size_t k = 1; k < progress.size(); ++k)
+    EXPECT_LT(progress[k - 1].first, progress[k].first);
 }
 
 TEST_F(BuildDatabaseTest, AStoppedBuildEndsAtTheNextDocumentAndLeavesNoTable) {
