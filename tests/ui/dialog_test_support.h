@@ -4,6 +4,7 @@
 // window's hooks over the fakes.
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -30,7 +31,18 @@ void WhenShown(std::function<void(T*)> act) {
         dialog != nullptr && dialog->isVisible()) {
       poll->stop();
       poll->deleteLater();
+      // The focus settles once the window is active; a loaded machine may take a moment.
+      (void)QTest::qWaitForWindowActive(dialog, 5000);
       act(dialog);
+      // A check that failed inside `act` returned before the dialog was closed: close it, so the
+      // test reports the failure instead of waiting for ever in the dialog's event loop.
+      if (QTest::currentTestFailed() && dialog->isVisible()) {
+        if (auto* modal = qobject_cast<QDialog*>(dialog)) {
+          modal->reject();
+        } else {
+          dialog->close();
+        }
+      }
     }
   });
   poll->start(5);
