@@ -147,11 +147,15 @@ TEST(ParallelBuildTest, ACompressionFailureFailsItsDocumentInOrder) {
     EXPECT_THAT(BuildPartsTable({"/docs/a.txt", "/docs/b.txt", "/docs/c.txt", "/docs/gone.txt"},
                                 "/cwd/parts", state, parts_ids, fake.services(), results),
                 StatusIs(StatusCode::kFailed));
-    EXPECT_EQ(fake.messages.boxes(),
-              (std::vector<Box>{
-                  {"압축 실패", "에러 발생", MessageIcon::kStop},
-                  {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop},
-                  {"/docs/gone.txt을(를) 읽지 못했습니다.", "Marvok", MessageIcon::kStop}}));
+    EXPECT_EQ(
+        fake.messages.boxes(),
+        (std::vector<Box>{
+            {"압축 실패: 압축기가 조각 문서를 압축하지 못했습니다 (cannot compress a "
+             "piece of 10240 bytes).",
+             "에러 발생", MessageIcon::kStop},
+            {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop},
+            {"/docs/gone.txt을(를) 읽지 못했습니다.\r\ncannot open /docs/gone.txt: no such file",
+             "Marvok", MessageIcon::kStop}}));
     EXPECT_EQ(results.PartCounts, (std::vector<std::int32_t>{5, 0, 4, 0}));
     EXPECT_EQ(parts_ids.next, 9);
     // The fake's output is "Z:" and the piece: two bytes more for each piece.

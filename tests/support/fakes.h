@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -232,6 +233,11 @@ class RecordingMessages : public platform::Messages {
   std::vector<Prompt> prompts_;
   std::deque<std::string> answers_;
 };
+
+// Failed checks show a box as its text, title and icon.
+inline void PrintTo(const RecordingMessages::Box& box, std::ostream* out) {
+  *out << "{\"" << box.text << "\", \"" << box.title << "\", " << static_cast<int>(box.icon) << "}";
+}
 
 class RecordingStatus : public platform::StatusLine {
  public:

@@ -1,0 +1,235 @@
+// Whole builds with a fault planted at every call of the file system and at every piece of the
+// compressor, once and for good: a build either fails, says so and leaves nothing, or makes the
+// very tables that a build without the fault makes.
+
+#include "tests/support/fault_injection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cvdtool/verify.h"
+#include "pipeline/build_database.h"
+#include "platform/posix/zeruz_compressor.h"
+#include "tests/support/fakes.h"
+#include "tests/support/scratch_dir.h"
+
+namespace pipeline {
+namespace {
+
+using fakes::FaultKind;
+using platform::Bytes;
+
+constexpr std::size_t kNoFault = std::numeric_limits<std::size_t>::max();
+
+// Documents of 1 to 3 pieces whose lines all differ, so that every piece differs from the others.
+std::string Document(int number, std::size_t bytes) {
+  std::string text;
+  for (int line = 0; text.size() < bytes; ++line) {
+    text += "document " + std::to_string(number) + " line " + std::to_string(line) + " " +
+            std::string(60, static_cast<char>('a' + number)) + "\r\n";
+  }
+  return text;
+}
+
+using FilesMaker =
+    std::function<std::unique_ptr<fakes::FaultyFileSystem>(fakes::MemFileSystem& disk)>;
+
+// The window's list, which a build tells its progress (and so asks the documents' lengths).
+class SilentListView : public DocumentListView {
+ public:
+  void SetRegisteredSizeCell(std::size_t, const std::string&) override {}
+  void ShowOriginalTotal(const std::string&) override {}
+  void ShowRegisteredTotal(const std::string&) override {}
+};
+
+struct Setup {
+  RunMode mode;
+  std::size_t threads;
+};
+
+// What one build left: its result, its messages and every file that is not a document.
+struct Outcome {
+  platform::Status status;
+  std::vector<fakes::RecordingMessages::Box> boxes;
+  std::map<std::string, Bytes> outputs;
+};
+
+class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
+ protected:
+  FaultInjectionTest() : code_page_(fakes::MakeAnsiCodePage()) {}
+
+  // One build of the same batch on a fresh disk, through the file system that `make_files` puts
+  // over it and through `compressor`; `threads` 1 builds on one thread in a batch mode, 0 as the
+  // parameter says.
+  Outcome Run(const FilesMaker& make_files, platform::Compressor& compressor,
+              std::size_t threads = 0) {
+    fakes::FakeServices fake;
+    fakes::MemFileSystem& disk = fake.files;
+    disk.set_read_size(4096);  // several reads a document
+    DocumentBatch batch;
+    const std::size_t sizes[] = {900, 26'000, 12'000, 3'000};
+    for (int i = 0; i < 4; ++i) {
+      const std::string path = "/docs/d" + std::to_string(i) + ".txt";
+      disk.PutFile(path, Document(i, sizes[i]));
+      batch.paths.push_back(path);
+      batch.titles.push_back("제목 " + std::to_string(i));
+      batch.descriptions.push_back("설명 " + std::to_string(i));
+    }
+    last_files_ = make_files(disk);
+    platform::FileSystem& files = *last_files_;
+    platform::Services services{files,         *code_page_,   compressor,
+                                fake.messages, fake.status,   fake.clock,
+                                fake.launcher, fake.registry, fake.settings};
+    AppState state;
+    state.Mode = threads == 1 ? RunMode::ListFile : GetParam().mode;
+    state.Compress = true;
+    state.CompressionThreads = threads == 0 ? GetParam().threads : threads;
+    SilentListView list_view;
+    state.list_view = &list_view;
+    state.DocSetActive = true;
+    state.DocSetName = "묶음";
+    state.DocSetDesc = "네 문서";
+    state.DocSetId = "20000715142950999";
+    tables::PartsIdCounter parts_ids;
+    Outcome outcome{BuildDatabase(batch, state, parts_ids, services), fake.messages.boxes(), {}};
+    for (const auto& [path, bytes] : disk.files()) {
+      if (!path.starts_with("/docs/")) outcome.outputs[path] = bytes;
+    }
+    return outcome;
+  }
+
+  // Writes the tables into a real directory and runs cvdtool's checks on them.
+  ::testing::AssertionResult Verifies(const std::map<std::string, Bytes>& tables) {
+    platform::testing::ScratchDir dir;
+    for (const auto& [path, bytes] : tables) {
+      const std::string name = path.substr(path.rfind('/') + 1);
+      platform::testing::WriteTextFile(dir / name, std::string(bytes.begin(), bytes.end()));
+    }
+    const cvdtool::VerifyReport report = cvdtool::VerifyDirectory(dir.path(), *code_page_);
+    if (report.ok()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << report.summary;
+    for (const std::string& problem : report.problems) failure << "\n" << problem;
+    return failure;
+  }
+
+  // The build without faults: its tables, checked, and its pieces in piece order (from a build
+  // on one thread, which compresses them in that order).
+  void SetUp() override {
+    platform::posix::ZeruzCompressor zeruz;
+    fakes::RecordingCompressor recording(zeruz);
+    const Outcome outcome = Run(Plain(), recording, 1);
+    ASSERT_TRUE(outcome.status.ok()) << outcome.status.message();
+    ASSERT_EQ(outcome.outputs.size(), 3u);  // DOCPARTS.CVD, DOCS.CVD, DOCSET.CVD
+    ASSERT_TRUE(Verifies(outcome.outputs));
+    reference_ = outcome.outputs;
+    pieces_ = recording.inputs();
+    ASSERT_EQ(pieces_.size(), 1u + 3u + 2u + 1u);
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      for (std::size_t j = i + 1; j < pieces_.size(); ++j) ASSERT_NE(pieces_[i], pieces_[j]);
+    }
+    if (GetParam().mode == RunMode::Interactive) {
+      // The same tables, in this process's own folder.
+      std::map<std::string, Bytes> moved;
+      for (const auto& [path, bytes] : reference_) {
+        moved["/tmp/marvok/4242/" + path.substr(path.rfind('/') + 1)] = bytes;
+      }
+      reference_ = Run(Plain(), zeruz).outputs;
+      ASSERT_EQ(reference_, moved);
+    }
+  }
+
+  // Makes the file system of a build without faults.
+  FilesMaker Plain() {
+    return [](fakes::MemFileSystem& disk) {
+      return std::make_unique<fakes::FaultyFileSystem>(disk, kNoFault, FaultKind::kTransient);
+    };
+  }
+
+  // After a run that saw a fault: a failure that was shown and left nothing, or the tables of the
+  // build without faults.
+  void CheckAfterFault(const Outcome& outcome, const std::string& reason) {
+    if (outcome.status.ok()) {
+      EXPECT_EQ(outcome.outputs, reference_);
+      EXPECT_TRUE(Verifies(outcome.outputs));
+      return;
+    }
+    EXPECT_FALSE(outcome.boxes.empty()) << outcome.status.message();
+    const bool named =
+        std::any_of(outcome.boxes.begin(), outcome.boxes.end(),
+                    [&](const auto& box) { return box.text.find(reason) != std::string::npos; });
+    EXPECT_TRUE(named) << "no message names \"" << reason << "\"; the first: "
+                       << (outcome.boxes.empty() ? "" : outcome.boxes.front().text);
+    std::vector<std::string> left;
+    for (const auto& [path, bytes] : outcome.outputs) left.push_back(path);
+    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+  }
+
+  std::unique_ptr<platform::CodePage> code_page_;
+  std::map<std::string, Bytes> reference_;
+  std::vector<Bytes> pieces_;
+  std::unique_ptr<fakes::FaultyFileSystem> last_files_;  // of the last run
+};
+
+TEST_P(FaultInjectionTest, EveryFileSystemCallThatFailsEndsCleanlyOrChangesNothing) {
+  platform::posix::ZeruzCompressor zeruz;
+  for (FaultKind kind : {FaultKind::kTransient, FaultKind::kPersistent}) {
+    for (std::size_t k = 0;; ++k) {
+      SCOPED_TRACE(std::string(kind == FaultKind::kTransient ? "transient" : "persistent") +
+                   " fault at call " + std::to_string(k));
+      const Outcome outcome = Run(
+          [&](fakes::MemFileSystem& disk) {
+            return std::make_unique<fakes::FaultyFileSystem>(disk, k, kind);
+          },
+          zeruz);
+      if (last_files_->faults() == 0) {
+        EXPECT_TRUE(outcome.status.ok()) << outcome.status.message();
+        EXPECT_EQ(outcome.outputs, reference_);
+        break;
+      }
+      // The system's reason of the call that failed: ENOSPC, EIO or EACCES.
+      CheckAfterFault(outcome, last_files_->first_reason());
+    }
+  }
+}
+
+TEST_P(FaultInjectionTest, EveryPieceThatFailsToCompressEndsCleanlyAndSaysWhy) {
+  platform::posix::ZeruzCompressor zeruz;
+  for (FaultKind kind : {FaultKind::kTransient, FaultKind::kPersistent}) {
+    for (std::size_t k = 0;; ++k) {
+      SCOPED_TRACE(std::string(kind == FaultKind::kTransient ? "transient" : "persistent") +
+                   " fault at piece " + std::to_string(k));
+      fakes::FaultyCompressor compressor(zeruz, pieces_, k, kind);
+      const Outcome outcome = Run(Plain(), compressor);
+      if (compressor.faults() == 0) {
+        EXPECT_EQ(k, pieces_.size());
+        EXPECT_TRUE(outcome.status.ok()) << outcome.status.message();
+        EXPECT_EQ(outcome.outputs, reference_);
+        break;
+      }
+      EXPECT_FALSE(outcome.status.ok());
+      CheckAfterFault(outcome, "압축 실패: ");
+      CheckAfterFault(outcome, "the compressor failed on piece " + std::to_string(k));
+    }
+  }
+}
+
+std::string SetupName(const ::testing::TestParamInfo<Setup>& setup) {
+  return setup.param.mode == RunMode::Interactive ? "InteractiveOn3Workers" : "ListFileOnOneThread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, FaultInjectionTest,
+                         ::testing::Values(Setup{RunMode::ListFile, 1},
+                                           Setup{RunMode::Interactive, 3}),
+                         SetupName);
+
+}  // namespace
+}  // namespace pipeline
