@@ -20,6 +20,7 @@ void LoadOptions(pipeline::AppState& state, platform::SettingsStore& settings) {
   state.Compress = option(settings::kCompressKey);
   state.ShowSplash = option(settings::kShowSplashKey);
   state.OmitExtension = option(settings::kOmitExtensionKey);
+  state.ConvertUtf8 = option(settings::kConvertUtf8Key);
 }
 
 }  // namespace app

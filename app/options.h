@@ -1,6 +1,6 @@
 #pragma once
 
-// The three options of AppState, as the settings store keeps them.
+// The four options of AppState, as the settings store keeps them.
 
 #include <string_view>
 
@@ -13,8 +13,8 @@ namespace app {
 // A stored option is false exactly when its upper-case form is "FALSE".
 bool OptionIsTrue(std::string_view stored);
 
-// DocSetActive = false, then Compress, ShowSplash and OmitExtension from the store (default
-// "True"). Reads only.
+// DocSetActive = false, then Compress, ShowSplash, OmitExtension and ConvertUtf8 from the store
+// (default "True"). Reads only.
 void LoadOptions(pipeline::AppState& state, platform::SettingsStore& settings);
 
 }  // namespace app

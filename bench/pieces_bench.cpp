@@ -63,6 +63,7 @@ Bytes MakeCorpus() {
 struct Workspace {
   std::string dir;
   std::string document;
+  std::string utf8_document;  // the same text in UTF-8
   Workspace() {
     const char* base = std::getenv("MARVOK_BENCH_DIR");
     dir = (base ? std::string(base) : std::filesystem::temp_directory_path().string()) +
@@ -73,6 +74,15 @@ struct Workspace {
     const Bytes corpus = MakeCorpus();
     auto file = files.Create(document);
     if (!file.ok() || !(*file)->Write(corpus).ok() || !(*file)->Close().ok()) std::abort();
+    utf8_document = dir + "corpus-utf8.txt";
+    const platform::posix::IconvCodePage cp949("CP949");
+    const std::string utf8 = cp949.FromAnsi(
+        std::string_view(reinterpret_cast<const char*>(corpus.data()), corpus.size()));
+    auto utf8_file = files.Create(utf8_document);
+    if (!utf8_file.ok() || !(*utf8_file)->Write(Bytes(utf8.begin(), utf8.end())).ok() ||
+        !(*utf8_file)->Close().ok()) {
+      std::abort();
+    }
   }
   ~Workspace() { std::filesystem::remove_all(dir); }
 };
@@ -220,6 +230,39 @@ void BM_DeflateAlone(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kCorpusBytes));
 }
 
+// The UTF-8 copy of the corpus, uncompressed on one thread: converted to CP949 while it is cut (the
+// first read that tells UTF-8 included), and taken as it is.
+void BM_Utf8Pieces(benchmark::State& state) {
+  const bool convert = state.range(0) != 0;
+  platform::posix::PosixFileSystem files;
+  platform::posix::IconvCodePage code_page("CP949");
+  platform::posix::ZeruzCompressor compressor;
+  QuietServices quiet;
+  platform::Services services{files, code_page, compressor, quiet, quiet,
+                              quiet, quiet,     quiet,      quiet};
+  pipeline::AppState app_state;
+  app_state.Mode = pipeline::RunMode::ListFile;
+  app_state.Compress = false;
+  app_state.ConvertUtf8 = convert;
+  const std::string parts = Work().dir + "DOCPARTS.CVD";
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    tables::PartsIdCounter parts_ids;
+    pipeline::BuildResults results;
+    const platform::Status s = pipeline::BuildPartsTable({Work().utf8_document}, parts, app_state,
+                                                         parts_ids, services, results);
+    if (!s.ok()) {
+      state.SkipWithError(s.message().c_str());
+      break;
+    }
+    Record(convert ? "utf-8, converted" : "utf-8, as it is", start);
+    state.counters["registered_MiB"] = results.RegisteredSizes[0] / 1048576.0;
+  }
+  (void)files.Delete(parts);
+  const auto length = files.Length(Work().utf8_document);
+  if (length.ok()) state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * *length));
+}
+
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Pieces)
     ->Args({0, 1})
@@ -230,6 +273,12 @@ BENCHMARK(BM_Pieces)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_DeflateAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Utf8Pieces)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("convert")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 
@@ -263,6 +312,10 @@ int main(int argc, char** argv) {
       std::printf("compressed, %2s thread(s) / libdeflate, 1 thread: %.2f (%u cores)\n", threads,
                   compressed / deflate, cores);
     }
+  }
+  if (get("utf-8, as it is") > 0 && get("utf-8, converted") > 0) {
+    std::printf("utf-8 converted / as it is:                     %.2f\n",
+                get("utf-8, converted") / get("utf-8, as it is"));
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

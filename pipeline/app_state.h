@@ -41,6 +41,9 @@ struct AppState {
   std::size_t CompressionThreads = 1;
   bool ShowSplash = true;
   bool OmitExtension = true;
+  // A document in valid UTF-8 that is not plain ASCII is converted to the code page before it is
+  // cut.
+  bool ConvertUtf8 = true;
 
   bool DocSetActive = false;
   std::string DocSetName;

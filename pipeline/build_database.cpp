@@ -12,6 +12,7 @@
 #include "pipeline/compression_pool.h"
 #include "pipeline/hand_off.h"
 #include "pipeline/totals.h"
+#include "platform/escape_text.h"
 #include "tables/document_set_table.h"
 #include "tables/documents_table.h"
 #include "tables/parts_table.h"
@@ -39,6 +40,7 @@ constexpr std::string_view kDone = "완료..";
 constexpr std::string_view kFailedText = "실패..";
 
 constexpr std::string_view kCompressFailed = "압축 실패";
+constexpr std::string_view kCompressorFailed = ": 압축기가 조각 문서를 압축하지 못했습니다 (";
 constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.";
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
 constexpr std::string_view kFolderInUseSuffix = " 폴더에서 다른 Marvok 빌드가 진행 중입니다.";
@@ -53,8 +55,10 @@ void ShowError(Services& services, const Status& status) {
 void ShowSplitFailure(Services& services, const Status& status) {
   switch (status.code()) {
     case platform::StatusCode::kToolFailed:
-      services.messages.Show(std::string(kCompressFailed), platform::kErrorTitle,
-                             MessageIcon::kStop);
+      // The pieces are in memory: the failure is the compressor's own, never the disk's.
+      services.messages.Show(std::string(kCompressFailed) + std::string(kCompressorFailed) +
+                                 platform::MessageText(status.message()) + ").",
+                             platform::kErrorTitle, MessageIcon::kStop);
       return;
     case platform::StatusCode::kInvalidInput:
       return;
@@ -241,8 +245,10 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   // Ends the stage at once: earlier documents' messages first, then this one's.
   auto stop_unreadable = [&](const std::string& path, const Status& why) {
     if (!pool.Drain().ok()) return Status::Failed("cannot write " + parts_path);
-    services.messages.Show(path + std::string(kUnreadableSuffix), platform::kApplicationTitle,
-                           MessageIcon::kStop);
+    // The reason on a line of its own: the system's, or what is wrong with the document.
+    services.messages.Show(
+        path + std::string(kUnreadableSuffix) + "\r\n" + platform::MessageText(why.message()),
+        platform::kApplicationTitle, MessageIcon::kStop);
     return Status::Failed(path + ": cannot be read: " + why.message());
   };
   auto end_stage = [&file](Status s) {
@@ -255,13 +261,16 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     const std::string& path = paths[i];
     show(path + std::string(kProcessingSuffix));
 
+    // A UTF-8 document is cut, sized and registered in the code page.
+    const platform::CodePage* utf8_to = state.ConvertUtf8 ? &services.code_page : nullptr;
     platform::Result<std::unique_ptr<platform::ReadableFile>> opened =
-        tables::OpenDocument(services.files, path);
+        tables::OpenDocument(services.files, path, utf8_to);
     Status refused = opened.ok() ? Status::Ok() : opened.status();
     bool too_many_pieces = false;
     if (refused.ok() && !tables::FitsThePieceCount((*opened)->length())) {
       // Only a document this long can need too many pieces; it is counted before any is written.
-      const platform::Result<std::size_t> count = tables::CountPieces(services.files, path);
+      const platform::Result<std::size_t> count =
+          tables::CountPieces(services.files, path, utf8_to);
       if (!count.ok()) {
         refused = count.status();
       } else if (*count > static_cast<std::size_t>(tables::kMaxPieces)) {
@@ -312,7 +321,8 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       const Status submitted = pool.Submit();
       if (!submitted.ok()) return end_stage(submitted);
     }
-    d.length = reader.document_bytes();
+    // The progress counts at least the file's bytes, which a converted document's fall short of.
+    d.length = std::max<std::uint64_t>(reader.document_bytes(), (*opened)->length());
     if (!piece_status.ok()) {
       if (piece_status.code() != platform::StatusCode::kInvalidInput) {
         d.failed = true;  // what was handed in of it is dropped

@@ -12,6 +12,7 @@ inline constexpr std::string_view kOptionSection = "Option";
 inline constexpr std::string_view kCompressKey = "Compress";
 inline constexpr std::string_view kShowSplashKey = "ShowSplash";
 inline constexpr std::string_view kOmitExtensionKey = "OmitExtension";
+inline constexpr std::string_view kConvertUtf8Key = "ConvertUtf8";
 inline constexpr std::string_view kInitDirKey = "InitDir";
 inline constexpr std::string_view kFilterIndexKey = "FilterIndex";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <string_view>
 
 namespace tables {
 
@@ -42,6 +43,149 @@ std::size_t LastLfBelow(const std::uint8_t* data, std::size_t lowest, std::size_
   return last;
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The length of the UTF-8 sequence that `lead` starts, or 0 when no well-formed sequence starts
+// with it.
+std::size_t SequenceLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Checks a document's bytes for well-formed UTF-8 (no overlong form, no surrogate, nothing past
+// U+10FFFF) as they are read, window by window.
+class Utf8Scan {
+ public:
+  // Takes the next bytes; false once the document is known not to be UTF-8.
+  bool Add(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const std::uint8_t b = bytes[i];
+      if (needed_ > 0) {
+        if (b < low_ || b > high_) return valid_ = false;
+        low_ = 0x80;
+        high_ = 0xBF;
+        --needed_;
+        continue;
+      }
+      if (b < 0x80) {
+        // Eight bytes at a time through runs of ASCII, which most documents mostly are.
+        while (i + 9 <= bytes.size()) {
+          std::uint64_t word;
+          std::memcpy(&word, bytes.data() + i + 1, sizeof word);
+          if ((word & 0x8080808080808080ULL) != 0) break;
+          i += 8;
+        }
+        continue;
+      }
+      const std::size_t length = SequenceLength(b);
+      if (length == 0) return valid_ = false;
+      above_ascii_ = true;
+      needed_ = length - 1;
+      if (b == 0xE0) low_ = 0xA0;   // no overlong forms
+      if (b == 0xED) high_ = 0x9F;  // no surrogates
+      if (b == 0xF0) low_ = 0x90;   // no overlong forms
+      if (b == 0xF4) high_ = 0x8F;  // nothing past U+10FFFF
+    }
+    return true;
+  }
+  // After the last bytes: true when the document is UTF-8 that is not plain ASCII.
+  bool Converts() const { return valid_ && needed_ == 0 && above_ascii_; }
+
+ private:
+  std::size_t needed_ = 0;  // continuation bytes still due
+  std::uint8_t low_ = 0x80;
+  std::uint8_t high_ = 0xBF;
+  bool above_ascii_ = false;
+  bool valid_ = true;
+};
+
+// The bytes of [0, size) that end with a complete UTF-8 sequence: a sequence cut by the end of
+// the window waits for the next one.
+std::size_t CompletePrefix(const std::uint8_t* data, std::size_t size) {
+  for (std::size_t back = 1; back <= std::min<std::size_t>(size, 3); ++back) {
+    const std::uint8_t b = data[size - back];
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    return SequenceLength(b) > back ? size - back : size;
+  }
+  return size;
+}
+
+// A UTF-8 document read converted to the code page: each window of the file is converted up to
+// its last complete sequence, the rest carried over to the next.
+class ConvertingFile final : public platform::ReadableFile {
+ public:
+  ConvertingFile(std::unique_ptr<platform::ReadableFile> file, const platform::CodePage& code_page)
+      : file_(std::move(file)), code_page_(code_page), in_(kReadWindowBytes) {}
+
+  std::uint64_t length() const override { return file_->length(); }
+
+  Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
+    while (out_pos_ == out_.size()) {
+      if (ended_) return std::size_t{0};
+      const Status filled = Refill();
+      if (!filled.ok()) return filled;
+    }
+    const std::size_t n = std::min(bytes.size(), out_.size() - out_pos_);
+    std::memcpy(bytes.data(), out_.data() + out_pos_, n);
+    out_pos_ += n;
+    return n;
+  }
+
+ private:
+  Status Refill() {
+    const Result<std::size_t> n = file_->Read(std::span(in_).subspan(held_));
+    if (!n.ok()) return n.status();
+    std::size_t cut = held_;  // at the end, a cut sequence is converted as it is (to "?")
+    if (*n == 0) {
+      ended_ = true;
+    } else {
+      held_ += *n;
+      cut = CompletePrefix(in_.data(), held_);
+    }
+    const auto* data = reinterpret_cast<const char*>(in_.data());
+    std::size_t from = 0;
+    if (!bom_checked_) {
+      if (held_ < kUtf8Bom.size() && !ended_) return Status::Ok();  // too few bytes to tell yet
+      bom_checked_ = true;
+      if (std::string_view(data, held_).starts_with(kUtf8Bom)) from = kUtf8Bom.size();
+    }
+    cut = std::max(cut, from);
+    out_ = code_page_.ToAnsi(std::string_view(data + from, cut - from));
+    out_pos_ = 0;
+    std::memmove(in_.data(), in_.data() + cut, held_ - cut);
+    held_ -= cut;
+    return Status::Ok();
+  }
+
+  std::unique_ptr<platform::ReadableFile> file_;
+  const platform::CodePage& code_page_;
+  Bytes in_;  // the file's bytes read and not yet converted: held_ at the front
+  std::size_t held_ = 0;
+  std::string out_;          // the converted bytes of the last window
+  std::size_t out_pos_ = 0;  // the first of them not yet read
+  bool bom_checked_ = false;
+  bool ended_ = false;
+};
+
+// The first, cheap read of a document: true when it is UTF-8 with a byte above 0x7F.
+Result<bool> IsConvertibleUtf8(platform::ReadableFile& file) {
+  Bytes window(kReadWindowBytes);
+  Utf8Scan scan;
+  std::uint64_t read = 0;
+  while (true) {
+    const Result<std::size_t> n = file.Read(window);
+    if (!n.ok()) return n.status();
+    if (*n == 0) return scan.Converts();
+    if (!scan.Add(std::span(window).first(*n))) return false;
+    read += *n;
+    // The cut reads no further than this either.
+    if (read > static_cast<std::uint64_t>(kMaxDocumentBytes)) return false;
+  }
+}
+
 }  // namespace
 
 std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length) {
@@ -62,13 +206,21 @@ std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length) {
 }
 
 Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
-                                                             const std::string& path) {
+                                                             const std::string& path,
+                                                             const platform::CodePage* utf8_to) {
   Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
   if (!file.ok()) return file.status();
   if ((*file)->length() > static_cast<std::uint64_t>(kMaxDocumentBytes)) {
     return TooLarge(path, (*file)->length());
   }
-  return file;
+  if (utf8_to == nullptr) return file;
+  const Result<bool> converts = IsConvertibleUtf8(**file);
+  if (!converts.ok()) return converts.status();
+  // Read again from the start, converted or not.
+  file = files.OpenForReading(path);
+  if (!file.ok() || !*converts) return file;
+  return std::unique_ptr<platform::ReadableFile>(
+      std::make_unique<ConvertingFile>(std::move(*file), *utf8_to));
 }
 
 PieceReader::PieceReader(platform::ReadableFile& file, std::string path, std::size_t window)
@@ -162,8 +314,9 @@ void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out) {
   out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
-Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path) {
-  Result<std::unique_ptr<platform::ReadableFile>> file = OpenDocument(files, path);
+Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,
+                                const platform::CodePage* utf8_to) {
+  Result<std::unique_ptr<platform::ReadableFile>> file = OpenDocument(files, path, utf8_to);
   if (!file.ok()) return file.status();
   PieceReader reader(**file, path);
   std::size_t count = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 #include "tables/coding.h"
@@ -38,9 +39,15 @@ std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length);
 
 // Opens the document at `path` for reading. kNotFound when no regular file is there (a FIFO or a
 // device is refused without waiting on it); kInvalidInput when it is longer than
-// kMaxDocumentBytes; kIoError when it cannot be opened.
-platform::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
-                                                                       const std::string& path);
+// kMaxDocumentBytes; kIoError when it cannot be opened or read.
+//
+// With `utf8_to`, the document is read once first: when its bytes are valid UTF-8 and hold a
+// byte above 0x7F, the file handed back reads it converted to that code page (a leading
+// byte-order mark dropped, one "?" per character the code page cannot hold), window by window as
+// it is read; its length() stays the file's. Any other document reads as its bytes are.
+platform::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(
+    platform::FileSystem& files, const std::string& path,
+    const platform::CodePage* utf8_to = nullptr);
 
 // Reads a document front to back in windows of `window` bytes and hands out its pieces in order,
 // as CutDocument() cuts the document and its trailing 0x00. Owns its window; reads `file`, which
@@ -83,9 +90,11 @@ class PieceReader {
 // first position disappears. memchr finds the LFs, memcpy moves the runs between them.
 void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out);
 
-// The piece count of the document at `path`, read once without converting anything; stops
-// counting beyond kMaxPieces. Errors as for OpenDocument() and PieceReader::Next().
-platform::Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path);
+// The piece count of the document at `path` (opened as OpenDocument() opens it), read once without
+// converting line ends; stops counting beyond kMaxPieces. Errors as for OpenDocument() and
+// PieceReader::Next().
+platform::Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,
+                                          const platform::CodePage* utf8_to = nullptr);
 
 // True when a document of `length` bytes cannot need more than kMaxPieces pieces: every piece but
 // the last holds at least kMinCutOffset + 1 source bytes.

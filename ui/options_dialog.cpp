@@ -29,7 +29,8 @@ OptionsDialog::OptionsDialog(pipeline::AppState& state, platform::SettingsStore&
       messages_(messages) {
   setObjectName(QStringLiteral("OptionsDialog"));
   setWindowTitle(QStringLiteral("옵션"));
-  FixClientSizeInTwips(this, 4365, 2805);
+  // Wide enough for the fourth option's text in full.
+  FixClientSizeInTwips(this, 4935, 3255);
 
   chkCompress = new QCheckBox(QStringLiteral("zu에 파일을 압축한 후 등록하기"), this);
   chkCompress->setObjectName(QStringLiteral("chkCompress"));
@@ -40,20 +41,25 @@ OptionsDialog::OptionsDialog(pipeline::AppState& state, platform::SettingsStore&
   chkOmitExtension = new QCheckBox(QStringLiteral("파일을 목록에 추가할 때 확장자 생략하기"), this);
   chkOmitExtension->setObjectName(QStringLiteral("chkOmitExtension"));
   PlaceInTwips(chkOmitExtension, 300, 1080, 3735, 315);
+  chkConvertUtf8 =
+      new QCheckBox(QStringLiteral("UTF-8 문서를 기기의 문자 코드로 바꾸어 등록하기"), this);
+  chkConvertUtf8->setObjectName(QStringLiteral("chkConvertUtf8"));
+  PlaceInTwips(chkConvertUtf8, 300, 1530, 4455, 315);
   // Clearing the list after the AutoSync preparation was never made: the box is never touched and
   // has no effect anywhere.
   chkUnusedClearList = new QCheckBox(QStringLiteral("오토싱크 준비 후 목록 지우기"), this);
   chkUnusedClearList->setObjectName(QStringLiteral("chkUnusedClearList"));
-  PlaceInTwips(chkUnusedClearList, 300, 1560, 2835, 315);
+  PlaceInTwips(chkUnusedClearList, 300, 2010, 2835, 315);
   chkUnusedClearList->setEnabled(false);
 
   cmdClose = new QPushButton(QStringLiteral("닫기"), this);
   cmdClose->setObjectName(QStringLiteral("cmdClose"));
-  PlaceInTwips(cmdClose, 1575, 2160, 1215, 495);
+  PlaceInTwips(cmdClose, 1860, 2610, 1215, 495);
 
   setTabOrder(cmdClose, chkCompress);
   setTabOrder(chkCompress, chkShowSplash);
   setTabOrder(chkShowSplash, chkOmitExtension);
+  setTabOrder(chkOmitExtension, chkConvertUtf8);
 
   connect(cmdClose, &QPushButton::clicked, this, &OptionsDialog::cmdClose_Click);
 
@@ -64,6 +70,7 @@ void OptionsDialog::Form_Load() {
   chkCompress->setChecked(state_.Compress);
   chkShowSplash->setChecked(state_.ShowSplash);
   chkOmitExtension->setChecked(state_.OmitExtension);
+  chkConvertUtf8->setChecked(state_.ConvertUtf8);
   cmdClose->setFocus(Qt::OtherFocusReason);
 }
 
@@ -77,6 +84,7 @@ void OptionsDialog::cmdClose_Click() {
       {state_.Compress, chkCompress, settings::kCompressKey},
       {state_.ShowSplash, chkShowSplash, settings::kShowSplashKey},
       {state_.OmitExtension, chkOmitExtension, settings::kOmitExtensionKey},
+      {state_.ConvertUtf8, chkConvertUtf8, settings::kConvertUtf8Key},
   };
   bool all_written = true;
   for (const Option& option : options) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The options dialog: the three options of AppState as check boxes. "닫기" stores them (in AppState
+// The options dialog: the four options of AppState as check boxes. "닫기" stores them (in AppState
 // and in the settings store) and hides the dialog, which stays loaded, so the next opening shows
 // the same check marks. The title-bar close unloads it without changes: the dialog then deletes
 // itself once control is back in the event loop, and unloaded() is true from the close on.
@@ -51,6 +51,7 @@ class OptionsDialog : public QDialog {
   QCheckBox* chkCompress = nullptr;
   QCheckBox* chkShowSplash = nullptr;
   QCheckBox* chkOmitExtension = nullptr;
+  QCheckBox* chkConvertUtf8 = nullptr;
   QCheckBox* chkUnusedClearList = nullptr;  // "오토싱크 준비 후 목록 지우기", never enabled
   QPushButton* cmdClose = nullptr;
 };

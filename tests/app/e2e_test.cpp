@@ -59,8 +59,8 @@ class EndToEnd : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // Runs marvok with `args` in the work directory, standard input from /dev/null.
-  RunResult Run(const std::vector<std::string>& args) {
+  // Runs marvok (or `binary`) with `args` in the work directory, standard input from /dev/null.
+  RunResult Run(const std::vector<std::string>& args, const char* binary = MARVOK_BINARY) {
     std::vector<std::string> env = {
         "HOME=" + (root_ / "home").string(),
         "WINEPREFIX=" + prefix_.string(),
@@ -71,7 +71,7 @@ class EndToEnd : public ::testing::Test {
       if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     }
     env.insert(env.end(), extra_env_.begin(), extra_env_.end());
-    std::vector<char*> argv{const_cast<char*>(MARVOK_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(binary)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
@@ -201,6 +201,56 @@ TEST_F(EndToEnd, ListFileRunOnTheExamples) {
   EXPECT_EQ(Text(set, 0, "DOCSET_ID"), Text(docs, 4, "DOC_ID"));
   EXPECT_EQ(Text(set, 2, "DOC_ID"), Text(docs, 2, "DOC_ID"));
   EXPECT_EQ(ReadText(root_ / "config" / "Marvok" / "Marvok.ini"), ini);
+}
+
+// Both batch modes register a UTF-8 document in the code page unless ConvertUtf8 is False; cvdtool
+// extract --utf8 gives its text back, "?" where the code page lacked a character.
+TEST_F(EndToEnd, Utf8DocumentsAreRegisteredInTheCodePage) {
+  const std::string text = "\xEF\xBB\xBF월간 보고\n😀 끝\n";
+  const std::string cp949 = "\xBF\xF9\xB0\xA3 \xBA\xB8\xB0\xED\n? \xB3\xA1\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* option;  // the stored ConvertUtf8, or none
+  } cases[] = {
+      {"command line", {"보고/report.txt/"}, nullptr},
+      {"list file", {"-f", "report.lst"}, "true"},
+      {"command line, option off", {"보고/report.txt/"}, "False"},
+      {"list file, option off", {"-f", "report.lst"}, "FALSE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : Tables()) fs::remove(work_ / name);
+    fs::remove_all(root_ / "extracted");
+    WriteText(work_ / "report.txt", text);
+    WriteText(work_ / "report.lst", "#보고 묶음\r\n#월간\r\n보고\r\nreport.txt\r\n설명\r\n");
+    std::string ini = "[Option]\nCompress=False\n";
+    if (c.option != nullptr) ini += std::string("ConvertUtf8=") + c.option + "\n";
+    WriteText(root_ / "config" / "Marvok" / "Marvok.ini", ini);
+    const RunResult run = Run(c.args);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+
+    const bool converted = c.option == nullptr || std::string_view(c.option) == "true";
+    std::string registered = converted ? cp949 : text;
+    const tables::Table docs = Table("DOCS.CVD");
+    ASSERT_GE(docs.records.size(), 1u);
+    // The size counts the converted bytes and the closing zero that the last piece carries.
+    EXPECT_EQ(Int(docs, 0, "DOC_SIZE"), static_cast<std::int32_t>(registered.size() + 1));
+    std::replace(registered.begin(), registered.end(), '\n', '\r');
+    EXPECT_EQ(Text(Table("DOCPARTS.CVD"), 0, "PART_DATA"), registered + '\0');
+    if (!converted) continue;
+
+    for (const bool lf : {false, true}) {
+      std::vector<std::string> args = {"extract", "--utf8", work_.string(),
+                                       (root_ / "extracted").string()};
+      if (lf) args.insert(args.begin() + 1, "--lf");
+      fs::remove_all(root_ / "extracted");
+      const RunResult extract = Run(args, CVDTOOL_BINARY);
+      ASSERT_EQ(extract.exit_status, 0) << extract.err;
+      EXPECT_EQ(ReadText(root_ / "extracted" / "보고"),
+                lf ? "월간 보고\n? 끝\n" : "월간 보고\r? 끝\r");
+    }
+  }
 }
 
 TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {

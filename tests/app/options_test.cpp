@@ -1,4 +1,4 @@
-// The three options of AppState and the rule by which their stored texts are read.
+// The four options of AppState and the rule by which their stored texts are read.
 
 #include "app/options.h"
 
@@ -19,20 +19,23 @@ TEST(OptionsTest, OnlyFalseInAnyCaseIsFalse) {
   }
 }
 
-TEST(OptionsTest, LoadOptionsReadsTheThreeKeysAndWritesNothing) {
+TEST(OptionsTest, LoadOptionsReadsTheFourKeysAndWritesNothing) {
   fakes::MemSettingsStore settings;
   settings.Put("Option", "Compress", "false");
   settings.Put("Option", "ShowSplash", "");
+  settings.Put("Option", "ConvertUtf8", "FALSE");
   AppState state;
   state.DocSetActive = true;
   state.Compress = true;
   state.ShowSplash = false;
   state.OmitExtension = false;
+  state.ConvertUtf8 = true;
   LoadOptions(state, settings);
   EXPECT_FALSE(state.DocSetActive);
   EXPECT_FALSE(state.Compress);
   EXPECT_TRUE(state.ShowSplash);     // an empty text is true
   EXPECT_TRUE(state.OmitExtension);  // a missing key is true
+  EXPECT_FALSE(state.ConvertUtf8);
   EXPECT_TRUE(settings.writes().empty());
   EXPECT_FALSE(settings.Get("Option", "OmitExtension").has_value());
 }

@@ -132,6 +132,27 @@ TEST_F(BuildDatabaseTest, ProgressOfALongDocumentShowsAboutTwoHundredSteps) {
     EXPECT_LT(progress[k - 1].first, progress[k].first);
 }
 
+// With ConvertUtf8, a UTF-8 document is cut and registered in CP949, and the progress still counts
+// the file's bytes to the end; without it, the bytes are registered as they are.
+TEST_F(BuildDatabaseTest, AUtf8DocumentIsRegisteredInTheCodePage) {
+  const std::string text = "가나다\n";  // 10 bytes of UTF-8, 7 of CP949
+  for (const bool convert : {true, false}) {
+    SCOPED_TRACE(convert);
+    state_.ConvertUtf8 = convert;
+    list_view_.cells.clear();
+    list_view_.progress.clear();
+    ASSERT_THAT(BuildDatabase(Batch({{"k.txt", text}}), state_, parts_ids_, fake_.services()),
+                IsOk());
+    const std::string data = Text(Table(state_.DocPartsPath), 0, "PART_DATA");
+    EXPECT_EQ(data, std::string(convert ? "\xB0\xA1\xB3\xAA\xB4\xD9\r" : "가나다\r") + '\0');
+    // The source bytes and the closing zero.
+    EXPECT_EQ(list_view_.cells,
+              (std::vector<std::pair<std::size_t, std::string>>{{0, convert ? "8" : "11"}}));
+    ASSERT_FALSE(list_view_.progress.empty());
+    EXPECT_EQ(list_view_.progress.back(), std::make_pair(std::uint64_t{10}, std::uint64_t{10}));
+  }
+}
+
 TEST_F(BuildDatabaseTest, AStoppedBuildEndsAtTheNextDocumentAndLeavesNoTable) {
   BuildControl control;
   // Stopped while the first document's size is shown: the second document is never read.
@@ -339,9 +360,13 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
 
     EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
                 StatusIs(StatusCode::kFailed));
-    EXPECT_EQ(
-        fake.messages.boxes(),
-        (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.", "Marvok", MessageIcon::kStop}}));
+    // The reason follows on a line of its own.
+    const std::string reason = std::string(second) == "<none>"
+                                   ? "cannot open /docs/b.txt: no such file"
+                                   : "the document is empty";
+    EXPECT_EQ(fake.messages.boxes(),
+              (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.\r\n" + reason, "Marvok",
+                                 MessageIcon::kStop}}));
     Strings outputs;
     for (const std::string& path : fake.files.FilePaths()) {
       if (!path.starts_with("/docs/")) outputs.push_back(path);
@@ -365,7 +390,9 @@ TEST_F(BuildDatabaseTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIs
   EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
               StatusIs(StatusCode::kFailed));
   EXPECT_EQ(fake_.messages.boxes(),
-            (std::vector<Box>{{"압축 실패", "에러 발생", MessageIcon::kStop},
+            (std::vector<Box>{{"압축 실패: 압축기가 조각 문서를 압축하지 못했습니다 (cannot "
+                               "compress a piece of 10200 bytes).",
+                               "에러 발생", MessageIcon::kStop},
                               {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}}));
   EXPECT_EQ(fake_.compressor.calls().size(), 3u);  // c.txt was still cut and compressed
   EXPECT_TRUE(Outputs().empty());                  // no table, no temporary file

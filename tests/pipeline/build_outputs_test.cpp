@@ -170,9 +170,10 @@ TEST_F(BuildOutputsTest, AStopBetweenPiecesEndsTheBuildAndLeavesNothing) {
   state_.Compress = true;
   fake_.files.PutFile("/docs/a.txt", Lines(800'000));  // several read windows, ~80 pieces
   BuildControl control;
-  int reads = 0;
+  // The stop comes with the second read window, once pieces are compressed (the first read, that
+  // looks for UTF-8, compresses nothing).
   fake_.files.OnRead("/docs/a.txt", [&] {
-    if (++reads == 2) control.Cancel();
+    if (!fake_.compressor.calls().empty()) control.Cancel();
   });
   EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services(), &control),
               StatusIs(StatusCode::kFailed));

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <random>
 
+#include "platform/posix/iconv_code_page.h"
 #include "platform/posix/posix_file_system.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
@@ -119,12 +120,13 @@ struct Pieces {
 };
 
 Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
-                  std::size_t read_size = std::size_t{1} << 20) {
+                  std::size_t read_size = std::size_t{1} << 20,
+                  const platform::CodePage* utf8_to = nullptr) {
   fakes::MemFileSystem files;
   files.PutFile("/doc", document);
   files.set_read_size(read_size);
   Pieces out;
-  auto file = OpenDocument(files, "/doc");
+  auto file = OpenDocument(files, "/doc", utf8_to);
   EXPECT_THAT(file, IsOk());
   if (!file.ok()) return out;
   PieceReader reader(**file, "/doc", window);
@@ -356,6 +358,131 @@ TEST(PieceReaderTest, TheLargestDocumentFillsThePieceCount) {
       static_cast<std::uint64_t>(kMaxPieces - 1) * (kMinCutOffset + 1) + kMinCutOffset;
   EXPECT_TRUE(FitsThePieceCount(bound));
   EXPECT_FALSE(FitsThePieceCount(bound + 1));
+}
+
+// ---- UTF-8 documents
+
+// What OpenDocument() hands out for `document`, read to its end in reads of `chunk` bytes.
+Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::CodePage* utf8_to,
+                 std::size_t chunk = 4'096) {
+  fakes::MemFileSystem files;
+  files.PutFile("/doc", document);
+  files.set_read_size(read_size);
+  auto file = OpenDocument(files, "/doc", utf8_to);
+  EXPECT_THAT(file, IsOk());
+  Bytes out;
+  if (!file.ok()) return out;
+  Bytes buffer(chunk);
+  while (true) {
+    const platform::Result<std::size_t> n = (*file)->Read(buffer);
+    EXPECT_THAT(n, IsOk());
+    if (!n.ok() || *n == 0) break;
+    out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*n));
+  }
+  return out;
+}
+
+// A document in valid UTF-8 with a byte above 0x7F reads in CP949; any other reads as it is,
+// however the file's reads fall.
+TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
+  const platform::posix::IconvCodePage cp949("CP949");
+  struct Case {
+    const char* name;
+    Bytes document;
+    Bytes read;  // through the conversion
+  };
+  const Bytes cases_cp949 = Hex("B0A1 B3AA");  // "가나" in CP949: not UTF-8
+  const Case cases[] = {
+      {"Korean", ToBytes("가나다\r\n한글"), Hex("B0A1 B3AA B4D9 0D0A C7D1 B1DB")},
+      {"byte-order mark dropped", ToBytes("\xEF\xBB\xBF한글\n"), Hex("C7D1 B1DB 0A")},
+      {"byte-order mark before ASCII",
+       ToBytes("\xEF\xBB\xBF"
+               "abc"),
+       ToBytes("abc")},
+      {"only a byte-order mark", Hex("EFBBBF"), Bytes{}},
+      {"one ? per character CP949 lacks", ToBytes("a😀bก€\n"), Hex("61 3F 62 3F A2E6 0A")},
+      {"plain ASCII", ToBytes("plain\r\ntext\n"), ToBytes("plain\r\ntext\n")},
+      {"empty", Bytes{}, Bytes{}},
+      {"CP949", cases_cp949, cases_cp949},
+      {"a sequence cut at the end", Hex("EAB080 EAB0"), Hex("EAB080 EAB0")},
+      {"a stray continuation byte", Hex("61 80 62"), Hex("61 80 62")},
+      {"an overlong form", Hex("C0AF EAB080"), Hex("C0AF EAB080")},
+      {"a surrogate", Hex("EDA080 EAB080"), Hex("EDA080 EAB080")},
+      {"past U+10FFFF", Hex("F4908080"), Hex("F4908080")},
+      {"a byte-order mark before CP949", Hex("EFBBBF B0A1"), Hex("EFBBBF B0A1")},
+      {"invalid after a long ASCII run", Concat({Bytes(300, 'a'), Hex("EAB080 FF")}),
+       Concat({Bytes(300, 'a'), Hex("EAB080 FF")})},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t read_size :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(read_size));
+      EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, &cp949), c.read));
+      EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, &cp949, 1), c.read));
+      // The option off: the bytes as they are.
+      EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, nullptr), c.document));
+    }
+  }
+}
+
+// A document far larger than a window: characters cut by a window's or a read's edge convert
+// whole, and the pieces are cut from the converted bytes as if those were the document.
+TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
+  const platform::posix::IconvCodePage cp949("CP949");
+  const Bytes line_utf8 = ToBytes("가나다 한글\n");                // 17 bytes
+  const Bytes line_cp949 = Hex("B0A1 B3AA B4D9 20 C7D1 B1DB 0A");  // 12 bytes
+  constexpr std::size_t kLines = 40'000;                           // 680,000 bytes of UTF-8
+  for (const std::size_t shift : {0, 1, 2}) {
+    const Bytes prefix(shift, 'x');
+    const Bytes document = Concat(
+        {ToBytes("\xEF\xBB\xBF"), prefix,
+         Repeat(std::string_view(reinterpret_cast<const char*>(line_utf8.data()), line_utf8.size()),
+                kLines)});
+    const Bytes expected =
+        Concat({prefix, Repeat(std::string_view(reinterpret_cast<const char*>(line_cp949.data()),
+                                                line_cp949.size()),
+                               kLines)});
+    const Bytes buffer = ReadBuffer(expected);
+    const std::vector<Chunk> chunks =
+        CutDocument(buffer, static_cast<std::int32_t>(expected.size()));
+    for (const std::size_t read_size : {std::size_t{4'099}, std::size_t{1} << 20}) {
+      SCOPED_TRACE("shift " + std::to_string(shift) + ", reads of " + std::to_string(read_size));
+      ASSERT_TRUE(BytesEqual(ReadOpened(document, read_size, &cp949, 65'537), expected));
+      const Pieces pieces = ReadPieces(document, kReadWindowBytes, read_size, &cp949);
+      EXPECT_EQ(pieces.length, expected.size());
+      ASSERT_EQ(pieces.sizes.size(), chunks.size());
+      for (std::size_t k = 0; k < chunks.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(pieces.sizes[k], chunks[k].end - chunks[k].start + 1);
+        ASSERT_TRUE(
+            BytesEqual(ConvertedOneByOne(buffer, chunks[k].start, chunks[k].end), pieces.bytes[k]));
+      }
+    }
+  }
+  // The count before a long document is written counts the converted pieces.
+  const Bytes korean = Repeat("한글 문서\n", 10'000);
+  fakes::MemFileSystem files;
+  files.PutFile("/doc", korean);
+  const std::size_t converted =
+      ReadPieces(korean, kReadWindowBytes, std::size_t{1} << 20, &cp949).sizes.size();
+  const std::size_t unconverted = ReadPieces(korean).sizes.size();
+  EXPECT_LT(converted, unconverted);
+  const platform::Result<std::size_t> counted = CountPieces(files, "/doc", &cp949);
+  ASSERT_THAT(counted, IsOk());
+  EXPECT_EQ(*counted, converted);
+  const platform::Result<std::size_t> counted_raw = CountPieces(files, "/doc");
+  ASSERT_THAT(counted_raw, IsOk());
+  EXPECT_EQ(*counted_raw, unconverted);
+}
+
+// The first read that tells UTF-8 from other documents fails as a read of the document fails.
+TEST(ConvertUtf8Test, AFailedFirstReadIsAnIoError) {
+  const platform::posix::IconvCodePage cp949("CP949");
+  fakes::MemFileSystem files;
+  files.PutFile("/unreadable.txt", "가");
+  files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");
+  EXPECT_THAT(OpenDocument(files, "/unreadable.txt", &cp949),
+              StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
 }
 
 }  // namespace

@@ -40,23 +40,34 @@ class SecondaryWindowsTest : public QObject {
     QTest::addColumn<bool>("compress");
     QTest::addColumn<bool>("splash");
     QTest::addColumn<bool>("omit");
-    QTest::newRow("all on") << true << true << true;
-    QTest::newRow("all off") << false << false << false;
-    QTest::newRow("mixed") << true << false << true;
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("all on") << true << true << true << true;
+    QTest::newRow("all off") << false << false << false << false;
+    QTest::newRow("mixed") << true << false << true << false;
   }
   void OptionsLoadFromStateAndCloseStoresThemInOrder() {
     QFETCH(bool, compress);
     QFETCH(bool, splash);
     QFETCH(bool, omit);
+    QFETCH(bool, convert);
     pipeline::AppState state;
     state.Compress = compress;
     state.ShowSplash = splash;
     state.OmitExtension = omit;
+    state.ConvertUtf8 = convert;
     fakes::MemSettingsStore settings;
     QWidget owner;
     QPointer<ui::OptionsDialog> dialog;
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QCOMPARE(d->windowTitle(), QStringLiteral("옵션"));
+      auto* utf8 = d->findChild<QCheckBox*>("chkConvertUtf8");
+      QCOMPARE(utf8->text(), QStringLiteral("UTF-8 문서를 기기의 문자 코드로 바꾸어 등록하기"));
+      QCOMPARE(utf8->isChecked(), convert);
+      // The fourth option sits below the three, above the disabled box.
+      QVERIFY(utf8->geometry().top() >
+              d->findChild<QCheckBox*>("chkOmitExtension")->geometry().bottom());
+      QVERIFY(d->findChild<QCheckBox*>("chkUnusedClearList")->geometry().top() >
+              utf8->geometry().bottom());
       QCOMPARE(d->findChild<QCheckBox*>("chkCompress")->isChecked(), compress);
       QCOMPARE(d->findChild<QCheckBox*>("chkShowSplash")->isChecked(), splash);
       QCOMPARE(d->findChild<QCheckBox*>("chkOmitExtension")->isChecked(), omit);
@@ -65,17 +76,20 @@ class SecondaryWindowsTest : public QObject {
       QVERIFY(!unused->isChecked());
       QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
       QTest::mouseClick(d->findChild<QCheckBox*>("chkOmitExtension"), Qt::LeftButton);
+      QTest::mouseClick(utf8, Qt::LeftButton);
       QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner);
     QCOMPARE(state.Compress, !compress);
     QCOMPARE(state.ShowSplash, splash);
     QCOMPARE(state.OmitExtension, !omit);
+    QCOMPARE(state.ConvertUtf8, !convert);
     auto text = [](bool v) { return std::string(v ? "True" : "False"); };
     const std::vector<fakes::MemSettingsStore::Written> expected = {
         {"Option", "Compress", text(!compress)},
         {"Option", "ShowSplash", text(splash)},
-        {"Option", "OmitExtension", text(!omit)}};
+        {"Option", "OmitExtension", text(!omit)},
+        {"Option", "ConvertUtf8", text(!convert)}};
     QVERIFY(settings.writes() == expected);
     // Hidden, still loaded: the next opening is the same dialog with the same marks.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -122,6 +136,8 @@ class SecondaryWindowsTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkShowSplash"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkOmitExtension"));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkConvertUtf8"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), d->findChild<QPushButton*>("cmdClose"));
       d->close();
