@@ -51,47 +51,59 @@ std::size_t Utf8SkipLength(std::string_view rest) {
   return i;
 }
 
-// Input is handed to iconv in pieces of at most this many bytes. When iconv meets a character it
-// cannot convert in a conversion of several steps, glibc converts the piece again up to that
-// character, so a short piece keeps the cost of each "?" small and the whole conversion linear.
-constexpr std::size_t kPieceBytes = 64;
+// Input is handed to iconv in pieces. When iconv meets a character that it cannot convert in a
+// conversion of several steps, glibc converts the piece again up to that character, so that "?"
+// costs as much as the piece is long. Pieces therefore start short after each such character and
+// double with each piece converted whole: a "?" costs at most about twice the bytes converted
+// since the one before, and the whole conversion stays linear, while text with no "?" goes in
+// pieces of 64 KiB.
+constexpr std::size_t kMinPieceBytes = 64;
+constexpr std::size_t kMaxPieceBytes = 64 * 1024;
 
 // Converts `input` with `handle`, writing one "?" (in the output encoding, given as `question`)
 // for each stretch that `skip` says cannot be converted.
 template <typename SkipFn>
 std::string Convert(iconv_t handle, std::string_view input, std::string_view question,
                     SkipFn skip) {
-  std::string output;
-  output.reserve(input.size() + 16);
+  std::string output(input.size() + 16, '\0');
+  std::size_t written = 0;
   iconv(handle, nullptr, nullptr, nullptr, nullptr);
-  char buffer[1024];
   std::size_t pos = 0;
+  std::size_t piece = kMinPieceBytes;
   while (true) {
     const bool at_end = pos == input.size();
     const std::size_t start = pos;
-    const std::size_t piece_end = std::min(input.size(), pos + kPieceBytes);
+    const std::size_t piece_end = std::min(input.size(), pos + piece);
     char* in = const_cast<char*>(input.data() + pos);  // iconv's signature; not written
     std::size_t in_left = piece_end - pos;
-    char* out = buffer;
-    std::size_t out_left = sizeof buffer;
+    char* out = output.data() + written;
+    std::size_t out_left = output.size() - written;
     const std::size_t result = at_end ? iconv(handle, nullptr, nullptr, &out, &out_left)  // flush
                                       : iconv(handle, &in, &in_left, &out, &out_left);
     const int error = errno;
-    output.append(buffer, static_cast<std::size_t>(out - buffer));
+    written = static_cast<std::size_t>(out - output.data());
     pos = piece_end - in_left;
     if (result != static_cast<std::size_t>(-1)) {
       if (at_end) break;
+      piece = std::min(piece * 2, kMaxPieceBytes);
       continue;
     }
-    if (error == E2BIG) continue;
+    if (error == E2BIG) {
+      output.resize(output.size() * 2 + 64);
+      continue;
+    }
     if (at_end || (error != EILSEQ && error != EINVAL)) break;  // not expected from iconv
     // A character cut by the end of the piece: the next piece starts with it.
     if (error == EINVAL && piece_end < input.size() && pos > start) continue;
     std::size_t n = skip(input.substr(pos));
     n = std::clamp<std::size_t>(n, 1, input.size() - pos);
     pos += n;
-    output.append(question);
+    if (output.size() - written < question.size()) output.resize(output.size() * 2 + 64);
+    output.replace(written, question.size(), question);
+    written += question.size();
+    piece = kMinPieceBytes;
   }
+  output.resize(written);
   return output;
 }
 
