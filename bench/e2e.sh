@@ -113,7 +113,10 @@ memory() {
   memory_rows+=("$(printf '%-58s %8.1f MiB  <=32 MiB  %s' "$what" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$mark")")
 }
 
-set_compress() { printf '[Option]\nCompress=%s\n' "$1" >"$work/config/Marvok/Marvok.ini"; }
+# Compress as $1; ConvertUtf8 as $2 (default True, as a user has it).
+set_compress() {
+  printf '[Option]\nCompress=%s\nConvertUtf8=%s\n' "$1" "${2:-True}" >"$work/config/Marvok/Marvok.ini"
+}
 
 for corpus in perf korean; do
   make_corpus "$corpus" "$corpus"
@@ -124,6 +127,14 @@ for corpus in perf korean; do
   set_compress False
   read -r plain_wall plain_rss < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list.lst)
   row "$corpus: uncompressed build / cp -r" "$plain_wall" "$cp_wall" 1.3
+  if [[ $corpus == korean ]]; then
+    # The Korean corpus is UTF-8: the row above converts it to the code page, this one takes it as
+    # it is.
+    set_compress False False
+    read -r as_is_wall _ < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list.lst)
+    row "$corpus: uncompressed, ConvertUtf8 off / cp -r" "$as_is_wall" "$cp_wall" 1.3
+    set_compress False
+  fi
 
   read -r deflate_wall _ _ < <(cd "$dir" && "$deflate" docs/doc*.txt)
   set_compress True
