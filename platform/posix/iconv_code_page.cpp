@@ -58,7 +58,7 @@ std::size_t Utf8SkipLength(std::string_view rest) {
 // since the one before, and the whole conversion stays linear, while text with no "?" goes in
 // pieces of 64 KiB.
 constexpr std::size_t kMinPieceBytes = 64;
-constexpr std::size_t kMaxPieceBytes = 64 * 1024;
+constexpr std::size_t kMaxPieceBytes = std::size_t{64} * 1024;
 
 // Converts `input` with `handle`, writing one "?" (in the output encoding, given as `question`)
 // for each stretch that `skip` says cannot be converted.
