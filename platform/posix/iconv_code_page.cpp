@@ -99,7 +99,7 @@ std::string Convert(iconv_t handle, std::string_view input, std::string_view que
     n = std::clamp<std::size_t>(n, 1, input.size() - pos);
     pos += n;
     if (output.size() - written < question.size()) output.resize(output.size() * 2 + 64);
-    output.replace(written, question.size(), question);
+    question.copy(output.data() + written, question.size());
     written += question.size();
     piece = kMinPieceBytes;
   }
