@@ -1,12 +1,11 @@
 #include "app/compression_threads.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "platform/system_services.h"
 
 namespace app {
 
@@ -30,14 +29,7 @@ platform::Result<std::size_t> CompressionThreads(const char* value, unsigned cor
 }
 
 platform::Result<std::size_t> CompressionThreadsOfThisProcess() {
-  // The cores this process may run on (`taskset` narrows them), else the machine's.
-  unsigned cores = std::thread::hardware_concurrency();
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    cores = static_cast<unsigned>(CPU_COUNT(&allowed));
-  }
-  return CompressionThreads(std::getenv("MARVOK_THREADS"), cores);
+  return CompressionThreads(std::getenv("MARVOK_THREADS"), platform::CoresOfThisProcess());
 }
 
 }  // namespace app

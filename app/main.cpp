@@ -1,84 +1,108 @@
-// The process entry: picks the real platform services once and hands over to the start routine.
+// The process entry: makes the platform services of this system once and hands over to the start
+// routine. On Linux the interactive mode's window comes from its module; the Windows build has the
+// batch modes only, and its settings live in the registry.
 
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/compression_threads.h"
 #include "app/information_options.h"
-#include "app/signals.h"
 #include "app/start.h"
 #include "app/start_checks.h"
-#include "app/window_module.h"
 #include "pipeline/app_state.h"
-#include "platform/posix/argument_text.h"
-#include "platform/posix/iconv_code_page.h"
-#include "platform/posix/posix_file_system.h"
-#include "platform/posix/spawn_launcher.h"
-#include "platform/posix/stderr_messages.h"
-#include "platform/posix/system_clock.h"
-#include "platform/posix/wine_registry.h"
-#include "platform/posix/zeruz_compressor.h"
-#include "platform/qt/qt_settings_store.h"
 #include "platform/services.h"
-#include "platform/wine_prefix.h"
+#include "platform/system_services.h"
+
+#if defined(_WIN32)
+#include "platform/win32/registry_settings_store.h"
+#else
+#include "app/window_module.h"
+#include "platform/qt/qt_settings_store.h"
+#endif
 
 namespace {
 
-int Run(int argc, char** argv) {
-  const std::optional<int> answered =
-      app::AnswerInformationOption(platform::posix::ArgumentText(argc, argv), std::cout);
+#if defined(_WIN32)
+using SettingsStore = platform::win32::RegistrySettingsStore;
+
+SettingsStore OpenSettings(platform::Messages&) { return SettingsStore(); }
+
+int OpenWindow(int, wchar_t**, platform::Messages& messages, pipeline::AppState&,
+               platform::Services&, const pipeline::StartCheck&) {
+  return app::ExitStatus(app::RefuseWindowInThisBuild(messages));
+}
+#else
+using SettingsStore = platform::qt::QtSettingsStore;
+
+// A settings file that cannot be read safely leaves the defaults, and is never written in this run.
+SettingsStore OpenSettings(platform::Messages& messages) {
+  if (app::CheckSettingsFile(platform::qt::UserSettingsPath(), messages).ok()) {
+    return SettingsStore();
+  }
+  return SettingsStore(SettingsStore::DefaultsOnly{});
+}
+
+int OpenWindow(int argc, char** argv, platform::Messages& messages, pipeline::AppState& state,
+               platform::Services& services, const pipeline::StartCheck& check) {
+  if (!app::WindowCanOpen(std::getenv)) return app::ExitStatus(app::RefuseWindow(messages));
+  return app::RunWindowModule(argc, argv, state, services, check, std::cerr);
+}
+#endif
+
+int Run(const std::vector<std::string>& words, int argc, platform::NativeArgument* argv) {
+  const std::string argument_text = platform::ArgumentText(words);
+  const std::optional<int> answered = app::AnswerInformationOption(argument_text, std::cout);
   if (answered) return *answered;
-  app::InstallSignalHandlers();
+  platform::InstallInterruptHandlers();
   const platform::Result<std::size_t> threads = app::CompressionThreadsOfThisProcess();
   if (!threads.ok()) {
     std::cerr << "Marvok: " << threads.status().message() << "\n";
     return app::kExitFailed;
   }
-  platform::posix::PosixFileSystem files;
-  platform::posix::IconvCodePage code_page;
-  platform::posix::ZeruzCompressor compressor;
-  platform::posix::StderrMessages messages;
-  if (!app::CheckCodePage(code_page, messages).ok()) return app::kExitFailed;
+  platform::SystemServices system = platform::MakeSystemServices();
+  platform::Messages& messages = *system.messages;
+  if (!app::CheckCodePage(*system.code_page, messages).ok()) return app::kExitFailed;
   platform::SilentStatusLine status;
-  platform::posix::SystemClock clock;
-  platform::posix::SpawnLauncher launcher;
-  platform::posix::WineRegistry registry;
-  platform::qt::QtSettingsStore settings =
-      app::CheckSettingsFile(platform::qt::UserSettingsPath(), messages).ok()
-          ? platform::qt::QtSettingsStore()
-          : platform::qt::QtSettingsStore(platform::qt::QtSettingsStore::DefaultsOnly{});
-  platform::Services services{files, code_page, compressor, messages, status,
-                              clock, launcher,  registry,   settings};
+  SettingsStore settings = OpenSettings(messages);
+  platform::Services services{
+      *system.files, *system.code_page, *system.compressor, messages, status,
+      *system.clock, *system.launcher,  *system.registry,   settings};
 
-  const std::string prefix = registry.prefix();
-  auto resolve = [&files, &prefix](const std::string& windows_path) -> std::optional<std::string> {
-    return platform::ResolveWindowsPath(files, prefix, windows_path);
+  platform::FileSystem& files = *system.files;
+  const std::string& prefix = system.wine_prefix;
+  auto resolve = [&files, &prefix](const std::string& path) -> std::optional<std::string> {
+    return platform::ResolveDirectory(files, prefix, path);
   };
   auto run_window = [argc, argv, &messages](pipeline::AppState& state,
                                             platform::Services& window_services,
                                             const pipeline::StartCheck& check) {
-    if (!app::WindowCanOpen(std::getenv)) return app::ExitStatus(app::RefuseWindow(messages));
-    return app::RunWindowModule(argc, argv, state, window_services, check, std::cerr);
+    return OpenWindow(argc, argv, messages, state, window_services, check);
   };
 
   pipeline::AppState state;
   state.CompressionThreads = *threads;
-  state.WinePrefix = prefix;
-  state.WineLoader = platform::WineLoader();
-  return app::StartProgram(platform::posix::ArgumentText(argc, argv), state, services, resolve,
-                           run_window, std::cerr);
+  state.WinePrefix = system.wine_prefix;
+  state.WineLoader = system.wine_loader;
+  return app::StartProgram(argument_text, state, services, resolve, run_window, std::cerr);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, platform::NativeArgument* argv) {
   try {
-    return Run(argc, argv);
+    return Run(platform::ArgumentWords(argc, argv), argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "Marvok: " << e.what() << "\n";
     return 1;
   }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) { return Main(argc, argv); }
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

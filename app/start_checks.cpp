@@ -99,4 +99,13 @@ Status RefuseWindow(platform::Messages& messages) {
   return Status::Failed("no window can be opened: no display");
 }
 
+Status RefuseWindowInThisBuild(platform::Messages& messages) {
+  messages.Show(
+      "이 Windows판에는 창이 없습니다.\r\n문서를 만들려면 다음 가운데 하나로 실행하십시오.\r\n"
+      "  marvok.exe -f 목록파일\r\n"
+      "  marvok.exe \"제목/경로/설명[/제목/경로/설명...]\"",
+      platform::kErrorTitle, MessageIcon::kStop);
+  return Status::Failed("this build has no window");
+}
+
 }  // namespace app

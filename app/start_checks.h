@@ -37,4 +37,9 @@ bool WindowCanOpen(const EnvironmentLookup& environment);
 // Shows that no window can be opened and how to build without one; kFailed.
 platform::Status RefuseWindow(platform::Messages& messages);
 
+// Shows that this build (Windows, where the window's toolkit is not at hand) has no window and
+// names the batch forms; kFailed. Printed on standard error like every batch message: a message
+// box could wait for a click on a machine with no desktop.
+platform::Status RefuseWindowInThisBuild(platform::Messages& messages);
+
 }  // namespace app

@@ -21,7 +21,7 @@
 #include "pipeline/build_database.h"
 #include "platform/posix/iconv_code_page.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/zeruz_compressor.h"
+#include "platform/zeruz/zeruz_compressor.h"
 #include "tables/parts_table.h"
 #include "tables/pieces.h"
 #include "tables/table_writer.h"
@@ -162,7 +162,7 @@ void BM_Pieces(benchmark::State& state) {
   const auto threads = static_cast<std::size_t>(state.range(1));
   platform::posix::PosixFileSystem files;
   platform::posix::IconvCodePage code_page("CP949");
-  platform::posix::ZeruzCompressor compressor;
+  platform::zeruz::ZeruzCompressor compressor;
   QuietServices quiet;
   platform::Services services{files, code_page, compressor, quiet, quiet,
                               quiet, quiet,     quiet,      quiet};
@@ -236,7 +236,7 @@ void BM_Utf8Pieces(benchmark::State& state) {
   const bool convert = state.range(0) != 0;
   platform::posix::PosixFileSystem files;
   platform::posix::IconvCodePage code_page("CP949");
-  platform::posix::ZeruzCompressor compressor;
+  platform::zeruz::ZeruzCompressor compressor;
   QuietServices quiet;
   platform::Services services{files, code_page, compressor, quiet, quiet,
                               quiet, quiet,     quiet,      quiet};

@@ -59,10 +59,11 @@ bool Has(const std::vector<std::string>& options, const std::string& option) {
 }
 
 int Dump(const std::vector<std::string>& options, const std::vector<std::string>& operands,
-         std::ostream& out, std::ostream& err, const platform::CodePage& code_page) {
+         std::ostream& out, std::ostream& err, const platform::CodePage& code_page,
+         platform::FileSystem& files) {
   if (operands.size() != 1) return Usage(err, "dump takes one FILE");
   const std::string& path = operands[0];
-  auto bytes = ReadFileBytes(path);
+  auto bytes = ReadFileBytes(files, path);
   if (!bytes.ok()) {
     err << "cvdtool: " << bytes.status().message() << "\n";
     return kExitProblem;
@@ -77,8 +78,8 @@ int Dump(const std::vector<std::string>& options, const std::vector<std::string>
 }
 
 int Verify(const std::vector<std::string>& operands, std::ostream& out,
-           const platform::CodePage& code_page) {
-  const VerifyReport report = VerifyDirectory(operands[0], code_page);
+           const platform::CodePage& code_page, platform::FileSystem& files) {
+  const VerifyReport report = VerifyDirectory(files, operands[0], code_page);
   for (const std::string& problem : report.problems) out << problem << "\n";
   if (report.problem_count > report.problems.size()) {
     out << "... and " << report.problem_count - report.problems.size() << " more problem"
@@ -89,9 +90,10 @@ int Verify(const std::vector<std::string>& operands, std::ostream& out,
 }
 
 int Extract(const std::vector<std::string>& options, const std::vector<std::string>& operands,
-            std::ostream& out, std::ostream& err, const platform::CodePage& code_page) {
+            std::ostream& out, std::ostream& err, const platform::CodePage& code_page,
+            platform::FileSystem& files) {
   const ExtractReport report =
-      ExtractDirectory(operands[0], operands[1],
+      ExtractDirectory(files, operands[0], operands[1],
                        {.lf = Has(options, "--lf"), .utf8 = Has(options, "--utf8")}, code_page);
   for (const std::string& line : report.written) out << "wrote " << line << "\n";
   for (const std::string& line : report.notes) out << "skipped " << line << "\n";
@@ -108,7 +110,7 @@ int Extract(const std::vector<std::string>& options, const std::vector<std::stri
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        const platform::CodePage& code_page) {
+        const platform::CodePage& code_page, platform::FileSystem& files) {
   if (args.empty()) return Usage(err, "no command given");
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
@@ -125,19 +127,19 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   if (command == "dump") {
     if (!SplitArgs(args, {"--json"}, options, operands, bad))
       return Usage(err, "unknown option " + bad);
-    return Dump(options, operands, out, err, code_page);
+    return Dump(options, operands, out, err, code_page, files);
   }
   if (command == "verify") {
     if (!SplitArgs(args, {}, options, operands, bad)) return Usage(err, "unknown option " + bad);
     if (operands.size() != 1) return Usage(err, "verify takes one DIR");
-    return Verify(operands, out, code_page);
+    return Verify(operands, out, code_page, files);
   }
   if (command == "extract") {
     if (!SplitArgs(args, {"--lf", "--utf8"}, options, operands, bad)) {
       return Usage(err, "unknown option " + bad);
     }
     if (operands.size() != 2) return Usage(err, "extract takes DIR and OUTDIR");
-    return Extract(options, operands, out, err, code_page);
+    return Extract(options, operands, out, err, code_page, files);
   }
   return Usage(err, "unknown command " + command);
 }

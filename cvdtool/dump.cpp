@@ -97,7 +97,7 @@ std::vector<std::string> RowOf(std::size_t index, const tables::Record& record,
 void WriteText(TableStream& stream, bool strict, const std::string& label, std::size_t file_bytes,
                std::size_t records, const platform::CodePage& code_page, std::ostream& out) {
   const tables::Table& table = stream.header();
-  std::string head = Printable(label);
+  std::string head = PrintablePath(label);
   head += ": table ";
   head += NameText(table.name);
   head += ", " + Plural(table.schema.size(), "field");

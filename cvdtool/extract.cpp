@@ -5,7 +5,6 @@
 #include <optional>
 #include <set>
 
-#include "cvdtool/output_dir.h"
 #include "cvdtool/table_set.h"
 #include "cvdtool/text.h"
 #include "tables/documents_table.h"
@@ -22,10 +21,10 @@ using tables::Table;
 
 constexpr std::size_t kMaxNameBytes = 200;  // leaves room for " (n)" below NAME_MAX
 
-platform::Result<Table> LoadTable(const std::string& dir, std::string_view file,
-                                  std::string_view name,
+platform::Result<Table> LoadTable(platform::FileSystem& files, const std::string& dir,
+                                  std::string_view file, std::string_view name,
                                   std::span<const tables::FieldDescriptor> schema) {
-  auto bytes = ReadFileBytes(JoinPath(dir, file));
+  auto bytes = ReadFileBytes(files, files.JoinPath(dir, std::string(file)));
   if (!bytes.ok()) return bytes.status();
   auto table = ParseKnownTable(*bytes, name, schema);
   if (!table.ok())
@@ -43,41 +42,73 @@ std::optional<std::string> CountProblem(std::string_view file, const Table& tabl
          (table.records.size() == 1 ? " record follows" : " records follow");
 }
 
-// A name not yet taken in this run: "Memo", then "Memo (2)", "Memo (3)", ...
+// ASCII letters in lower case, the rest unchanged.
+std::string FoldedCase(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return text;
+}
+
+// A name not yet taken in this run, whatever the letter case: "Memo", then "Memo (2)", "memo (3)".
+// `taken` holds the folded names.
 std::string UniqueName(const std::string& base, std::set<std::string>& taken) {
   std::string name = base;
-  for (int n = 2; !taken.insert(name).second; ++n) name = base + " (" + std::to_string(n) + ")";
+  for (int n = 2; !taken.insert(FoldedCase(name)).second; ++n) {
+    name = base + " (" + std::to_string(n) + ")";
+  }
   return name;
+}
+
+bool Refused(unsigned char c) {
+  return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '<' || c == '>' || c == ':' ||
+         c == '"' || c == '|' || c == '?' || c == '*';
+}
+
+// Windows opens a device instead of a file under these names, with or without an extension, and
+// ignores the blanks that end them. "\xC2\xB9" and so on are the superscript digits in UTF-8.
+bool DeviceName(std::string_view name) {
+  static constexpr std::string_view kDevices[] = {
+      "con",         "prn",         "aux",         "nul",         "com0",        "com1",
+      "com2",        "com3",        "com4",        "com5",        "com6",        "com7",
+      "com8",        "com9",        "lpt0",        "lpt1",        "lpt2",        "lpt3",
+      "lpt4",        "lpt5",        "lpt6",        "lpt7",        "lpt8",        "lpt9",
+      "com\xC2\xB9", "com\xC2\xB2", "com\xC2\xB3", "lpt\xC2\xB9", "lpt\xC2\xB2", "lpt\xC2\xB3",
+      "conin$",      "conout$"};
+  std::string stem(name.substr(0, name.find('.')));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  stem = FoldedCase(std::move(stem));
+  return std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices);
 }
 
 }  // namespace
 
 std::string SafeFileName(std::string_view title) {
   std::string name;
-  for (char ch : title) {
-    const auto c = static_cast<unsigned char>(ch);
-    name += (c < 0x20 || c == 0x7F || ch == '/' || ch == '\\') ? '_' : ch;
-  }
+  for (char ch : title) name += Refused(static_cast<unsigned char>(ch)) ? '_' : ch;
   for (char& ch : name) {
     if (ch != '.') break;
     ch = '_';
   }
+  if (DeviceName(name)) name.insert(0, 1, '_');
   if (name.size() > kMaxNameBytes) {
     std::size_t cut = kMaxNameBytes;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
     name.resize(cut);
   }
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
   if (name.empty()) name = "untitled";
   return name;
 }
 
-ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir,
-                               const ExtractOptions& options, const platform::CodePage& code_page) {
+ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& dir,
+                               const std::string& outdir, const ExtractOptions& options,
+                               const platform::CodePage& code_page) {
   ExtractReport report;
-  auto docs = LoadTable(dir, tables::kDocumentsFileName, tables::kDocumentsTableName,
+  auto docs = LoadTable(files, dir, tables::kDocumentsFileName, tables::kDocumentsTableName,
                         tables::kDocumentsSchema);
   auto parts =
-      LoadTable(dir, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema);
+      LoadTable(files, dir, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema);
   if (!docs.ok()) report.errors.push_back(docs.status().message());
   if (!parts.ok()) report.errors.push_back(parts.status().message());
   if (!report.ok()) return report;
@@ -86,7 +117,7 @@ ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir
     if (problem) report.errors.push_back(*problem);
   }
 
-  auto out = OutputDirectory::Open(outdir);
+  auto out = files.OpenFolder(outdir);
   if (!out.ok()) {
     report.errors.push_back(out.status().message());
     return report;
@@ -156,12 +187,12 @@ ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir
     }
 
     const std::string name = UniqueName(SafeFileName(title), taken);
-    const platform::Status written = out->WriteNewFile(name, text);
+    const platform::Status written = (*out)->WriteNewFile(name, text);
     if (!written.ok()) {
       report.errors.push_back(label + ": " + written.message());
       continue;
     }
-    report.written.push_back(JoinPath(outdir, name) + ": " + std::to_string(pieces.size()) +
+    report.written.push_back(files.JoinPath(outdir, name) + ": " + std::to_string(pieces.size()) +
                              " piece" + (pieces.size() == 1 ? "" : "s") + ", " +
                              std::to_string(text.size()) + " bytes");
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 
 namespace cvdtool {
 
@@ -24,13 +25,19 @@ struct ExtractReport {
 
 // Reads DOCS.CVD and DOCPARTS.CVD in `dir` and writes one file per document into `outdir` (created
 // when missing): its pieces in order, inflated when DOC_STATUS says compressed, the zero byte that
-// may end the last piece dropped. Never writes outside `outdir` and never replaces a file.
-ExtractReport ExtractDirectory(const std::string& dir, const std::string& outdir,
-                               const ExtractOptions& options, const platform::CodePage& code_page);
+// may end the last piece dropped. Never writes outside `outdir` and never replaces a file. Names
+// that differ only in ASCII letter case count as the same, so that the folder means the same on
+// a system that ignores case.
+ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& dir,
+                               const std::string& outdir, const ExtractOptions& options,
+                               const platform::CodePage& code_page);
 
-// A file name made from a title (UTF-8): path separators and control characters become "_",
-// leading dots become "_" (so neither "." nor ".." nor a hidden file results), an empty name
-// becomes "untitled", and the name is cut to at most 200 bytes at a character boundary.
+// A file name made from a title (UTF-8), the same on every system and usable on each: path
+// separators, control characters and the characters that Windows refuses (< > : " | ? *) become
+// "_"; leading dots become "_" (so neither "." nor ".." nor a hidden file results); the name is
+// cut to at most 200 bytes at a character boundary; trailing dots and blanks are dropped; an empty
+// name becomes "untitled"; and a name that Windows takes for a device (CON, PRN, AUX, NUL, COM0-9,
+// LPT0-9, alone or before an extension: "nul.txt", "Com1 .tar.gz") gets a "_" in front.
 std::string SafeFileName(std::string_view title);
 
 }  // namespace cvdtool

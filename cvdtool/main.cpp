@@ -7,12 +7,15 @@
 
 #include "cvdtool/cli.h"
 #include "platform/escape_text.h"
-#include "platform/posix/iconv_code_page.h"
+#include "platform/system_services.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, platform::NativeArgument* argv) {
   try {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const platform::posix::IconvCodePage code_page;
+    const std::vector<std::string> args = platform::ArgumentWords(argc, argv);
+    platform::SystemServices system = platform::MakeSystemServices();
+    const platform::CodePage& code_page = *system.code_page;
     if (code_page.Fault() != platform::CodePageFault::kNone) {
       std::cerr << "cvdtool: MARVOK_CODEPAGE=" << platform::MessageText(code_page.Name()) << ": "
                 << (code_page.Fault() == platform::CodePageFault::kUnknownEncoding
@@ -21,9 +24,17 @@ int main(int argc, char** argv) {
                 << "\n";
       return cvdtool::kExitProblem;
     }
-    return cvdtool::Run(args, std::cout, std::cerr, code_page);
+    return cvdtool::Run(args, std::cout, std::cerr, code_page, *system.files);
   } catch (const std::exception& e) {
     std::cerr << "cvdtool: " << e.what() << "\n";
     return cvdtool::kExitProblem;
   }
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) { return Main(argc, argv); }
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

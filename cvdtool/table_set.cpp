@@ -1,32 +1,22 @@
 #include "cvdtool/table_set.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cassert>
 
 #include "cvdtool/text.h"
-#include "platform/posix/posix_file_system.h"
 
 namespace cvdtool {
 
 using platform::Result;
 using platform::Status;
 
-Result<tables::Bytes> ReadFileBytes(const std::string& path) {
-  platform::posix::PosixFileSystem files;
+Result<tables::Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path) {
   if (!files.IsFile(path)) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return Status::InvalidInput(path + ": not a regular file");
+    if (files.Exists(path)) return Status::InvalidInput(path + ": not a regular file");
     return Status::NotFound(path + ": no such file");
   }
   return files.ReadAll(path);
-}
-
-std::string JoinPath(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
 }
 
 Status CheckKnownHeader(const tables::Table& table, std::string_view table_name,

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
@@ -18,11 +19,9 @@
 
 namespace cvdtool {
 
-// The whole file at `path`; kNotFound when there is no regular file.
-platform::Result<tables::Bytes> ReadFileBytes(const std::string& path);
-
-// `dir` joined with `name` by one "/".
-std::string JoinPath(const std::string& dir, std::string_view name);
+// The whole file at `path`; kNotFound when nothing is there, kInvalidInput when something other
+// than a regular file is.
+platform::Result<tables::Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path);
 
 // Ok when the table's name and schema are exactly the given ones; otherwise names the offset.
 platform::Status CheckKnownHeader(const tables::Table& table, std::string_view table_name,

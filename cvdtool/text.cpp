@@ -17,6 +17,8 @@ bool IsWide(char32_t cp) {
 
 std::string Printable(std::string_view utf8) { return platform::EscapeText(utf8, {.utf8 = true}); }
 
+std::string PrintablePath(std::string_view utf8) { return platform::MessageText(utf8); }
+
 std::string Preview(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
   return platform::EscapeText(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),

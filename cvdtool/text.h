@@ -16,6 +16,10 @@ namespace cvdtool {
 // output.
 std::string Printable(std::string_view utf8);
 
+// A path as cvdtool shows it: escaped like Printable, except that backslashes pass unchanged, as
+// in the program's messages (they separate the names of a Windows path).
+std::string PrintablePath(std::string_view utf8);
+
 // The first `max_bytes` bytes as C-style escaped ASCII (a quote as \"), with "..." when there are
 // more.
 std::string Preview(std::span<const std::uint8_t> bytes, std::size_t max_bytes = 24);

@@ -75,8 +75,8 @@ std::string_view View(const tables::Bytes& data) {
 // by record, and only what ties the tables together is kept per document.
 class Checker {
  public:
-  Checker(std::string dir, const platform::CodePage& code_page)
-      : dir_(std::move(dir)), code_page_(code_page) {}
+  Checker(platform::FileSystem& files, std::string dir, const platform::CodePage& code_page)
+      : files_(files), dir_(std::move(dir)), code_page_(code_page) {}
 
   VerifyReport Run() {
     Loaded parts;
@@ -103,7 +103,7 @@ class Checker {
                        (docset_present_ ? ", a document set" : ", no document set");
     } else {
       report.summary = std::to_string(report.problem_count) + " problem" +
-                       (report.problem_count == 1 ? "" : "s") + " in " + Printable(dir_);
+                       (report.problem_count == 1 ? "" : "s") + " in " + PrintablePath(dir_);
     }
     return report;
   }
@@ -111,7 +111,7 @@ class Checker {
  private:
   void Load(Loaded& loaded, std::string_view file, std::string_view table_name,
             std::span<const tables::FieldDescriptor> schema, bool required) {
-    auto bytes = ReadFileBytes(JoinPath(dir_, file));
+    auto bytes = ReadFileBytes(files_, files_.JoinPath(dir_, std::string(file)));
     if (!bytes.ok()) {
       if (bytes.status().code() == platform::StatusCode::kNotFound) {
         if (required) Problem([&] { return std::string(file) + ": missing"; });
@@ -434,6 +434,7 @@ class Checker {
     }
   }
 
+  platform::FileSystem& files_;
   std::string dir_;
   const platform::CodePage& code_page_;
   std::vector<std::string> problems_;
@@ -449,8 +450,9 @@ class Checker {
 
 }  // namespace
 
-VerifyReport VerifyDirectory(const std::string& dir, const platform::CodePage& code_page) {
-  return Checker(dir, code_page).Run();
+VerifyReport VerifyDirectory(platform::FileSystem& files, const std::string& dir,
+                             const platform::CodePage& code_page) {
+  return Checker(files, dir, code_page).Run();
 }
 
 }  // namespace cvdtool

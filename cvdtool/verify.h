@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/code_page.h"
+#include "platform/file_system.h"
 
 namespace cvdtool {
 
@@ -23,6 +24,7 @@ struct VerifyReport {
 };
 
 // Checks DOCPARTS.CVD and DOCS.CVD (both required) and DOCSET.CVD when present in `dir`.
-VerifyReport VerifyDirectory(const std::string& dir, const platform::CodePage& code_page);
+VerifyReport VerifyDirectory(platform::FileSystem& files, const std::string& dir,
+                             const platform::CodePage& code_page);
 
 }  // namespace cvdtool

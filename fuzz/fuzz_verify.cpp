@@ -14,6 +14,7 @@
 
 #include "cvdtool/verify.h"
 #include "platform/posix/iconv_code_page.h"
+#include "platform/posix/posix_file_system.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void Put(const std::string& name, std::string_view bytes, bool present) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const platform::posix::IconvCodePage code_page("CP949");
+  static platform::posix::PosixFileSystem files;
   constexpr std::string_view kCut = "\n====\n";
   std::string_view rest(reinterpret_cast<const char*>(data), size);
   std::string_view parts[3];
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Put("DOCS.CVD", parts[1], count > 1);
   Put("DOCSET.CVD", parts[2], count > 2);
 
-  const cvdtool::VerifyReport report = cvdtool::VerifyDirectory(Directory(), code_page);
+  const cvdtool::VerifyReport report = cvdtool::VerifyDirectory(files, Directory(), code_page);
   if (report.ok() != (report.problem_count == 0)) __builtin_trap();
   if (report.problems.size() > cvdtool::kMaxProblemsShown) __builtin_trap();
   if (report.problems.size() > report.problem_count) __builtin_trap();

@@ -72,18 +72,21 @@ void DeleteIfFile(platform::FileSystem& files, const std::string& path) {
 }
 
 // Where a table is written until all of them are complete: ".DOCPARTS.CVD.marvok-tmp" and so on.
-std::string TemporaryPath(const std::string& dir, std::string_view table) {
-  return dir + "." + std::string(table) + ".marvok-tmp";
+std::string TemporaryPath(const platform::FileSystem& files, const std::string& dir,
+                          std::string_view table) {
+  // Appended one by one: g++ 12 at -O3 warns falsely about "." + std::string (GCC bug 105329).
+  std::string name = ".";
+  name += table;
+  name += ".marvok-tmp";
+  return files.JoinPath(dir, name);
 }
 
-// Step 1 of a build: where the table files go, ending in "/".
+// Step 1 of a build: where the table files go, ending in the system's separator.
 platform::Result<std::string> OutputDirectory(const AppState& state, platform::FileSystem& files) {
   if (state.Mode == RunMode::Interactive) return GetTempDirectory(files);
   platform::Result<std::string> current = files.CurrentDirectory();
   if (!current.ok()) return current.status();
-  std::string dir = std::move(current).value();
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
+  return files.JoinPath(*current, "");
 }
 
 }  // namespace
@@ -97,9 +100,7 @@ std::string DocumentIndexText(std::size_t index) {
 platform::Result<std::string> GetTempDirectory(platform::FileSystem& files) {
   platform::Result<std::string> dir = files.ProcessTempDirectory();
   if (!dir.ok()) return dir.status();
-  std::string text = std::move(dir).value();
-  if (text.empty() || text.back() != '/') text += '/';
-  return text;
+  return files.JoinPath(*dir, "");
 }
 
 void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files) {
@@ -401,13 +402,13 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
     show(kFailedText);
     return Status::Failed("the folder " + *dir + " is in use by another build");
   }
-  state.DocPartsPath = *dir + std::string(tables::kPartsFileName);
-  state.DocsPath = *dir + std::string(tables::kDocumentsFileName);
-  state.DocSetPath = *dir + std::string(tables::kDocumentSetFileName);
+  state.DocPartsPath = files.JoinPath(*dir, std::string(tables::kPartsFileName));
+  state.DocsPath = files.JoinPath(*dir, std::string(tables::kDocumentsFileName));
+  state.DocSetPath = files.JoinPath(*dir, std::string(tables::kDocumentSetFileName));
   const std::vector<std::string> finals{state.DocPartsPath, state.DocsPath, state.DocSetPath};
-  const std::vector<std::string> temps{TemporaryPath(*dir, tables::kPartsFileName),
-                                       TemporaryPath(*dir, tables::kDocumentsFileName),
-                                       TemporaryPath(*dir, tables::kDocumentSetFileName)};
+  const std::vector<std::string> temps{TemporaryPath(files, *dir, tables::kPartsFileName),
+                                       TemporaryPath(files, *dir, tables::kDocumentsFileName),
+                                       TemporaryPath(files, *dir, tables::kDocumentSetFileName)};
   auto unmark = [&files, &finals, &temps] {
     for (const std::string& path : temps) files.RemoveOnSignal(path, false);
     for (const std::string& path : finals) files.RemoveOnSignal(path, false);

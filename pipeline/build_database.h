@@ -53,8 +53,8 @@ platform::Status BuildPartsTable(const std::vector<std::string>& paths,
 // "000", "001", ..., "999", "1000": the batch index with at least three digits.
 std::string DocumentIndexText(std::size_t index);
 
-// The output directory of interactive builds, ending in "/": this process's own folder inside the
-// private temporary directory.
+// The output directory of interactive builds, ending in the system's separator: this process's own
+// folder inside the private temporary directory.
 platform::Result<std::string> GetTempDirectory(platform::FileSystem& files);
 
 // Deletes the last build's three table files, each if it exists; failures are ignored.

@@ -54,19 +54,19 @@ void CompressionPool::Work() {
       taken_ += count;
     }
     // The slots are this worker's alone until they are marked done.
-    for (std::uint64_t i = first; i < first + count; ++i) Compress(slots_[i % slots_.size()]);
+    for (std::uint64_t i = first; i < first + count; ++i) Compress(slots_[SlotOf(i)]);
     bool wake_reader = false;
     {
       const std::lock_guard lock(mutex_);
-      for (std::uint64_t i = first; i < first + count; ++i) done_[i % slots_.size()] = true;
-      wake_reader = reader_waiting_ && done_[delivered_ % slots_.size()];
+      for (std::uint64_t i = first; i < first + count; ++i) done_[SlotOf(i)] = true;
+      wake_reader = reader_waiting_ && done_[SlotOf(delivered_)];
     }
     if (wake_reader) piece_done_.notify_one();
   }
 }
 
 bool CompressionPool::DeliverOldest(bool wait) {
-  const std::size_t at = delivered_ % slots_.size();
+  const std::size_t at = SlotOf(delivered_);
   {
     std::unique_lock lock(mutex_);
     if (delivered_ == submitted_) return false;
@@ -97,7 +97,7 @@ Result<PieceSlot*> CompressionPool::NextSlot() {
     while (failed_.ok() && submitted_ - delivered_ == slots_.size()) DeliverOldest(true);
     if (!failed_.ok()) return failed_;
   }
-  PieceSlot& slot = slots_[submitted_ % slots_.size()];
+  PieceSlot& slot = slots_[SlotOf(submitted_)];
   slot.end_of_document = false;
   slot.convert = false;
   return &slot;
@@ -105,7 +105,7 @@ Result<PieceSlot*> CompressionPool::NextSlot() {
 
 Status CompressionPool::Submit() {
   if (!failed_.ok()) return failed_;
-  PieceSlot& slot = slots_[submitted_ % slots_.size()];
+  PieceSlot& slot = slots_[SlotOf(submitted_)];
   if (max_workers_ == 0) {
     Compress(slot);
     const Status s = sink_(slot);

@@ -64,6 +64,8 @@ class CompressionPool {
   platform::Status Drain();
 
  private:
+  // The slot of the n-th piece: the window of slots turns round.
+  std::size_t SlotOf(std::uint64_t n) const { return static_cast<std::size_t>(n % slots_.size()); }
   void Compress(PieceSlot& slot);
   void Work();
   // Hands the oldest piece to the sink, waiting for it when `wait`; false when it is not done.

@@ -51,6 +51,20 @@ class DirectoryLock {
   virtual ~DirectoryLock() = default;
 };
 
+// A directory held open, so that files made "in this folder" land in it even when its path is
+// renamed or replaced meanwhile. Owned by whoever opened it.
+class Folder {
+ public:
+  virtual ~Folder() = default;
+  // The folder's path as it was opened, for messages.
+  virtual const std::string& path() const = 0;
+  // Creates the file `name` in the folder and writes `bytes` into it. REQUIRES: a plain name,
+  // no "/" (nor "\" on Windows). An existing entry of that name, a link included, is an error
+  // ("already exists, not replaced"); so is a failed write, after which the partial file is
+  // removed.
+  virtual Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -87,6 +101,11 @@ class FileSystem {
   // Replaces any file at `to`.
   virtual Status Rename(const std::string& from, const std::string& to) = 0;
   virtual Result<std::string> CurrentDirectory() = 0;
+  // Opens the directory at `path`, creating it when missing; a link there is not followed.
+  virtual Result<std::unique_ptr<Folder>> OpenFolder(const std::string& path) = 0;
+  // `name` inside the directory `dir`, joined with this system's separator ("/", on Windows "\"),
+  // which is not doubled when `dir` ends in a separator; `name` alone when `dir` is empty.
+  virtual std::string JoinPath(const std::string& dir, const std::string& name) const = 0;
   // The user's private temporary directory, created when missing, ending in "/". An existing one
   // that is not a directory, belongs to someone else or is open to others is refused.
   virtual Result<std::string> TempDirectory() = 0;

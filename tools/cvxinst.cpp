@@ -1,7 +1,154 @@
-// cvxinst: a stand-in for the handheld platform's install command, for trying the window on a
-// machine without the handheld's PC software. It copies the named file into the AutoSync queue
-// folder $XDG_DATA_HOME/marvok/autosync (default ~/.local/share/marvok/autosync), which it creates
-// with mode 0700, and exits 0; otherwise it prints why not and exits 1.
+// cvxinst: a stand-in for the handheld platform's install command, for trying the program on a
+// machine without the handheld's PC software. It copies the named file into an AutoSync queue
+// folder and exits 0; otherwise it prints why not and exits 1.
+//
+// On Linux the queue is $XDG_DATA_HOME/marvok/autosync (default ~/.local/share/marvok/autosync),
+// created with mode 0700. On Windows (and so under Wine, where cvxinst.exe stands in for the PC
+// manager's own) the file is named by a Windows path and the queue is the folder that the
+// environment variable CVXINST_QUEUE names, default C:\cvxinst-queue; the folder is created when
+// missing (not its parents) and must be a real folder, not a link.
+
+#if defined(_WIN32)
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/win32/wide_text.h"
+
+namespace {
+
+// Writes `text` to standard output or error: a console takes UTF-16, anything else UTF-8 bytes.
+void Print(DWORD which, std::wstring_view text) {
+  const HANDLE out = ::GetStdHandle(which);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  DWORD done = 0;
+  if (::GetConsoleMode(out, &mode)) {
+    ::WriteConsoleW(out, text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
+  } else {
+    const std::string bytes = platform::win32::FromWide(text);
+    ::WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &done, nullptr);
+  }
+}
+
+int Fail(const std::wstring& what, DWORD error) {
+  Print(STD_ERROR_HANDLE, L"cvxinst: " + what + L": " +
+                              platform::win32::ToWide(platform::win32::SystemErrorText(error)) +
+                              L"\n");
+  return 1;
+}
+
+int FailWith(const std::wstring& why) {
+  Print(STD_ERROR_HANDLE, L"cvxinst: " + why + L"\n");
+  return 1;
+}
+
+struct HandleCloser {
+  HANDLE handle;
+  ~HandleCloser() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+};
+
+// The queue folder, created when missing; empty, with `why` set, when it cannot be used.
+std::wstring QueueFolder(std::wstring& why) {
+  std::wstring queue = L"C:\\cvxinst-queue";
+  if (const DWORD size = ::GetEnvironmentVariableW(L"CVXINST_QUEUE", nullptr, 0); size > 1) {
+    queue.assign(size, L'\0');
+    queue.resize(::GetEnvironmentVariableW(L"CVXINST_QUEUE", queue.data(), size));
+  }
+  while (queue.size() > 3 && (queue.back() == L'\\' || queue.back() == L'/')) queue.pop_back();
+  if (!::CreateDirectoryW(queue.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+    why = L"cannot create " + queue + L": " +
+          platform::win32::ToWide(platform::win32::SystemErrorText(::GetLastError()));
+    return {};
+  }
+  const DWORD attributes = ::GetFileAttributesW(queue.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    why = queue + L" exists and is not a folder";
+    return {};
+  }
+  return queue;
+}
+
+// Copies `in` into the new file `partial`: 0, or 1 after printing why not, with the partial file
+// removed.
+int CopyInto(HANDLE in, const std::wstring& source, const std::wstring& partial) {
+  const HANDLE out = ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return Fail(L"cannot create " + partial, ::GetLastError());
+  std::wstring failed;  // what went wrong, empty while all is well
+  DWORD error = 0;
+  char buffer[64 * 1024];
+  while (failed.empty()) {
+    DWORD got = 0;
+    if (!::ReadFile(in, buffer, sizeof buffer, &got, nullptr)) {
+      error = ::GetLastError();
+      failed = L"cannot read " + source;
+    } else if (got == 0) {
+      break;
+    } else if (DWORD put = 0; !::WriteFile(out, buffer, got, &put, nullptr) || put != got) {
+      error = ::GetLastError();
+      failed = L"cannot write " + partial;
+    }
+  }
+  if (failed.empty() && !::FlushFileBuffers(out)) {
+    error = ::GetLastError();
+    failed = L"cannot write " + partial;
+  }
+  if (!::CloseHandle(out) && failed.empty()) {
+    error = ::GetLastError();
+    failed = L"cannot write " + partial;
+  }
+  if (failed.empty()) return 0;
+  ::DeleteFileW(partial.c_str());
+  return Fail(failed, error);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2 || argv[1][0] == L'\0') {
+    Print(STD_ERROR_HANDLE, L"usage: cvxinst FILE\n");
+    return 1;
+  }
+  const std::wstring source = argv[1];
+  std::wstring why;
+  const std::wstring queue = QueueFolder(why);
+  if (queue.empty()) return FailWith(why);
+
+  HandleCloser in{::CreateFileW(source.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+  if (in.handle == INVALID_HANDLE_VALUE) return Fail(L"cannot open " + source, ::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(in.handle) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(in.handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return FailWith(source + L" is not a file");
+  }
+  const std::size_t cut = source.find_last_of(L"\\/:");
+  const std::wstring name = cut == std::wstring::npos ? source : source.substr(cut + 1);
+  const std::wstring target = queue + L"\\" + name;
+  const std::wstring partial = target + L".part";
+
+  // Written beside the target and renamed, so the queue never holds half a file.
+  ::DeleteFileW(partial.c_str());
+  if (const int failed = CopyInto(in.handle, source, partial); failed != 0) return failed;
+  if (!::MoveFileExW(partial.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(partial.c_str());
+    return Fail(L"cannot move the copy to " + target, error);
+  }
+  Print(STD_OUTPUT_HANDLE, L"cvxinst: " + target + L" queued for the next AutoSync\n");
+  return 0;
+}
+
+#else
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,3 +281,5 @@ int main(int argc, char** argv) {
   std::printf("cvxinst: %s queued for the next AutoSync\n", target.c_str());
   return 0;
 }
+
+#endif

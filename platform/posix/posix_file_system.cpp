@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +167,48 @@ class PosixDirectoryLock final : public DirectoryLock {
 
  private:
   int fd_;
+};
+
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+class PosixFolder final : public Folder {
+ public:
+  PosixFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFolder() override { ::close(fd_); }
+  PosixFolder(const PosixFolder&) = delete;
+  PosixFolder& operator=(const PosixFolder&) = delete;
+
+  const std::string& path() const override { return path_; }
+
+  Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
+    assert(!name.empty() && name.find('/') == std::string::npos);
+    const std::string shown = Joined(path_, name);
+    if (name.find('\0') != std::string::npos) return Fail("create", shown, EINVAL);
+    const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            PosixFileSystem::kFileMode);
+    if (fd < 0) {
+      if (errno == EEXIST) {
+        return Status::IoError("cannot create " + shown, "already exists, not replaced");
+      }
+      return Fail("create", shown, errno);
+    }
+    // A file that is not whole is not left behind.
+    int error = WriteFully(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+      ::unlinkat(fd_, name.c_str(), 0);
+      return Fail("write", shown, error);
+    }
+    return Status::Ok();
+  }
+
+ private:
+  int fd_;
+  std::string path_;
 };
 
 // A path holding a NUL byte names no file: the system would see only the text before it.
@@ -360,6 +403,27 @@ Result<std::string> PosixFileSystem::CurrentDirectory() {
   }
   buffer.resize(std::strlen(buffer.c_str()));
   return WithSlash(std::move(buffer));
+}
+
+Result<std::unique_ptr<Folder>> PosixFileSystem::OpenFolder(const std::string& path) {
+  if (!Nameable(path)) return Fail("create", path, EINVAL);
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return Fail("create", path, errno);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // O_NOFOLLOW and O_DIRECTORY together refuse a link with ELOOP or ENOTDIR: say which it was.
+    const int error = errno;
+    struct stat st;
+    if ((error == ELOOP || error == ENOTDIR) && ::lstat(path.c_str(), &st) == 0 &&
+        S_ISLNK(st.st_mode)) {
+      return Status::IoError("cannot open the directory " + path, "it is a link, not followed");
+    }
+    return Fail("open the directory", path, error);
+  }
+  return std::unique_ptr<Folder>(std::make_unique<PosixFolder>(fd, path));
+}
+
+std::string PosixFileSystem::JoinPath(const std::string& dir, const std::string& name) const {
+  return Joined(dir, name);
 }
 
 Result<std::string> PosixFileSystem::TempDirectory() {

@@ -44,6 +44,10 @@ class PosixFileSystem final : public FileSystem {
   Status Delete(const std::string& path) override;
   Status Rename(const std::string& from, const std::string& to) override;
   Result<std::string> CurrentDirectory() override;
+  // mkdir() with mode 0755 when missing, then open() with O_DIRECTORY | O_NOFOLLOW; files are made
+  // with openat() on that descriptor.
+  Result<std::unique_ptr<Folder>> OpenFolder(const std::string& path) override;
+  std::string JoinPath(const std::string& dir, const std::string& name) const override;
   // $XDG_RUNTIME_DIR/marvok when XDG_RUNTIME_DIR is set and not empty, else
   // ${TMPDIR:-/tmp}/marvok-<uid>; created with mode 0700.
   Result<std::string> TempDirectory() override;

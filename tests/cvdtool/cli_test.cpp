@@ -27,13 +27,14 @@ using platform::testing::ScratchDir;
 class CliTest : public ::testing::Test {
  protected:
   std::unique_ptr<platform::CodePage> code_page_ = fakes::MakeAnsiCodePage();
+  std::unique_ptr<platform::FileSystem> files_ = fakes::MakeSystemFileSystem();
   ScratchDir tables_;
   ScratchDir out_;
 
   int Run(const Strings& args, std::string* out_text = nullptr, std::string* err_text = nullptr) {
     std::ostringstream out;
     std::ostringstream err;
-    const int rc = cvdtool::Run(args, out, err, *code_page_);
+    const int rc = cvdtool::Run(args, out, err, *code_page_, *files_);
     if (out_text) *out_text = out.str();
     if (err_text) *err_text = err.str();
     return rc;

@@ -57,6 +57,7 @@ TEST(DumpTest, APartsTableWhoseCountWasNeverPatched) {
   b.parts_count = 0;
   WriteBuild(dir.path(), b);
   fakes::Utf8CodePage code_page;
+  const auto files = fakes::MakeSystemFileSystem();
   const Bytes parts = ReadFile(dir / "DOCPARTS.CVD");
   const auto text = DumpTable(parts, "DOCPARTS.CVD", DumpFormat::kText, code_page);
   ASSERT_THAT(text, IsOk());
@@ -75,7 +76,7 @@ TEST(DumpTest, APartsTableWhoseCountWasNeverPatched) {
   EXPECT_EQ(doc["records"].size(), 3u);
 
   ScratchDir out;
-  const ExtractReport report = ExtractDirectory(dir.path(), out.path(), {}, code_page);
+  const ExtractReport report = ExtractDirectory(*files, dir.path(), out.path(), {}, code_page);
   EXPECT_EQ(report.written.size(), 2u);
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0], "DOCPARTS.CVD: offset 117: record count 0, but 3 records follow");

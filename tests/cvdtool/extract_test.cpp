@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/cvdtool/table_files.h"
@@ -15,7 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cvdtool_test;
+using platform::testing::kPathSeparator;
+using platform::testing::PathOf;
 using platform::testing::ScratchDir;
+using platform::testing::Utf8Of;
 
 TEST(ExtractTest, SafeFileNames) {
   const struct {
@@ -33,11 +37,44 @@ TEST(ExtractTest, SafeFileNames) {
       {"tab\there", "tab_here"},
       {"제목.txt", "제목.txt"},
       {"a..b", "a..b"},
+      // Windows refuses these characters in a name, and drops the dots and blanks that end one.
+      {"a<b>c:d\"e|f?g*h", "a_b_c_d_e_f_g_h"},
+      {"what?", "what_"},
+      {"Memo.", "Memo"},
+      {"Memo. . ", "Memo"},
+      {"Memo \t", "Memo _"},
+      {" . ", "untitled"},
+      {" Memo", " Memo"},
+      {"...", "___"},
+      {"  ", "untitled"},
+      // Windows' device names, in any case, with extensions and with trailing blanks.
+      {"CON", "_CON"},
+      {"con", "_con"},
+      {"con.txt", "_con.txt"},
+      {"NUL.tar.gz", "_NUL.tar.gz"},
+      {"nul ", "_nul"},
+      {"Aux.", "_Aux"},
+      {"prn .txt", "_prn .txt"},
+      {"com1", "_com1"},
+      {"COM9.log", "_COM9.log"},
+      {"lpt1", "_lpt1"},
+      {"LPT9", "_LPT9"},
+      {"com\xC2\xB9", "_com\xC2\xB9"},  // COM and a superscript 1
+      {"conin$", "_conin$"},
+      // Names that only begin like one are left alone.
+      {"cons", "cons"},
+      {"com10", "com10"},
+      {"lpt", "lpt"},
+      {"null.txt", "null.txt"},
+      {"my con.txt", "my con.txt"},
+      {"a.con", "a.con"},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeFileName(c.title), c.name) << c.title;
   std::string hangul;
   for (int i = 0; i < 100; ++i) hangul += "가";            // 3 bytes each in UTF-8
   EXPECT_EQ(SafeFileName(hangul), hangul.substr(0, 198));  // cut at a character boundary
+  // A cut that ends in dots or blanks drops them too.
+  EXPECT_EQ(SafeFileName(std::string(199, 'x') + " . tail"), std::string(199, 'x'));
 }
 
 TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
@@ -50,7 +87,8 @@ TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
   b.docs[0].name = "../escaped";
   b.docs[1].name = "../escaped";
   // More documents with hostile titles, one piece each.
-  const char* titles[] = {"a/b", "", "..", "Memo", "Memo", "victim"};
+  // "MEMO" is the same name as "Memo" where letter case does not count, "con" a device on Windows.
+  const char* titles[] = {"a/b", "", "..", "Memo", "Memo", "MEMO", "con", "victim"};
   for (std::size_t i = 0; i < std::size(titles); ++i) {
     const std::string id = "2000071514300510" + std::to_string(i);
     const Bytes piece = Deflate(fakes::ToBytes("text " + std::to_string(i) + "\r"));
@@ -60,32 +98,89 @@ TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
   WriteBuild(dir.path(), b);
 
   const std::string out = outside / "out";
-  fs::create_directory(out);
+  fs::create_directory(PathOf(out));
   const std::string target = outside / "target";
   WriteFile(target, fakes::ToBytes("keep me"));
-  fs::create_symlink(target, out + "/victim");  // planted: must not be followed
+  // Planted: a link must not be followed. Where the system makes no links for this user (Windows
+  // without the right), a file of that name must not be replaced either.
+  std::error_code no_link;
+  fs::create_symlink(PathOf(target), PathOf(out) / "victim", no_link);
+  if (no_link) WriteFile(out + kPathSeparator + "victim", fakes::ToBytes("keep me too"));
 
   fakes::Utf8CodePage code_page;
-  const ExtractReport report = ExtractDirectory(dir.path(), out, {}, code_page);
+  const auto files = fakes::MakeSystemFileSystem();
+  const ExtractReport report = ExtractDirectory(*files, dir.path(), out, {}, code_page);
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_NE(report.errors[0].find("victim: already exists, not replaced"), std::string::npos)
       << report.errors[0];
   EXPECT_EQ(AsString(ReadFile(target)), "keep me");
+  if (no_link) {
+    EXPECT_EQ(AsString(ReadFile(out + kPathSeparator + "victim")), "keep me too");
+  }
 
   Strings names;
-  for (const auto& entry : fs::directory_iterator(out))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(PathOf(out))) {
+    names.push_back(Utf8Of(entry.path().filename()));
+  }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Strings{"Memo", "Memo (2)", "__", "___escaped", "___escaped (2)", "a_b",
-                            "untitled", "victim"}));
+  EXPECT_EQ(names, (Strings{"MEMO (3)", "Memo", "Memo (2)", "__", "___escaped", "___escaped (2)",
+                            "_con", "a_b", "untitled", "victim"}));
   Strings beside;
-  for (const auto& entry : fs::directory_iterator(outside.path())) {
-    beside.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(PathOf(outside.path()))) {
+    beside.push_back(Utf8Of(entry.path().filename()));
   }
   std::sort(beside.begin(), beside.end());
   EXPECT_EQ(beside, (Strings{"out", "target"}));
-  EXPECT_EQ(AsString(ReadFile(out + "/___escaped")), "first\rpiece\rsecond\r");
-  EXPECT_EQ(AsString(ReadFile(out + "/___escaped (2)")), "other\r");
+  EXPECT_EQ(AsString(ReadFile(out + kPathSeparator + "___escaped")), "first\rpiece\rsecond\r");
+  EXPECT_EQ(AsString(ReadFile(out + kPathSeparator + "___escaped (2)")), "other\r");
+}
+
+// Through the file system it is given: a file that cannot be made or written whole is reported
+// and leaves nothing behind, and the other documents are still written.
+TEST(ExtractTest, AFileNotWrittenIsReportedAndLeavesNothing) {
+  ScratchDir dir;
+  WriteBuild(dir.path(), GoodBuild());
+  const struct {
+    const char* name;
+    std::function<void(fakes::MemFileSystem&)> fault;
+    Strings errors;
+    Strings left;
+  } cases[] = {
+      {"a create refused",
+       [](fakes::MemFileSystem& files) {
+         files.FailOn(fakes::MemFileSystem::Op::kCreate, "/out/One");
+       },
+       {"document 0 \"One\": cannot create /out/One: Permission denied"},
+       {"/out/Two"}},
+      {"the disk full in the middle of the first file",
+       [](fakes::MemFileSystem& files) { files.FailWritesAfter(5); },
+       {"document 0 \"One\": cannot write /out/One: No space left on device",
+        "document 1 \"Two\": cannot write /out/Two: No space left on device"},
+       {}},
+      {"the folder refused",
+       [](fakes::MemFileSystem& files) {
+         files.FailOn(fakes::MemFileSystem::Op::kOpenFolder, "/out");
+       },
+       {"cannot create /out: Permission denied"},
+       {}},
+  };
+  fakes::Utf8CodePage code_page;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::MemFileSystem files;
+    files.AddDirectory("/build");
+    for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
+      files.PutFile(std::string("/build/") + table, ReadFile(dir / table));
+    }
+    c.fault(files);
+    const ExtractReport report = ExtractDirectory(files, "/build", "/out", {}, code_page);
+    EXPECT_EQ(report.errors, c.errors);
+    Strings left;
+    for (const std::string& path : files.FilePaths()) {
+      if (path.starts_with("/out/")) left.push_back(path);
+    }
+    EXPECT_EQ(left, c.left);
+  }
 }
 
 }  // namespace

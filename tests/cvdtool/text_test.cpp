@@ -16,6 +16,8 @@ TEST(TextTest, PrintableEscapesEveryControlCharacter) {
                       "31m \xC2\x85"),
             "\\u009B31m \\u0085");                         // C1 controls
   EXPECT_EQ(Printable("\xC2\xA0 봄날"), "\xC2\xA0 봄날");  // no-break space and Hangul stay
+  // Paths keep their backslashes, and nothing else.
+  EXPECT_EQ(PrintablePath("C:\\문서\\out\r\x1B"), "C:\\문서\\out\\r\\x1B");
 }
 
 TEST(TextTest, PreviewsAreCutNamesAreNot) {

@@ -87,20 +87,22 @@ TEST(VerifyTest, AGoodBuildHasNoProblems) {
   ScratchDir dir;
   WriteBuild(dir.path(), GoodBuild());
   fakes::Utf8CodePage code_page;
-  const VerifyReport report = VerifyDirectory(dir.path(), code_page);
+  const auto files = fakes::MakeSystemFileSystem();
+  const VerifyReport report = VerifyDirectory(*files, dir.path(), code_page);
   EXPECT_TRUE(report.ok()) << report.problems.front();
   EXPECT_EQ(report.summary, "ok: 2 documents, 3 pieces, a document set");
 }
 
 TEST(VerifyTest, CatchesEachKindOfProblem) {
   fakes::Utf8CodePage code_page;
+  const auto files = fakes::MakeSystemFileSystem();
   for (const VerifyCase& c : kVerifyCases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     Build b = GoodBuild();
     c.fault(b);
     WriteBuild(dir.path(), b);
-    const VerifyReport report = VerifyDirectory(dir.path(), code_page);
+    const VerifyReport report = VerifyDirectory(*files, dir.path(), code_page);
     ASSERT_FALSE(report.ok());
     std::string all;
     for (const std::string& p : report.problems) all += p + "\n";
@@ -115,7 +117,8 @@ TEST(VerifyTest, OnlyTheFirstProblemsAreKeptAndTheRestCounted) {
   for (std::int32_t i = 0; i < 1000; ++i) b.parts.push_back({0, "orphan", 0, Bytes{}});
   WriteBuild(dir.path(), b);
   fakes::Utf8CodePage code_page;
-  const VerifyReport report = VerifyDirectory(dir.path(), code_page);
+  const auto files = fakes::MakeSystemFileSystem();
+  const VerifyReport report = VerifyDirectory(*files, dir.path(), code_page);
   EXPECT_EQ(report.problems.size(), kMaxProblemsShown);
   EXPECT_EQ(report.problem_count, 2000u);
   EXPECT_EQ(report.summary, "2000 problems in " + dir.path());
@@ -127,6 +130,7 @@ TEST(VerifyTest, BrokenFilesAreProblemsNotCrashes) {
   ScratchDir good;
   WriteBuild(good.path(), GoodBuild());
   fakes::Utf8CodePage code_page;
+  const auto files = fakes::MakeSystemFileSystem();
   for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
     const Bytes whole = ReadFile(good / table);
     for (std::size_t n = 0; n < whole.size(); n += 7) {
@@ -134,13 +138,13 @@ TEST(VerifyTest, BrokenFilesAreProblemsNotCrashes) {
       ScratchDir dir;
       WriteBuild(dir.path(), GoodBuild());
       WriteFile(dir / table, std::span(whole).first(n));
-      const VerifyReport report = VerifyDirectory(dir.path(), code_page);
+      const VerifyReport report = VerifyDirectory(*files, dir.path(), code_page);
       ASSERT_FALSE(report.ok());
       EXPECT_EQ(report.problems[0].rfind(std::string(table) + ": offset ", 0), 0u)
           << report.problems[0];
       if (std::string(table) == "DOCSET.CVD") continue;  // extract does not read it
       ScratchDir out;
-      EXPECT_FALSE(ExtractDirectory(dir.path(), out.path(), {}, code_page).ok());
+      EXPECT_FALSE(ExtractDirectory(*files, dir.path(), out.path(), {}, code_page).ok());
     }
   }
 }

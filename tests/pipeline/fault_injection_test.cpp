@@ -18,7 +18,7 @@
 
 #include "cvdtool/verify.h"
 #include "pipeline/build_database.h"
-#include "platform/posix/zeruz_compressor.h"
+#include "platform/zeruz/zeruz_compressor.h"
 #include "tests/support/fakes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -114,7 +114,8 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
       const std::string name = path.substr(path.rfind('/') + 1);
       platform::testing::WriteTextFile(dir / name, std::string(bytes.begin(), bytes.end()));
     }
-    const cvdtool::VerifyReport report = cvdtool::VerifyDirectory(dir.path(), *code_page_);
+    const cvdtool::VerifyReport report =
+        cvdtool::VerifyDirectory(*fakes::MakeSystemFileSystem(), dir.path(), *code_page_);
     if (report.ok()) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure() << report.summary;
     for (const std::string& problem : report.problems) failure << "\n" << problem;
@@ -124,7 +125,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
   // The build without faults: its tables, checked, and its pieces in piece order (from a build
   // on one thread, which compresses them in that order).
   void SetUp() override {
-    platform::posix::ZeruzCompressor zeruz;
+    platform::zeruz::ZeruzCompressor zeruz;
     fakes::RecordingCompressor recording(zeruz);
     const Outcome outcome = Run(Plain(), recording, 1);
     ASSERT_TRUE(outcome.status.ok()) << outcome.status.message();
@@ -180,7 +181,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
 };
 
 TEST_P(FaultInjectionTest, EveryFileSystemCallThatFailsEndsCleanlyOrChangesNothing) {
-  platform::posix::ZeruzCompressor zeruz;
+  platform::zeruz::ZeruzCompressor zeruz;
   for (FaultKind kind : {FaultKind::kTransient, FaultKind::kPersistent}) {
     for (std::size_t k = 0;; ++k) {
       SCOPED_TRACE(std::string(kind == FaultKind::kTransient ? "transient" : "persistent") +
@@ -202,7 +203,7 @@ TEST_P(FaultInjectionTest, EveryFileSystemCallThatFailsEndsCleanlyOrChangesNothi
 }
 
 TEST_P(FaultInjectionTest, EveryPieceThatFailsToCompressEndsCleanlyAndSaysWhy) {
-  platform::posix::ZeruzCompressor zeruz;
+  platform::zeruz::ZeruzCompressor zeruz;
   for (FaultKind kind : {FaultKind::kTransient, FaultKind::kPersistent}) {
     for (std::size_t k = 0;; ++k) {
       SCOPED_TRACE(std::string(kind == FaultKind::kTransient ? "transient" : "persistent") +

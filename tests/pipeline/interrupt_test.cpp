@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/signals.h"
 #include "pipeline/build_database.h"
 #include "platform/posix/posix_file_system.h"
-#include "platform/posix/zeruz_compressor.h"
+#include "platform/system_services.h"
+#include "platform/zeruz/zeruz_compressor.h"
 #include "tests/support/fakes.h"
 #include "tests/support/scratch_dir.h"
 
@@ -35,7 +35,7 @@ class RaisingCompressor : public platform::Compressor {
   }
 
  private:
-  platform::posix::ZeruzCompressor zeruz_;
+  platform::zeruz::ZeruzCompressor zeruz_;
   int signal_;
   int at_;
   std::atomic<int> calls_{0};
@@ -43,7 +43,7 @@ class RaisingCompressor : public platform::Compressor {
 
 // Builds the documents of `dir` in `dir`, as the batch modes do, until the signal ends it.
 void BuildUntilTheSignal(const std::string& dir, int signal_number, std::size_t threads) {
-  app::InstallSignalHandlers();
+  platform::InstallInterruptHandlers();
   if (::chdir(dir.c_str()) != 0) ::_exit(2);
   platform::posix::PosixFileSystem files;
   RaisingCompressor compressor(signal_number, 30);

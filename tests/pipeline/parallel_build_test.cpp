@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pipeline/build_database.h"
-#include "platform/posix/zeruz_compressor.h"
+#include "platform/zeruz/zeruz_compressor.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"
@@ -47,7 +47,7 @@ std::vector<std::string> Corpus() {
 Tables Build(const std::vector<std::string>& documents, bool compress, std::size_t threads,
              platform::Compressor* compressor = nullptr) {
   fakes::FakeServices fake;
-  platform::posix::ZeruzCompressor zeruz;
+  platform::zeruz::ZeruzCompressor zeruz;
   platform::Services base = fake.services();
   platform::Services services{base.files,    base.code_page, compressor ? *compressor : zeruz,
                               base.messages, base.status,    base.clock,

@@ -4,52 +4,33 @@
 #include <string>
 
 #include "platform/posix/iconv_code_page.h"
+#include "tests/support/code_page_cases.h"
 
 namespace platform::posix {
 namespace {
 
-struct ToAnsiCase {
-  const char* name;
-  std::string utf8;
-  std::string ansi;
-};
+using testing::kCp949FromAnsiCases;
+using testing::kCp949RoundTrips;
+using testing::kCp949ToAnsiCases;
 
 TEST(IconvCodePageTest, ToAnsiInCp949) {
-  const ToAnsiCase cases[] = {
-      {"empty", "", ""},
-      {"ascii", "DOCPARTS.CVD 123", "DOCPARTS.CVD 123"},
-      {"hangul", "제목", "\xC1\xA6\xB8\xF1"},
-      {"none in brackets", "<없음>", "<\xBE\xF8\xC0\xBD>"},
-      {"euro sign", "€", "\xA2\xE6"},
-      {"extended hangul", "똠", "\x8C\x63"},
-      {"unmappable emoji is one ?", "a😀b", "a?b"},
-      {"two unmappable characters", "\u0E01\u0E02", "??"},
-      {"lone continuation byte", "a\x80z", "a?z"},
-      {"invalid lead byte", "\xFF\xFE", "??"},
-      {"truncated at the end", "a\xEC\xA0", "a?"},
-      {"truncated in the middle", "\xEC\xA0x", "?x"},
-      {"overlong slash", "\xC0\xAF", "??"},
-      {"encoded surrogate", "\xED\xA0\x80", "???"},
-      {"nul byte kept", std::string("a\0b", 3), std::string("a\0b", 3)},
-  };
   IconvCodePage cp("CP949");
-  for (const auto& c : cases) {
+  for (const auto& c : kCp949ToAnsiCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(cp.ToAnsi(c.utf8), c.ansi);
+    EXPECT_EQ(cp.ToAnsi(c.from), c.to);
   }
 }
 
 TEST(IconvCodePageTest, FromAnsiInCp949) {
   IconvCodePage cp("CP949");
-  for (const char* text : {"", "list.txt", "제목 <없음> € 똠 Marvok 문서"}) {
+  for (const std::string& text : kCp949RoundTrips) {
     SCOPED_TRACE(text);
     EXPECT_EQ(cp.FromAnsi(cp.ToAnsi(text)), text);
   }
-  // A lead byte without a trail, and a byte that begins no character.
-  EXPECT_EQ(cp.FromAnsi("a\xC1"), "a?");
-  EXPECT_EQ(cp.FromAnsi("\xFF"
-                        "b"),
-            "?b");
+  for (const auto& c : kCp949FromAnsiCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cp.FromAnsi(c.from), c.to);
+  }
 }
 
 TEST(IconvCodePageTest, HonoursTheEnvironment) {

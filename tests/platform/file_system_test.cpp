@@ -209,6 +209,91 @@ TEST_F(PosixFileSystemTest, ExistsCountsLinksAndListsEntriesInByteOrder) {
   EXPECT_THAT(fs_.ListDirectory(dir_ / "b.txt"), test_support::StatusIs(StatusCode::kIoError));
 }
 
+TEST_F(PosixFileSystemTest, JoinPathUsesOneSlash) {
+  const struct {
+    const char* dir;
+    const char* name;
+    const char* joined;
+  } cases[] = {
+      {"/work/out", "DOCS.CVD", "/work/out/DOCS.CVD"},
+      {"/work/out/", "DOCS.CVD", "/work/out/DOCS.CVD"},
+      {"/", "DOCS.CVD", "/DOCS.CVD"},
+      {"", "DOCS.CVD", "DOCS.CVD"},
+      {"out", "", "out/"},
+      {"out/", "", "out/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fs_.JoinPath(c.dir, c.name), c.joined) << c.dir;
+}
+
+TEST_F(PosixFileSystemTest, AFolderIsMadeWhenMissingAndKeepsItsFiles) {
+  const std::string path = dir_ / "out";
+  auto folder = fs_.OpenFolder(path);
+  ASSERT_TRUE(folder.ok()) << folder.status().message();
+  EXPECT_EQ((*folder)->path(), path);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0700, 0700u);
+  ASSERT_TRUE((*folder)->WriteNewFile("Memo", AsBytes("text\r")).ok());
+  ASSERT_TRUE((*folder)->WriteNewFile("empty", {}).ok());
+  EXPECT_EQ(ReadTextFile(path + "/Memo"), "text\r");
+  EXPECT_TRUE(fs_.IsFile(path + "/empty"));
+
+  // The folder keeps its files when its path is renamed meanwhile, and an existing one opens.
+  ASSERT_EQ(::rename(path.c_str(), (dir_ / "moved").c_str()), 0);
+  ASSERT_TRUE((*folder)->WriteNewFile("later", AsBytes("x")).ok());
+  EXPECT_EQ(ReadTextFile(dir_ / "moved/later"), "x");
+  EXPECT_TRUE(fs_.OpenFolder(dir_ / "moved").ok());
+}
+
+TEST_F(PosixFileSystemTest, AFolderNeverReplacesNorFollowsWhatIsThere) {
+  const std::string victim = dir_ / "victim";
+  WriteTextFile(victim, "precious");
+  auto folder = fs_.OpenFolder(dir_.path());
+  ASSERT_TRUE(folder.ok());
+  ASSERT_EQ(::symlink(victim.c_str(), (dir_ / "link").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ / "nowhere").c_str(), (dir_ / "dangling").c_str()), 0);
+  for (const char* name : {"victim", "link", "dangling"}) {
+    EXPECT_THAT((*folder)->WriteNewFile(name, AsBytes("new")),
+                test_support::StatusIs(StatusCode::kIoError, "cannot create " + (dir_ / name) +
+                                                                 ": already exists, not replaced"));
+  }
+  EXPECT_EQ(ReadTextFile(victim), "precious");
+  EXPECT_FALSE(fs_.Exists(dir_ / "nowhere"));
+
+  // A link at the folder itself is not followed either, nor is a file taken for a folder.
+  ScratchDir elsewhere;
+  ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir_ / "linked").c_str()), 0);
+  EXPECT_THAT(fs_.OpenFolder(dir_ / "linked"),
+              test_support::StatusIs(StatusCode::kIoError, "cannot open the directory " +
+                                                               (dir_ / "linked") +
+                                                               ": it is a link, not followed"));
+  EXPECT_THAT(fs_.OpenFolder(victim),
+              test_support::StatusIs(StatusCode::kIoError,
+                                     "cannot open the directory " + victim + ": Not a directory"));
+  EXPECT_THAT(fs_.OpenFolder(dir_ / "no/such"),
+              test_support::StatusIs(StatusCode::kIoError, "cannot create " + (dir_ / "no/such") +
+                                                               ": No such file or directory"));
+}
+
+TEST_F(PosixFileSystemTest, AFolderRemovesAFileItCouldNotWriteWhole) {
+  auto folder = fs_.OpenFolder(dir_.path());
+  ASSERT_TRUE(folder.ok());
+  struct rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const Status written = (*folder)->WriteNewFile("big", AsBytes(std::string(1200, 'x')));
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_THAT(written,
+              test_support::StatusIs(StatusCode::kIoError,
+                                     "cannot write " + (dir_ / "big") + ": File too large"));
+  EXPECT_FALSE(fs_.Exists(dir_ / "big"));
+}
+
 TEST_F(PosixFileSystemTest, CurrentDirectoryEndsInSlash) {
   auto cwd = fs_.CurrentDirectory();
   ASSERT_TRUE(cwd.ok());

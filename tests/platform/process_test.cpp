@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/argument_text.h"
 #include "platform/posix/spawn_launcher.h"
 #include "platform/posix/system_clock.h"
+#include "platform/system_services.h"
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
 
@@ -349,7 +349,9 @@ TEST(ArgumentTextTest, JoinsTheWordsAfterTheProgramName) {
     std::vector<std::string> words = c.words;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    EXPECT_EQ(ArgumentText(static_cast<int>(words.size()), argv.data()), c.text);
+    EXPECT_EQ(platform::ArgumentText(
+                  platform::ArgumentWords(static_cast<int>(words.size()), argv.data())),
+              c.text);
   }
 }
 

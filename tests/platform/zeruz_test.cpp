@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/zeruz_compressor.h"
+#include "platform/zeruz/zeruz_compressor.h"
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
 
-namespace platform::posix {
+namespace platform::zeruz {
 namespace {
 
 using platform::testing::ReadTextFile;
@@ -153,4 +153,4 @@ TEST(ZeruzCompressorTest, ALibraryResultBelowOneIsAFailure) {
 }
 
 }  // namespace
-}  // namespace platform::posix
+}  // namespace platform::zeruz

@@ -5,7 +5,13 @@
 #include <cstdio>
 #include <utility>
 
+#if defined(_WIN32)
+#include "platform/win32/windows_code_page.h"
+#include "platform/win32/windows_file_system.h"
+#else
 #include "platform/posix/iconv_code_page.h"
+#include "platform/posix/posix_file_system.h"
+#endif
 
 namespace fakes {
 
@@ -167,6 +173,34 @@ class MemDirectoryLock : public platform::DirectoryLock {
   ~MemDirectoryLock() override { files_.locked_.erase(path_); }
   MemDirectoryLock(const MemDirectoryLock&) = delete;
   MemDirectoryLock& operator=(const MemDirectoryLock&) = delete;
+
+ private:
+  MemFileSystem& files_;
+  std::string path_;
+};
+
+class MemFolder : public platform::Folder {
+ public:
+  MemFolder(MemFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+
+  const std::string& path() const override { return path_; }
+
+  Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
+    const std::string path = files_.JoinPath(path_, name);
+    files_.log_.push_back("create " + path);
+    if (files_.Exists(path))
+      return Status::IoError("cannot create " + path, "already exists, not replaced");
+    if (files_.Fails(MemFileSystem::Op::kCreate, path)) {
+      return Status::IoError("cannot create " + path, "Permission denied");
+    }
+    files_.files_[path] = Bytes{};
+    Status written = files_.WriteInto(path, 0, bytes);
+    if (written.ok() && files_.Fails(MemFileSystem::Op::kClose, path)) {
+      written = Status::IoError("cannot write " + path, "Input/output error");
+    }
+    if (!written.ok()) files_.files_.erase(path);
+    return written;
+  }
 
  private:
   MemFileSystem& files_;
@@ -362,6 +396,22 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
 
 Result<std::string> MemFileSystem::CurrentDirectory() { return current_directory_; }
 
+Result<std::unique_ptr<platform::Folder>> MemFileSystem::OpenFolder(const std::string& path) {
+  log_.push_back("open folder " + path);
+  if (Fails(Op::kOpenFolder, path)) {
+    return Status::IoError("cannot create " + path, "Permission denied");
+  }
+  if (files_.contains(path)) return Status::IoError("cannot create " + path, "File exists");
+  AddDirectory(path);
+  return std::unique_ptr<platform::Folder>(new MemFolder(*this, path));
+}
+
+std::string MemFileSystem::JoinPath(const std::string& dir, const std::string& name) const {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
 Result<std::string> MemFileSystem::TempDirectory() {
   if (fail_temp_directory_) {
     return Status::IoError("cannot use " + temp_directory_, "owned by someone else");
@@ -486,8 +536,30 @@ Status MemSettingsStore::Write(const std::string& section, const std::string& ke
 
 // ---- services
 
+// The tests' texts are Korean: on Windows code page 949 by number, so that they do not depend on
+// the ANSI code page of the machine that runs them.
 std::unique_ptr<platform::CodePage> MakeAnsiCodePage() {
+#if defined(_WIN32)
+  return std::make_unique<platform::win32::WindowsCodePage>(949);
+#else
   return std::make_unique<platform::posix::IconvCodePage>();
+#endif
+}
+
+std::unique_ptr<platform::CodePage> MakeCp949CodePage() {
+#if defined(_WIN32)
+  return std::make_unique<platform::win32::WindowsCodePage>(949);
+#else
+  return std::make_unique<platform::posix::IconvCodePage>("CP949");
+#endif
+}
+
+std::unique_ptr<platform::FileSystem> MakeSystemFileSystem() {
+#if defined(_WIN32)
+  return std::make_unique<platform::win32::WindowsFileSystem>();
+#else
+  return std::make_unique<platform::posix::PosixFileSystem>();
+#endif
 }
 
 FakeServices::FakeServices()

@@ -57,6 +57,7 @@ class MemFileSystem : public platform::FileSystem {
     kDelete,
     kRename,
     kListDirectory,
+    kOpenFolder,
   };
 
   MemFileSystem();
@@ -124,6 +125,11 @@ class MemFileSystem : public platform::FileSystem {
   platform::Status Delete(const std::string& path) override;
   platform::Status Rename(const std::string& from, const std::string& to) override;
   platform::Result<std::string> CurrentDirectory() override;
+  // Adds the directory when missing. Its WriteNewFile() logs "create <path>", honours kCreate and
+  // kWrite failures and the byte limit, and removes a file it could not write whole.
+  platform::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
+  // Joined with "/", on every system, like the fake's own paths.
+  std::string JoinPath(const std::string& dir, const std::string& name) const override;
   platform::Result<std::string> TempDirectory() override;
   // TempDirectory() + "4242/".
   platform::Result<std::string> ProcessTempDirectory() override;
@@ -133,6 +139,7 @@ class MemFileSystem : public platform::FileSystem {
   friend class MemReadableFile;
   friend class MemDirectoryLock;
   friend class MemRandomAccessFile;
+  friend class MemFolder;
   bool Fails(Op op, const std::string& path) const;
   // Appends at `offset` of the file, honouring the byte limit.
   platform::Status WriteInto(const std::string& path, std::uint64_t offset,
@@ -369,7 +376,13 @@ class FakeServices {
   platform::Services services_;
 };
 
-// The real code page conversion (CP949 unless MARVOK_CODEPAGE says otherwise).
+// The real code page conversion: on Linux iconv's, CP949 unless MARVOK_CODEPAGE says otherwise; on
+// Windows the system's conversion of code page 949, whatever the system's own ANSI code page is.
 std::unique_ptr<platform::CodePage> MakeAnsiCodePage();
+// The real conversion of CP949 alone, on every system.
+std::unique_ptr<platform::CodePage> MakeCp949CodePage();
+
+// The real file system of the system the tests run on, for tests that work in a ScratchDir.
+std::unique_ptr<platform::FileSystem> MakeSystemFileSystem();
 
 }  // namespace fakes

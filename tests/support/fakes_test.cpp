@@ -30,5 +30,25 @@ TEST(MemFileSystemTest, FullDiskStoresWhatFits) {
   EXPECT_TRUE(BytesEqual(Hex("01 02 03 04 05"), *files.GetFile("/a")));
 }
 
+// The fake's folders keep the real ones' promises: made when missing, nothing replaced, and a
+// file that could not be written whole removed.
+TEST(MemFileSystemTest, AFolderNeverReplacesAndLeavesNoPartialFile) {
+  FailingFileSystem files(4);
+  files.PutFile("/out/old", "kept");
+  auto folder = files.OpenFolder("/out");
+  ASSERT_TRUE(folder.ok());
+  EXPECT_TRUE(files.IsDirectory("/out"));
+  EXPECT_EQ(files.JoinPath("/out", "a"), "/out/a");
+  EXPECT_EQ(files.JoinPath("/out/", "a"), "/out/a");
+  EXPECT_EQ(files.JoinPath("", "a"), "a");
+  EXPECT_TRUE((*folder)->WriteNewFile("a", Hex("01 02")).ok());
+  EXPECT_EQ((*folder)->WriteNewFile("old", Hex("03")).message(),
+            "cannot create /out/old: already exists, not replaced");
+  EXPECT_EQ((*folder)->WriteNewFile("b", Hex("03 04 05")).message(),
+            "cannot write /out/b: No space left on device");
+  EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{"/out/a", "/out/old"}));
+  EXPECT_FALSE(files.OpenFolder("/out/a").ok());  // a file is no folder
+}
+
 }  // namespace
 }  // namespace fakes

@@ -95,6 +95,26 @@ class FaultyReadableFile : public platform::ReadableFile {
   std::string path_;
 };
 
+class FaultyFolder : public platform::Folder {
+ public:
+  FaultyFolder(FaultyFileSystem& files, std::unique_ptr<platform::Folder> inner)
+      : files_(files), inner_(std::move(inner)) {}
+
+  const std::string& path() const override { return inner_->path(); }
+  Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
+    const std::string path = files_.JoinPath(inner_->path(), name);
+    Status fault = files_.NextCall(CallClass::kOpen, "create", path);
+    if (!fault.ok()) return fault;
+    fault = files_.NextCall(CallClass::kWrite, "write", path);
+    if (!fault.ok()) return fault;
+    return inner_->WriteNewFile(name, bytes);
+  }
+
+ private:
+  FaultyFileSystem& files_;
+  std::unique_ptr<platform::Folder> inner_;
+};
+
 }  // namespace
 
 Status FaultyFileSystem::NextCall(CallClass call_class, const std::string& verb,
@@ -182,6 +202,15 @@ Result<std::string> FaultyFileSystem::CurrentDirectory() {
   Status fault = NextCall(CallClass::kOther, "get", "the current directory");
   if (!fault.ok()) return fault;
   return inner_.CurrentDirectory();
+}
+
+Result<std::unique_ptr<platform::Folder>> FaultyFileSystem::OpenFolder(const std::string& path) {
+  Status fault = NextCall(CallClass::kOpen, "open the directory", path);
+  if (!fault.ok()) return fault;
+  Result<std::unique_ptr<platform::Folder>> opened = inner_.OpenFolder(path);
+  if (!opened.ok()) return opened;
+  return std::unique_ptr<platform::Folder>(
+      std::make_unique<FaultyFolder>(*this, std::move(*opened)));
 }
 
 Result<std::string> FaultyFileSystem::TempDirectory() {

@@ -64,6 +64,12 @@ class FaultyFileSystem : public platform::FileSystem {
   platform::Status Delete(const std::string& path) override { return inner_.Delete(path); }
   platform::Status Rename(const std::string& from, const std::string& to) override;
   platform::Result<std::string> CurrentDirectory() override;
+  // The open counts (kOpen); so does each WriteNewFile() of the folder, and then its write
+  // (kWrite).
+  platform::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
+  std::string JoinPath(const std::string& dir, const std::string& name) const override {
+    return inner_.JoinPath(dir, name);
+  }
   platform::Result<std::string> TempDirectory() override;
   platform::Result<std::string> ProcessTempDirectory() override;
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/iconv_code_page.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"

@@ -1,19 +1,21 @@
 #include "tables/pieces.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <random>
 
-#include "platform/posix/iconv_code_page.h"
-#include "platform/posix/posix_file_system.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+
+#include "platform/posix/posix_file_system.h"
+#endif
 
 namespace tables {
 
@@ -290,6 +292,7 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
   EXPECT_THAT(reader.Next(nullptr), StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
 }
 
+#if !defined(_WIN32)
 // The real file system: a FIFO without a writer or a device is refused at once, never waited on;
 // a regular file reads in blocking mode to its end.
 TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
@@ -315,6 +318,7 @@ TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
   }
   EXPECT_EQ(total, 30'001u);
 }
+#endif  // FIFOs and /dev are POSIX's
 
 // A file of `length` bytes of 'a' made as it is read, so the largest documents cost no memory.
 class GeneratedFile : public platform::ReadableFile {
@@ -385,7 +389,8 @@ Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::C
 // A document in valid UTF-8 with a byte above 0x7F reads in CP949; any other reads as it is,
 // however the file's reads fall.
 TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
-  const platform::posix::IconvCodePage cp949("CP949");
+  const auto cp949_page = fakes::MakeCp949CodePage();
+  const platform::CodePage& cp949 = *cp949_page;
   struct Case {
     const char* name;
     Bytes document;
@@ -428,7 +433,8 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
 // A document far larger than a window: characters cut by a window's or a read's edge convert
 // whole, and the pieces are cut from the converted bytes as if those were the document.
 TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
-  const platform::posix::IconvCodePage cp949("CP949");
+  const auto cp949_page = fakes::MakeCp949CodePage();
+  const platform::CodePage& cp949 = *cp949_page;
   const Bytes line_utf8 = ToBytes("가나다 한글\n");                // 17 bytes
   const Bytes line_cp949 = Hex("B0A1 B3AA B4D9 20 C7D1 B1DB 0A");  // 12 bytes
   constexpr std::size_t kLines = 40'000;                           // 680,000 bytes of UTF-8
@@ -477,7 +483,8 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
 
 // The first read that tells UTF-8 from other documents fails as a read of the document fails.
 TEST(ConvertUtf8Test, AFailedFirstReadIsAnIoError) {
-  const platform::posix::IconvCodePage cp949("CP949");
+  const auto cp949_page = fakes::MakeCp949CodePage();
+  const platform::CodePage& cp949 = *cp949_page;
   fakes::MemFileSystem files;
   files.PutFile("/unreadable.txt", "가");
   files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");

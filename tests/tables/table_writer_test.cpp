@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "platform/posix/iconv_code_page.h"
 #include "tables/documents_table.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
@@ -50,7 +49,8 @@ TEST(FixedNameTest, CutsOrZeroFills) {
 }
 
 TEST(FieldTest, EncodesEachType) {
-  platform::posix::IconvCodePage cp949("CP949");
+  const auto cp949_page = fakes::MakeCp949CodePage();
+  const platform::CodePage& cp949 = *cp949_page;
   struct Case {
     const char* name;
     Bytes bytes;

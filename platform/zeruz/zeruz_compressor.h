@@ -9,7 +9,7 @@
 
 #include "platform/compressor.h"
 
-namespace platform::posix {
+namespace platform::zeruz {
 
 class ZeruzCompressor final : public Compressor {
  public:
@@ -28,4 +28,4 @@ class ZeruzCompressor final : public Compressor {
   Entry entry_;
 };
 
-}  // namespace platform::posix
+}  // namespace platform::zeruz

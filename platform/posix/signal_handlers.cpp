@@ -1,24 +1,28 @@
-#include "app/signals.h"
+// The process's signal dispositions: SIGINT, SIGTERM and SIGHUP remove the temporary outputs of a
+// build in progress (the paths the file system marked) and end the process with 128 + the
+// signal's number; SIGPIPE and SIGXFSZ are ignored, so a closed pipe or a file-size limit becomes
+// an ordinary write error with a message.
 
 #include <unistd.h>
 
 #include <csignal>
 
 #include "platform/posix/signal_removals.h"
+#include "platform/system_services.h"
 
-namespace app {
+namespace platform {
 namespace {
 
 constexpr int kSignalExitBase = 128;
 
 extern "C" void EndOnSignal(int signal_number) {
-  platform::posix::RemoveMarkedPaths();
+  posix::RemoveMarkedPaths();
   ::_exit(kSignalExitBase + signal_number);
 }
 
 }  // namespace
 
-void InstallSignalHandlers() {
+void InstallInterruptHandlers() {
   struct sigaction ending {};
   ending.sa_handler = &EndOnSignal;
   sigfillset(&ending.sa_mask);  // one ending at a time
@@ -31,4 +35,4 @@ void InstallSignalHandlers() {
   for (const int signal_number : {SIGPIPE, SIGXFSZ}) ::sigaction(signal_number, &ignored, nullptr);
 }
 
-}  // namespace app
+}  // namespace platform

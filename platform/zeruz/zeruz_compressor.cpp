@@ -1,10 +1,10 @@
-#include "platform/posix/zeruz_compressor.h"
+#include "platform/zeruz/zeruz_compressor.h"
 
 #include <string>
 
 #include "platform/zeruz/zeruz.h"
 
-namespace platform::posix {
+namespace platform::zeruz {
 
 ZeruzCompressor::ZeruzCompressor() : entry_(&::CompressBuffer) {}
 
@@ -22,4 +22,4 @@ Result<std::int32_t> ZeruzCompressor::Compress(std::span<const std::uint8_t> inp
   return length;
 }
 
-}  // namespace platform::posix
+}  // namespace platform::zeruz

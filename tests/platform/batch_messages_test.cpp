@@ -1,14 +1,14 @@
+#include "platform/batch_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "platform/posix/stderr_messages.h"
-
-namespace platform::posix {
+namespace platform {
 namespace {
 
-TEST(StderrMessagesTest, AMessageBoxIsOneLineOnTheErrorStream) {
+TEST(BatchMessagesTest, AMessageBoxIsOneLineOnTheErrorStream) {
   const struct {
     const char* text;
     const char* title;
@@ -27,13 +27,13 @@ TEST(StderrMessagesTest, AMessageBoxIsOneLineOnTheErrorStream) {
     SCOPED_TRACE(c.printed);
     std::ostringstream err;
     std::istringstream in;
-    StderrMessages messages(err, in, true);
+    BatchMessages messages(err, in, true);
     messages.Show(c.text, c.title, MessageIcon::kStop);
     EXPECT_EQ(err.str(), c.printed);
   }
 }
 
-TEST(StderrMessagesTest, InputBoxReadsOneLineFromATerminal) {
+TEST(BatchMessagesTest, InputBoxReadsOneLineWhenTheInputIsInteractive) {
   const struct {
     const char* typed;
     const char* answer;
@@ -47,7 +47,7 @@ TEST(StderrMessagesTest, InputBoxReadsOneLineFromATerminal) {
     SCOPED_TRACE(c.typed);
     std::ostringstream err;
     std::istringstream in(c.typed);
-    StderrMessages messages(err, in, true);
+    BatchMessages messages(err, in, true);
     EXPECT_EQ(messages.InputBox("디렉터리를 입력하십시오.", "디렉터리 정보 읽기",
                                 "C:\\Program Files\\PELRIX\\DadeVuz"),
               c.answer);
@@ -56,14 +56,14 @@ TEST(StderrMessagesTest, InputBoxReadsOneLineFromATerminal) {
   }
 }
 
-TEST(StderrMessagesTest, InputBoxWithoutATerminalTakesTheProposal) {
+TEST(BatchMessagesTest, InputBoxWithoutAnInteractiveInputTakesTheProposal) {
   std::ostringstream err;
   std::istringstream in("typed\n");
-  StderrMessages messages(err, in, false);
+  BatchMessages messages(err, in, false);
   EXPECT_EQ(messages.InputBox("prompt", "title", "proposed"), "proposed");
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(in.tellg(), 0);
 }
 
 }  // namespace
-}  // namespace platform::posix
+}  // namespace platform

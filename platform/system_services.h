@@ -1,0 +1,75 @@
+#pragma once
+
+// The real services of the operating system that the program runs on, made once by a program's
+// entry. platform/posix/ and platform/win32/ each build one MakeSystemServices(); nothing outside
+// platform/ names the classes behind it.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/code_page.h"
+#include "platform/compressor.h"
+#include "platform/file_system.h"
+#include "platform/messages.h"
+#include "platform/program_launcher.h"
+#include "platform/registry.h"
+
+namespace platform {
+
+struct SystemServices {
+  std::unique_ptr<FileSystem> files;
+  // The ANSI code page of the tables: on Linux MARVOK_CODEPAGE's (CP949 when unset), on Windows
+  // the system's.
+  std::unique_ptr<CodePage> code_page;
+  std::unique_ptr<Compressor> compressor;
+  // The batch modes' messages: standard error, and the input box on standard input.
+  std::unique_ptr<Messages> messages;
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<ProgramLauncher> launcher;
+  std::unique_ptr<Registry> registry;
+  // Where the PC manager's registry lives on Linux (the Wine prefix, "" on Windows), and the
+  // loader that starts its Windows programs there.
+  std::string wine_prefix;
+  std::string wine_loader;
+};
+
+SystemServices MakeSystemServices();
+
+// The path of this system at which to look for the directory that a registry value names: on
+// Linux a Windows path is looked up through the Wine prefix (see ResolveWindowsPath); on Windows
+// every path is the system's own and comes back unchanged.
+std::string ResolveDirectory(FileSystem& files, const std::string& wine_prefix,
+                             const std::string& text);
+
+#if defined(_WIN32)
+using NativeArgument = wchar_t*;  // from wmain
+#else
+using NativeArgument = char*;
+#endif
+
+// The processor cores this process may run on (`taskset` or a job's affinity narrows them), else
+// the machine's; at least 1.
+unsigned CoresOfThisProcess();
+
+// The words after the program name, as UTF-8.
+std::vector<std::string> ArgumentWords(int argc, NativeArgument* argv);
+
+// The argument text: the words joined with single spaces.
+inline std::string ArgumentText(const std::vector<std::string>& words) {
+  std::string text;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += words[i];
+  }
+  return text;
+}
+
+// Interruption ends a build cleanly: the temporary outputs that the file system marked are removed
+// and the process ends with 128 + the signal's number (Ctrl+C, Ctrl+Break and closing the console
+// on Windows: 128 + 2). Called once at start, before any build.
+void InstallInterruptHandlers();
+
+}  // namespace platform
