@@ -1,0 +1,42 @@
+// The Windows services: the system's own files, registry, code page and console.
+
+#include "platform/system_services.h"
+
+#include <memory>
+
+#include "platform/batch_messages.h"
+#include "platform/win32/console_interrupts.h"
+#include "platform/win32/console_text.h"
+#include "platform/win32/windows_clock.h"
+#include "platform/win32/windows_code_page.h"
+#include "platform/win32/windows_file_system.h"
+#include "platform/win32/windows_launcher.h"
+#include "platform/win32/windows_registry.h"
+#include "platform/zeruz/zeruz_compressor.h"
+
+namespace platform {
+
+SystemServices MakeSystemServices() {
+  return SystemServices{
+      .files = std::make_unique<win32::WindowsFileSystem>(),
+      .code_page = std::make_unique<win32::WindowsCodePage>(),
+      .compressor = std::make_unique<zeruz::ZeruzCompressor>(),
+      .messages = std::make_unique<BatchMessages>(
+          [](std::string_view text) { win32::WriteText(win32::StandardStream::kError, text); },
+          win32::ReadConsoleLine, win32::InputIsConsole()),
+      .clock = std::make_unique<win32::WindowsClock>(),
+      .launcher = std::make_unique<win32::WindowsLauncher>(),
+      .registry = std::make_unique<win32::WindowsRegistry>(),
+      // The PC manager's registry is the system's own; its programs start as they are.
+      .wine_prefix = std::string(),
+      .wine_loader = std::string(),
+  };
+}
+
+std::string ResolveDirectory(FileSystem&, const std::string&, const std::string& text) {
+  return text;
+}
+
+void InstallInterruptHandlers() { win32::InstallConsoleInterruptHandler(); }
+
+}  // namespace platform
