@@ -54,6 +54,7 @@ int OpenWindow(int argc, char** argv, platform::Messages& messages, pipeline::Ap
 #endif
 
 int Run(const std::vector<std::string>& words, int argc, platform::NativeArgument* argv) {
+  platform::UseUtf8StandardStreams();
   const std::string argument_text = platform::ArgumentText(words);
   const std::optional<int> answered = app::AnswerInformationOption(argument_text, std::cout);
   if (answered) return *answered;

@@ -50,6 +50,10 @@ using NativeArgument = wchar_t*;  // from wmain
 using NativeArgument = char*;
 #endif
 
+// Makes std::cout and std::cerr take the program's UTF-8 text as it is meant: on Windows a console
+// gets it as UTF-16 (a file or a pipe the bytes); elsewhere nothing changes. Called once at start.
+void UseUtf8StandardStreams();
+
 // The processor cores this process may run on (`taskset` or a job's affinity narrows them), else
 // the machine's; at least 1.
 unsigned CoresOfThisProcess();

@@ -41,6 +41,9 @@ std::string ResolveDirectory(FileSystem& files, const std::string& wine_prefix,
   return ResolveWindowsPath(files, wine_prefix, text);
 }
 
+// A terminal takes UTF-8 as it comes.
+void UseUtf8StandardStreams() {}
+
 unsigned CoresOfThisProcess() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);

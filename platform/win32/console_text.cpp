@@ -59,6 +59,46 @@ bool WriteText(StandardStream stream, std::string_view utf8) {
   return IsConsole(handle) ? WriteToConsole(handle, utf8) : WriteToFile(handle, utf8);
 }
 
+StandardStreamBuffer::StandardStreamBuffer(StandardStream stream) : stream_(stream) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+StandardStreamBuffer::~StandardStreamBuffer() { (void)sync(); }
+
+StandardStreamBuffer::int_type StandardStreamBuffer::overflow(int_type c) {
+  if (!WriteOut()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+int StandardStreamBuffer::sync() {
+  // A flush writes everything, an unfinished sequence too: it is shown as it stands.
+  const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  const bool written = pending.empty() || WriteText(stream_, pending);
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return written ? 0 : -1;
+}
+
+bool StandardStreamBuffer::WriteOut() {
+  std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  // The last sequence may go on in the next output: a console must get whole characters.
+  std::size_t keep = 0;
+  for (std::size_t back = 1; back <= std::min<std::size_t>(3, pending.size()); ++back) {
+    const auto c = static_cast<unsigned char>(pending[pending.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (length > back) keep = back;
+    break;
+  }
+  const bool written = WriteText(stream_, pending.substr(0, pending.size() - keep));
+  std::copy(pending.end() - static_cast<std::ptrdiff_t>(keep), pending.end(), buffer_.begin());
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  pbump(static_cast<int>(keep));
+  return written;
+}
+
 bool InputIsConsole() { return IsConsole(::GetStdHandle(STD_INPUT_HANDLE)); }
 
 std::optional<std::string> ReadConsoleLine() {

@@ -2,6 +2,7 @@
 
 #include "platform/system_services.h"
 
+#include <iostream>
 #include <memory>
 
 #include "platform/batch_messages.h"
@@ -38,5 +39,11 @@ std::string ResolveDirectory(FileSystem&, const std::string&, const std::string&
 }
 
 void InstallInterruptHandlers() { win32::InstallConsoleInterruptHandler(); }
+
+void UseUtf8StandardStreams() {
+  // Never destroyed: the streams flush into them until the very end of the process.
+  std::cout.rdbuf(new win32::StandardStreamBuffer(win32::StandardStream::kOutput));
+  std::cerr.rdbuf(new win32::StandardStreamBuffer(win32::StandardStream::kError));
+}
 
 }  // namespace platform

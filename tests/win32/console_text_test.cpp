@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,22 @@ TEST(ConsoleTextTest, TextToAFileIsItsUtf8Bytes) {
                                                             MessageIcon::kStop);
                       }),
             "에러 발생: 찾을 수 없습니다.\n");
+}
+
+// Through std::ostream: a text longer than the buffer, with characters across its edges, arrives
+// whole and in order.
+TEST(ConsoleTextTest, TheStreamBufferPassesLongTextsWhole) {
+  std::string text;
+  for (int i = 0; text.size() < 10000; ++i) text += "줄 " + std::to_string(i) + " 😀\n";
+  EXPECT_EQ(WrittenTo(STD_OUTPUT_HANDLE,
+                      [&] {
+                        StandardStreamBuffer buffer(StandardStream::kOutput);
+                        std::ostream out(&buffer);
+                        out << text.substr(0, 4095) << text.substr(4095);
+                        out.flush();
+                        out << "끝";
+                      }),
+            text + "끝");
 }
 
 TEST(ArgumentWordsTest, TheWordsAfterTheProgramNameInUtf8) {
