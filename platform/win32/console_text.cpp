@@ -13,7 +13,7 @@ namespace platform::win32 {
 namespace {
 
 // A console takes at most this many UTF-16 units a call on some versions of Windows.
-constexpr std::size_t kConsolePiece = 8 * 1024;
+constexpr std::size_t kConsolePiece = std::size_t{8} * 1024;
 
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;

@@ -63,11 +63,9 @@ std::wstring Utf16Of(std::string_view utf8, bool keep_supplementary) {
       code = (code << 6) | (c & 0x3Fu);
     }
     i += k;
-    if (k < length) {
-      out += L'?';
-    } else if (code < 0x10000) {
+    if (k == length && code < 0x10000) {
       out += static_cast<wchar_t>(code);
-    } else if (keep_supplementary) {
+    } else if (k == length && keep_supplementary) {
       code -= 0x10000;
       out += static_cast<wchar_t>(0xD800 + (code >> 10));
       out += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));

@@ -477,7 +477,7 @@ Result<Bytes> WindowsFileSystem::ReadAll(const std::string& path) {
   }
   // One allocation for the expected size and a terminator the caller may append; only a file that
   // grows meanwhile needs more.
-  std::size_t expected = static_cast<std::size_t>(size.QuadPart);
+  auto expected = static_cast<std::size_t>(size.QuadPart);
   Bytes data;
   data.reserve(expected + 1);
   data.resize(expected);

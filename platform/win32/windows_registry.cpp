@@ -43,7 +43,7 @@ std::optional<RegistryValue> WindowsRegistry::Read(RegistryRoot root, const std:
   LONG result = ERROR_MORE_DATA;
   // The value may grow between the calls; ask again with the size the last one gave.
   for (int attempt = 0; attempt < 8 && result == ERROR_MORE_DATA; ++attempt) {
-    DWORD size = static_cast<DWORD>(data.size());
+    auto size = static_cast<DWORD>(data.size());
     result = ::RegQueryValueExW(open.get(), value_name.c_str(), nullptr, &type, data.data(), &size);
     if (result == ERROR_MORE_DATA) {
       data.resize(static_cast<std::size_t>(size) + sizeof(wchar_t));

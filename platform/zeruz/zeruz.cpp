@@ -73,7 +73,7 @@ bool ReadWhole(const char* path, std::vector<unsigned char>& data) {
     unsigned char* into = expected ? data.data() + filled : spill;
     const std::size_t room = expected ? data.size() - filled : sizeof spill;
     DWORD got = 0;
-    const DWORD asked =
+    const auto asked =
         static_cast<DWORD>(room < std::size_t{1} << 30 ? room : std::size_t{1} << 30);
     if (!::ReadFile(in.handle, into, asked, &got, nullptr)) return false;
     if (got == 0) break;
@@ -99,7 +99,7 @@ bool WriteNew(const char* path, const unsigned char* data, std::size_t size) {
   if (out.handle == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
   while (ok && size > 0) {
-    const DWORD asked =
+    const auto asked =
         static_cast<DWORD>(size < std::size_t{1} << 30 ? size : std::size_t{1} << 30);
     DWORD put = 0;
     if (!::WriteFile(out.handle, data, asked, &put, nullptr) || put == 0) {
