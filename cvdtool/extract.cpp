@@ -7,6 +7,7 @@
 
 #include "cvdtool/table_set.h"
 #include "cvdtool/text.h"
+#include "platform/windows_path.h"
 #include "tables/documents_table.h"
 #include "tables/parts_table.h"
 #include "tables/pieces.h"
@@ -42,19 +43,11 @@ std::optional<std::string> CountProblem(std::string_view file, const Table& tabl
          (table.records.size() == 1 ? " record follows" : " records follow");
 }
 
-// ASCII letters in lower case, the rest unchanged.
-std::string FoldedCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return text;
-}
-
 // A name not yet taken in this run, whatever the letter case: "Memo", then "Memo (2)", "memo (3)".
 // `taken` holds the folded names.
 std::string UniqueName(const std::string& base, std::set<std::string>& taken) {
   std::string name = base;
-  for (int n = 2; !taken.insert(FoldedCase(name)).second; ++n) {
+  for (int n = 2; !taken.insert(platform::FoldCase(name)).second; ++n) {
     name = base + " (" + std::to_string(n) + ")";
   }
   return name;
@@ -77,7 +70,7 @@ bool DeviceName(std::string_view name) {
       "conin$",      "conout$"};
   std::string stem(name.substr(0, name.find('.')));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-  stem = FoldedCase(std::move(stem));
+  stem = platform::FoldCase(stem);
   return std::find(std::begin(kDevices), std::end(kDevices), stem) != std::end(kDevices);
 }
 
