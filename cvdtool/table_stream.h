@@ -39,7 +39,6 @@ class TableStream {
  private:
   TableStream(std::span<const std::uint8_t> bytes, tables::Table header, std::size_t position)
       : bytes_(bytes), header_(std::move(header)), position_(position), first_(position) {}
-  platform::Status CountMismatch(std::size_t stated);
 
   std::span<const std::uint8_t> bytes_;
   tables::Table header_;
@@ -64,7 +63,10 @@ platform::Status TableStream::ForEach(bool require_count_match, Each each) {
                                           ": expected record " + std::to_string(read + 1) + " of " +
                                           std::to_string(stated) + ", found the end of the file");
   }
-  if (require_count_match && !at_end()) return CountMismatch(stated);
+  if (require_count_match && !at_end()) {
+    return tables::TrailingBytesFailure(tables::ByteReader(bytes_, position_), header_.schema,
+                                        stated);
+  }
   return platform::Status::Ok();
 }
 

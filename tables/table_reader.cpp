@@ -46,8 +46,7 @@ std::string Describe(const SchemaField& field) {
   return std::to_string(field.id) + " (" + Shown(field.name) + ")";
 }
 
-Result<FieldValue> ParseField(ByteReader& in, const SchemaField& expected) {
-  FieldValue value;
+Status ReadField(ByteReader& in, const SchemaField& expected, FieldValue& value) {
   value.offset = in.position();
   if (in.remaining() < kFieldHeaderBytes) {
     return Fail(value.offset, "expected a 6-byte field header for field " + Describe(expected) +
@@ -68,6 +67,7 @@ Result<FieldValue> ParseField(ByteReader& in, const SchemaField& expected) {
   }
   value.id = *id;
   value.type = expected.type;
+  value.data.clear();
   const std::size_t data_offset = in.position();
   if (expected.type == FieldType::TYPE_INT32) {
     if (*length != kInt32DataBytes) {
@@ -80,7 +80,7 @@ Result<FieldValue> ParseField(ByteReader& in, const SchemaField& expected) {
                                    FoundEnd(in.remaining()));
     }
     value.int_value = *v;
-    return value;
+    return Status::Ok();
   }
   if (*length < kTerminatorBytes) {
     return Fail(value.offset + 2, "expected a data length of at least 1 for field " +
@@ -97,11 +97,12 @@ Result<FieldValue> ParseField(ByteReader& in, const SchemaField& expected) {
                                                std::to_string(data->back()));
   }
   value.data.assign(data->begin(), data->end() - 1);
-  return value;
+  return Status::Ok();
 }
 
-Result<Record> ParseRecord(ByteReader& in, const std::vector<SchemaField>& schema) {
-  Record record;
+}  // namespace
+
+Status ReadRecord(ByteReader& in, const std::vector<SchemaField>& schema, Record& record) {
   record.offset = in.position();
   const auto count = in.U8();
   if (!count) {
@@ -112,16 +113,41 @@ Result<Record> ParseRecord(ByteReader& in, const std::vector<SchemaField>& schem
     return Fail(record.offset, "expected a record's field count " + std::to_string(schema.size()) +
                                    ", found " + std::to_string(*count));
   }
-  record.fields.reserve(schema.size());  // at most 255
-  for (const SchemaField& expected : schema) {
-    auto field = ParseField(in, expected);
-    if (!field.ok()) return field.status();
-    record.fields.push_back(std::move(*field));
+  record.fields.resize(schema.size());  // at most 255
+  for (std::size_t i = 0; i < schema.size(); ++i) {
+    Status read = ReadField(in, schema[i], record.fields[i]);
+    if (!read.ok()) return read;
   }
+  return Status::Ok();
+}
+
+namespace {
+
+Result<Record> ParseRecord(ByteReader& in, const std::vector<SchemaField>& schema) {
+  Record record;
+  Status read = ReadRecord(in, schema, record);
+  if (!read.ok()) return read;
   return record;
 }
 
 }  // namespace
+
+Status TrailingBytesFailure(ByteReader rest, const std::vector<SchemaField>& schema,
+                            std::size_t stated) {
+  const std::size_t extra_at = rest.position();
+  const std::size_t extra_bytes = rest.remaining();
+  Record record;
+  std::size_t extra_records = 0;
+  while (!rest.at_end() && ReadRecord(rest, schema, record).ok()) ++extra_records;
+  if (rest.at_end()) {
+    return Fail(RecordCountOffset(schema.size()),
+                "expected a record count of " + std::to_string(stated + extra_records) +
+                    " (the records present), found " + std::to_string(stated));
+  }
+  return Fail(extra_at, "expected the end of the file after " + std::to_string(stated) + " record" +
+                            (stated == 1 ? "" : "s") + ", found " + std::to_string(extra_bytes) +
+                            " more bytes");
+}
 
 int Table::FieldIndex(std::string_view field_name) const {
   for (std::size_t i = 0; i < schema.size(); ++i) {
@@ -216,21 +242,7 @@ platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOpt
     table.records.push_back(std::move(*record));
   }
 
-  if (!in.at_end()) {
-    // More bytes follow the stated records. When they are whole records, the count is what is
-    // wrong (a parts table whose count was never patched); otherwise it is trailing garbage.
-    const std::size_t extra_at = in.position();
-    ByteReader rest = in;
-    std::size_t extra_records = 0;
-    while (!rest.at_end() && ParseRecord(rest, table.schema).ok()) ++extra_records;
-    if (rest.at_end()) {
-      return Fail(count_at, "expected a record count of " + std::to_string(stated + extra_records) +
-                                " (the records present), found " + std::to_string(stated));
-    }
-    return Fail(extra_at, "expected the end of the file after " + std::to_string(stated) +
-                              " record" + (stated == 1 ? "" : "s") + ", found " +
-                              std::to_string(in.remaining()) + " more bytes");
-  }
+  if (!in.at_end()) return TrailingBytesFailure(in, table.schema, stated);
   return table;
 }
 

@@ -57,4 +57,15 @@ struct ParseOptions {
 // e.g. "offset 121: expected a record's field count 4, found 3".
 platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options = {});
 
+// Reads the record at `in`'s position into `record` with ParseTable's checks and messages, reusing
+// the record's storage, for readers that go one record at a time. On failure `in` and `record`
+// are left anywhere.
+platform::Status ReadRecord(ByteReader& in, const std::vector<SchemaField>& schema, Record& record);
+
+// ParseTable's failure when more bytes follow the `stated` records, from `rest` (the reader at the
+// first of them) on: a wrong record count when they are whole records (a parts table whose count
+// was never patched), otherwise bytes after the last record.
+platform::Status TrailingBytesFailure(ByteReader rest, const std::vector<SchemaField>& schema,
+                                      std::size_t stated);
+
 }  // namespace tables
