@@ -45,7 +45,11 @@ std::string DocumentStatusList() {
 
 // "(DOC_STATUS 5)", the mark of the document-set record.
 std::string SetRecordMark() {
-  return "(DOC_STATUS " + std::to_string(tables::kStatusDocumentSet) + ")";
+  // Appended one by one: g++ 12 at -O3 warns falsely about "..." + std::string (GCC bug 105329).
+  std::string mark = "(DOC_STATUS ";
+  mark += std::to_string(tables::kStatusDocumentSet);
+  mark += ")";
+  return mark;
 }
 
 // What the checks between the tables need of one document record: its place, its counts, and
