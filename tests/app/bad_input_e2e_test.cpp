@@ -3,12 +3,9 @@
 // texts that convert badly, no display. Each run checks the message, the exit status and that
 // nothing was left behind; a run that hangs is ended by an alarm and fails its check.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "tables/table_reader.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -26,11 +24,7 @@ namespace fs = std::filesystem;
 // A run that takes longer than this is taken for a hang (SIGALRM ends it).
 constexpr unsigned kHangSeconds = 120;
 
-struct RunResult {
-  int exit_status = -1;  // -1 when a signal ended the program
-  int signal = 0;
-  std::string err;
-};
+using RunResult = test_support::ProgramRun;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,40 +72,19 @@ class BadInput : public ::testing::Test {
         {"XDG_CONFIG_HOME", (root_ / "config").string()},
         {"MARVOK_CODEPAGE", "CP949"},
     };
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) vars[name] = value;
+    for (const std::string& passed : test_support::PassedEnvironment()) {
+      const std::size_t eq = passed.find('=');
+      vars[passed.substr(0, eq)] = passed.substr(eq + 1);
     }
     for (const auto& [name, value] : extra) vars[name] = value;
     std::vector<std::string> env;
     for (const auto& [name, value] : vars) env.push_back(name + "=" + value);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string err_path = (root_ / "stderr.txt").string();
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(err, 1);
-      dup2(err, 2);
-      alarm(kHangSeconds);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
-      if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
-      if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
-    }
-    result.err = ReadText(err_path);
-    return result;
+    return test_support::RunProgram({.program = program,
+                                     .args = args,
+                                     .environment = env,
+                                     .dir = work_.string(),
+                                     .output_dir = root_.string(),
+                                     .hang_seconds = kHangSeconds});
   }
   RunResult Marvok(const std::vector<std::string>& args,
                    const std::map<std::string, std::string>& extra = {}) {

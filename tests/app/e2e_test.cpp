@@ -23,15 +23,13 @@
 #include <vector>
 
 #include "tables/table_reader.h"
+#include "tests/support/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exit_status = -1;
-  std::string err;
-};
+using RunResult = test_support::ProgramRun;
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,37 +65,15 @@ class EndToEnd : public ::testing::Test {
         "XDG_CONFIG_HOME=" + (root_ / "config").string(),
         "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
     };
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    }
+    const std::vector<std::string> passed = test_support::PassedEnvironment();
+    env.insert(env.end(), passed.begin(), passed.end());
     env.insert(env.end(), extra_env_.begin(), extra_env_.end());
-    std::vector<char*> argv{const_cast<char*>(binary)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string err_path = (root_ / "stderr.txt").string();
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || err < 0 || chdir(work_.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(err, 1);
-      dup2(err, 2);
-      prepare_child_();
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      result.exit_status = WEXITSTATUS(status);
-    }
-    result.err = ReadText(err_path);
-    return result;
+    return test_support::RunProgram({.program = binary,
+                                     .args = args,
+                                     .environment = env,
+                                     .dir = work_.string(),
+                                     .output_dir = root_.string(),
+                                     .prepare_child = prepare_child_});
   }
 
   tables::Table Table(const std::string& name) {

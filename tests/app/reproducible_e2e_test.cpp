@@ -2,17 +2,16 @@
 // before anything else, and SOURCE_DATE_EPOCH making two builds of the same documents give the
 // same bytes.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/program_run.h"
 
 namespace {
 
@@ -23,11 +22,7 @@ std::string ReadText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct RunResult {
-  int exit_status = -1;
-  std::string out;
-  std::string err;
-};
+using RunResult = test_support::ProgramRun;
 
 class ProgramRun : public ::testing::Test {
  protected:
@@ -52,38 +47,14 @@ class ProgramRun : public ::testing::Test {
         "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
     };
     env.insert(env.end(), extra.begin(), extra.end());
-    for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<char*> argv{const_cast<char*>(MARVOK_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out_path = (root_ / "stdout.txt").string();
-    const std::string err_path = (root_ / "stderr.txt").string();
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int in = open("/dev/null", O_RDONLY);
-      const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-      dup2(in, 0);
-      dup2(out, 1);
-      dup2(err, 2);
-      execve(argv[0], argv.data(), envp.data());
-      _exit(127);
-    }
-    RunResult result;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-      result.exit_status = WEXITSTATUS(status);
-    }
-    result.out = ReadText(out_path);
-    result.err = ReadText(err_path);
-    return result;
+    const std::vector<std::string> passed = test_support::PassedEnvironment();
+    env.insert(env.end(), passed.begin(), passed.end());
+    return test_support::RunProgram({.program = MARVOK_BINARY,
+                                     .args = args,
+                                     .environment = env,
+                                     .dir = dir.string(),
+                                     .output_dir = root_.string(),
+                                     .output_with_errors = false});
   }
 
   fs::path root_;
