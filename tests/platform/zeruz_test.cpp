@@ -1,7 +1,6 @@
 #include "platform/zeruz/zeruz.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "platform/zeruz/zeruz_compressor.h"
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/zlib_stream.h"
 
 namespace platform::zeruz {
 namespace {
@@ -20,21 +20,10 @@ namespace {
 using platform::testing::ReadTextFile;
 using platform::testing::ScratchDir;
 using platform::testing::WriteTextFile;
+using test_support::Inflate;
 using test_support::IsOk;
 using test_support::StatusIs;
 using ::testing::HasSubstr;
-
-// Inflates with zlib, a decoder independent of the one that wrote the stream.
-std::string Inflate(const std::string& stream, std::size_t size) {
-  std::string out(size, '\0');
-  uLongf out_size = static_cast<uLongf>(size);
-  const int result =
-      uncompress(reinterpret_cast<Bytef*>(out.data()), &out_size,
-                 reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()));
-  EXPECT_EQ(result, Z_OK);
-  out.resize(out_size);
-  return out;
-}
 
 TEST(ZeruzTest, CompressesToAZlibStream) {
   ScratchDir dir;

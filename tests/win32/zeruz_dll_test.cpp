@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,9 +14,12 @@
 
 #include "platform/win32/wide_text.h"
 #include "platform/zeruz/zeruz.h"
+#include "tests/support/zlib_stream.h"
 
 namespace platform::zeruz {
 namespace {
+
+using test_support::Inflate;
 
 namespace fs = std::filesystem;
 
@@ -71,17 +73,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Inflate(const std::string& stream, std::size_t size) {
-  std::string out(size, '\0');
-  uLongf out_size = static_cast<uLongf>(size);
-  const int result =
-      uncompress(reinterpret_cast<Bytef*>(out.data()), &out_size,
-                 reinterpret_cast<const Bytef*>(stream.data()), static_cast<uLong>(stream.size()));
-  EXPECT_EQ(result, Z_OK);
-  out.resize(out_size);
-  return out;
 }
 
 std::string SomeText() {
