@@ -5,9 +5,9 @@
 namespace app {
 
 pipeline::RunMode PickRunMode(std::string_view argument_text) {
-  if (argument_text.empty()) return pipeline::RunMode::Interactive;
-  if (argument_text.starts_with(kListFilePrefix)) return pipeline::RunMode::ListFile;
-  return pipeline::RunMode::CommandLine;
+  if (argument_text.empty()) return pipeline::RunMode::kInteractive;
+  if (argument_text.starts_with(kListFilePrefix)) return pipeline::RunMode::kListFile;
+  return pipeline::RunMode::kCommandLine;
 }
 
 std::string ListFilePath(std::string_view argument_text) {

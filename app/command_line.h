@@ -25,7 +25,7 @@ struct Triple {
 pipeline::RunMode PickRunMode(std::string_view argument_text);
 
 // The list file path of a ListFile run: the text from its fourth character on, unchanged.
-// REQUIRES: PickRunMode(argument_text) == RunMode::ListFile.
+// REQUIRES: PickRunMode(argument_text) == RunMode::kListFile.
 std::string ListFilePath(std::string_view argument_text);
 
 // Cuts the text at every "/" (tokens are not trimmed) and takes the tokens three at a time. The

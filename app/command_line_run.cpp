@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "base/escape_text.h"
 #include "pipeline/build_database.h"
-#include "platform/escape_text.h"
 #include "tables/documents_table.h"
 
 namespace app {
 
+using base::Status;
 using platform::MessageIcon;
-using platform::Status;
 
 namespace {
 constexpr std::string_view kFileNotFoundTitle = "File not found!";
@@ -21,7 +21,7 @@ Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState&
   const std::vector<Triple> triples = ParseTriples(argument_text);
   for (const Triple& triple : triples) {
     if (!services.files.IsFile(triple.path)) {
-      services.messages.Show(platform::MessageText(triple.path), std::string(kFileNotFoundTitle),
+      services.messages.Show(base::MessageText(triple.path), std::string(kFileNotFoundTitle),
                              MessageIcon::kNone);
       return Status::Failed(triple.path + ": file not found");
     }

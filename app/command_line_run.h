@@ -4,16 +4,16 @@
 
 #include <string>
 
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "platform/services.h"
-#include "platform/status.h"
 
 namespace app {
 
 // Reads the triples of the argument text, tests that every document exists and builds once.
 // kInvalidInput (nothing shown, nothing touched) when there is no complete triple; kFailed when a
 // document is missing (shown) or the build failed.
-platform::Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState& state,
-                                     platform::Services& services);
+base::Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState& state,
+                                 platform::Services& services);
 
 }  // namespace app

@@ -9,7 +9,7 @@
 
 namespace app {
 
-platform::Result<std::size_t> CompressionThreads(const char* value, unsigned cores) {
+base::Result<std::size_t> CompressionThreads(const char* value, unsigned cores) {
   const std::string_view text = value != nullptr ? value : "";
   std::size_t number = 0;
   bool valid = value == nullptr || !text.empty();  // set but empty is no number
@@ -21,14 +21,14 @@ platform::Result<std::size_t> CompressionThreads(const char* value, unsigned cor
     number = std::min(number * 10 + static_cast<std::size_t>(c - '0'), kMaxThreads + 1);
   }
   if (!valid) {
-    return platform::Status::InvalidInput("MARVOK_THREADS must be 0 or a positive number, not \"" +
-                                          std::string(text) + "\"");
+    return base::Status::InvalidInput("MARVOK_THREADS must be 0 or a positive number, not \"" +
+                                      std::string(text) + "\"");
   }
   if (number == 0) return std::clamp<std::size_t>(cores, 1, kMaxDefaultThreads);
   return std::min(number, kMaxThreads);
 }
 
-platform::Result<std::size_t> CompressionThreadsOfThisProcess() {
+base::Result<std::size_t> CompressionThreadsOfThisProcess() {
   return CompressionThreads(std::getenv("MARVOK_THREADS"), platform::CoresOfThisProcess());
 }
 

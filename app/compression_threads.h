@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/status.h"
+#include "base/status.h"
 
 namespace app {
 
@@ -17,9 +17,9 @@ inline constexpr std::size_t kMaxThreads = 256;
 // one per core, at most kMaxDefaultThreads; "1": none, the reading thread compresses; another
 // positive decimal number: that many, at most kMaxThreads. Anything else is kInvalidInput with a
 // message for the user.
-platform::Result<std::size_t> CompressionThreads(const char* value, unsigned cores);
+base::Result<std::size_t> CompressionThreads(const char* value, unsigned cores);
 
 // The same for this process's environment and the cores it may run on.
-platform::Result<std::size_t> CompressionThreadsOfThisProcess();
+base::Result<std::size_t> CompressionThreadsOfThisProcess();
 
 }  // namespace app

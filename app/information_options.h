@@ -1,7 +1,7 @@
 #pragma once
 
 // The options that ask the program about itself (--help, -h, --version). They are answered before
-// anything else runs: no settings, no code page, no device manager check.
+// anything else runs: no settings, no code page, no PC manager check.
 
 #include <optional>
 #include <ostream>

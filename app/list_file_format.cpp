@@ -104,7 +104,7 @@ LineReader::LineReader(ReadFunction read) : read_(std::move(read)), buffer_(kRea
 
 bool LineReader::Fill() {
   if (at_end_) return false;
-  platform::Result<std::size_t> n = read_(buffer_);
+  base::Result<std::size_t> n = read_(buffer_);
   pos_ = 0;
   end_ = n.ok() ? std::min(*n, buffer_.size()) : 0;
   if (!n.ok()) status_ = n.status();
@@ -112,7 +112,7 @@ bool LineReader::Fill() {
   return !at_end_;
 }
 
-platform::Result<LineReader::Got> LineReader::Next(std::string& line) {
+base::Result<LineReader::Got> LineReader::Next(std::string& line) {
   line.clear();
   bool any = false;  // a byte of this line (or its line end) was seen
   while (true) {
@@ -148,8 +148,8 @@ platform::Result<LineReader::Got> LineReader::Next(std::string& line) {
   }
 }
 
-platform::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
-                                          std::size_t max_entries) {
+base::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
+                                      std::size_t max_entries) {
   // Where the list ends follows from the record structure, which the raw bytes already show: a "#"
   // or an empty line looks the same in every code page that keeps ASCII.
   enum class Expect { kRecord, kSetDescription, kPath, kDescription };
@@ -158,7 +158,7 @@ platform::Result<ListLines> ReadListLines(LineReader& reader, const platform::Co
   ListLines list;
   std::string line;
   while (true) {
-    platform::Result<LineReader::Got> got = reader.Next(line);
+    base::Result<LineReader::Got> got = reader.Next(line);
     if (!got.ok()) return got.status();
     if (*got == LineReader::Got::kEnd) break;
     if (*got == LineReader::Got::kTooLong) {

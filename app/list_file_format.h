@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "platform/code_page.h"
-#include "platform/status.h"
 
 namespace app::list_file {
 
@@ -35,7 +35,7 @@ std::string DecodeText(std::string_view bytes, const platform::CodePage& code_pa
 std::vector<std::string> SplitLines(std::string_view text);
 
 // Fills `buffer` from the start with the next bytes of a file; 0 at its end.
-using ReadFunction = std::function<platform::Result<std::size_t>(std::span<std::uint8_t> buffer)>;
+using ReadFunction = std::function<base::Result<std::size_t>(std::span<std::uint8_t> buffer)>;
 
 // Cuts a file into lines as SplitLines does, reading it in pieces: it holds one piece and one
 // line, never the file.
@@ -47,7 +47,7 @@ class LineReader {
 
   // kLine: `line` is the next line. kTooLong: the next line is longer than kMaxLineBytes (it is
   // not read further). kEnd: no line is left. A failed read is its Status.
-  platform::Result<Got> Next(std::string& line);
+  base::Result<Got> Next(std::string& line);
   // The number of the line last returned (or found too long), from 1.
   std::size_t line_number() const { return line_number_; }
 
@@ -62,7 +62,7 @@ class LineReader {
   bool at_end_ = false;
   bool after_cr_ = false;  // the last line ended with a CR: an LF right after it belongs to it
   std::size_t line_number_ = 0;
-  platform::Status status_;
+  base::Status status_;
 };
 
 // The lines of a list file up to where the list ends, decoded, and what reading them found.
@@ -81,8 +81,8 @@ struct ListLines {
 // Reads lines until the list ends: an empty line where a record begins, the end of the file, a
 // line longer than kMaxLineBytes, or the entry after `max_entries` complete ones. Whether the
 // lines are UTF-8 is judged on the lines read, so the bytes after the list never matter.
-platform::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
-                                          std::size_t max_entries);
+base::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
+                                      std::size_t max_entries);
 
 // Removes leading and trailing space characters (tabs and other blanks stay).
 std::string TrimSpaces(std::string_view text);

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "app/list_file_format.h"
+#include "base/escape_text.h"
 #include "pipeline/build_database.h"
-#include "platform/escape_text.h"
 #include "tables/documents_table.h"
 
 namespace app {
 namespace {
 
+using base::Status;
 using list_file::ListLines;
 using list_file::Record;
 using platform::MessageIcon;
-using platform::Status;
 
 constexpr std::string_view kFileNotFoundTitle = "File Not Found!";
 constexpr std::string_view kBadDocumentSet = "문서 묶음 정보가 잘못되었습니다.";
@@ -25,14 +25,14 @@ constexpr std::string_view kDocumentSetIdSuffix = "999";
 // For a list that was not valid UTF-8: where it stopped being UTF-8, and how it was read.
 std::string CodePageHint(const ListLines& list, const platform::CodePage& code_page) {
   if (list.utf8) return std::string();
-  return "\r\n(목록 파일이 UTF-8이 아니어서 " + platform::MessageText(code_page.Name()) +
+  return "\r\n(목록 파일이 UTF-8이 아니어서 " + base::MessageText(code_page.Name()) +
          " 코드 페이지로 읽었습니다: " + std::to_string(list.invalid_line) + "번째 줄의 " +
          std::to_string(list.invalid_byte) + "번째 바이트가 UTF-8이 아닙니다.)";
 }
 
 Status FileNotFound(platform::Messages& messages, const std::string& path,
                     const std::string& hint = std::string()) {
-  messages.Show(platform::MessageText(path) + hint, std::string(kFileNotFoundTitle),
+  messages.Show(base::MessageText(path) + hint, std::string(kFileNotFoundTitle),
                 MessageIcon::kWarning);
   return Status::Failed(path + ": file not found");
 }
@@ -43,9 +43,8 @@ Status Refuse(platform::Messages& messages, const std::string& text, const std::
 }
 
 // The lines of the list file at `path`, read in one pass up to where the list ends.
-platform::Result<ListLines> ReadLines(const std::string& path, platform::Services& services) {
-  platform::Result<std::unique_ptr<platform::ReadableFile>> file =
-      services.files.OpenForReading(path);
+base::Result<ListLines> ReadLines(const std::string& path, platform::Services& services) {
+  base::Result<std::unique_ptr<platform::ReadableFile>> file = services.files.OpenForReading(path);
   if (!file.ok()) return file.status();
   platform::ReadableFile& readable = **file;
   list_file::LineReader reader(
@@ -55,16 +54,16 @@ platform::Result<ListLines> ReadLines(const std::string& path, platform::Service
 
 }  // namespace
 
-Status ReadListFile(const std::string& path, pipeline::AppState& state,
-                    platform::Services& services) {
+Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
+                        platform::Services& services) {
   if (!services.files.IsFile(path)) return FileNotFound(services.messages, path);
-  platform::Result<ListLines> list = ReadLines(path, services);
+  base::Result<ListLines> list = ReadLines(path, services);
   if (!list.ok()) {
-    if (list.status().code() == platform::StatusCode::kNotFound) {
+    if (list.status().code() == base::StatusCode::kNotFound) {
       return FileNotFound(services.messages, path);
     }
     return Refuse(services.messages,
-                  "목록 파일을 읽을 수 없습니다: " + platform::MessageText(list.status().message()),
+                  "목록 파일을 읽을 수 없습니다: " + base::MessageText(list.status().message()),
                   list.status().message());
   }
   const std::string hint = CodePageHint(*list, services.code_page);
@@ -81,10 +80,10 @@ Status ReadListFile(const std::string& path, pipeline::AppState& state,
                                MessageIcon::kWarning);
         return Status::Failed("the document-set lines are wrong");
       case Record::Kind::kDocumentSet:
-        state.DocSetActive = true;
-        state.DocSetName = record.name;
-        state.DocSetDesc = record.description;
-        state.DocSetId =
+        state.doc_set_active = true;
+        state.doc_set_name = record.name;
+        state.doc_set_desc = record.description;
+        state.doc_set_id =
             platform::FormatTimestamp(services.clock.Now()) + std::string(kDocumentSetIdSuffix);
         break;
       case Record::Kind::kCutShortEntry:
@@ -112,7 +111,7 @@ Status ReadListFile(const std::string& path, pipeline::AppState& state,
   }
   if (list->too_long_line != 0 && ran_out) {
     return Refuse(services.messages,
-                  "목록 파일 " + platform::MessageText(path) + "의 " +
+                  "목록 파일 " + base::MessageText(path) + "의 " +
                       std::to_string(list->too_long_line) + "번째 줄이 너무 깁니다. 한 줄은 " +
                       std::to_string(list_file::kMaxLineBytes) + "바이트까지 쓸 수 있습니다.",
                   path + ": line " + std::to_string(list->too_long_line) + " is longer than " +

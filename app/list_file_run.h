@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <string>
 
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "platform/services.h"
-#include "platform/status.h"
 
 namespace app {
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxEntries = 32'767;
 // shown, nothing touched) when the file holds no complete entry; kFailed when a message stopped
 // the run or the build failed. Nothing is built, created or deleted unless every entry's document
 // exists and the document-set lines are sound.
-platform::Status ReadListFile(const std::string& path, pipeline::AppState& state,
+base::Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
                               platform::Services& services);
 
 }  // namespace app

@@ -59,7 +59,7 @@ int Run(const std::vector<std::string>& words, int argc, platform::NativeArgumen
   const std::optional<int> answered = app::AnswerInformationOption(argument_text, std::cout);
   if (answered) return *answered;
   platform::InstallInterruptHandlers();
-  const platform::Result<std::size_t> threads = app::CompressionThreadsOfThisProcess();
+  const base::Result<std::size_t> threads = app::CompressionThreadsOfThisProcess();
   if (!threads.ok()) {
     std::cerr << "Marvok: " << threads.status().message() << "\n";
     return app::kExitFailed;
@@ -85,9 +85,9 @@ int Run(const std::vector<std::string>& words, int argc, platform::NativeArgumen
   };
 
   pipeline::AppState state;
-  state.CompressionThreads = *threads;
-  state.WinePrefix = system.wine_prefix;
-  state.WineLoader = system.wine_loader;
+  state.compression_threads = *threads;
+  state.wine_prefix = system.wine_prefix;
+  state.wine_loader = system.wine_loader;
   return app::StartProgram(argument_text, state, services, resolve, run_window, std::cerr);
 }
 

@@ -12,15 +12,15 @@ bool OptionIsTrue(std::string_view stored) {
 }
 
 void LoadOptions(pipeline::AppState& state, platform::SettingsStore& settings) {
-  state.DocSetActive = false;
+  state.doc_set_active = false;
   const std::string section(settings::kOptionSection);
   auto option = [&](std::string_view key) {
     return OptionIsTrue(settings.Read(section, std::string(key), "True"));
   };
-  state.Compress = option(settings::kCompressKey);
-  state.ShowSplash = option(settings::kShowSplashKey);
-  state.OmitExtension = option(settings::kOmitExtensionKey);
-  state.ConvertUtf8 = option(settings::kConvertUtf8Key);
+  state.compress = option(settings::kCompressKey);
+  state.show_splash = option(settings::kShowSplashKey);
+  state.omit_extension = option(settings::kOmitExtensionKey);
+  state.convert_utf8 = option(settings::kConvertUtf8Key);
 }
 
 }  // namespace app

@@ -13,8 +13,8 @@ namespace app {
 // A stored option is false exactly when its upper-case form is "FALSE".
 bool OptionIsTrue(std::string_view stored);
 
-// DocSetActive = false, then Compress, ShowSplash, OmitExtension and ConvertUtf8 from the store
-// (default "True"). Reads only.
+// doc_set_active = false, then compress, show_splash, omit_extension and convert_utf8 from the
+// stored Compress, ShowSplash, OmitExtension and ConvertUtf8 (default "True"). Reads only.
 void LoadOptions(pipeline::AppState& state, platform::SettingsStore& settings);
 
 }  // namespace app

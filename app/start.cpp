@@ -9,9 +9,9 @@ namespace app {
 
 using pipeline::RunMode;
 
-int ExitStatus(const platform::Status& status) {
+int ExitStatus(const base::Status& status) {
   if (status.ok()) return kExitOk;
-  if (status.code() == platform::StatusCode::kInvalidInput) return kExitUsage;
+  if (status.code() == base::StatusCode::kInvalidInput) return kExitUsage;
   return kExitFailed;
 }
 
@@ -28,36 +28,34 @@ int StartProgram(const std::string& argument_text, pipeline::AppState& state,
                  platform::Services& services, const WindowsPathResolver& resolve,
                  const WindowRunner& run_window, std::ostream& err) {
   LoadOptions(state, services.settings);
-  // The device manager check runs before any work in every mode. The window's mode runs it inside
+  // The PC manager check runs before any work in every mode. The window's mode runs it inside
   // the window system, so that its input box and message are windows, not lines on a terminal.
   const RunMode mode = PickRunMode(argument_text);
-  if (mode == RunMode::Interactive) {
-    state.Mode = mode;
+  if (mode == RunMode::kInteractive) {
+    state.mode = mode;
     return run_window(state, services, [&resolve, &state](platform::Services& window_services) {
-      const platform::Result<std::string> found =
-          CheckDeviceManagerDirectory(window_services, resolve);
-      if (found.ok()) state.DeviceManagerDir = *found;
+      const base::Result<std::string> found = CheckPcManagerDirectory(window_services, resolve);
+      if (found.ok()) state.pc_manager_dir = *found;
       return found.ok();
     });
   }
-  const platform::Result<std::string> found = CheckDeviceManagerDirectory(services, resolve);
+  const base::Result<std::string> found = CheckPcManagerDirectory(services, resolve);
   if (!found.ok()) return ExitStatus(found.status());
-  state.DeviceManagerDir = *found;
+  state.pc_manager_dir = *found;
 
-  state.Mode = mode;
-  platform::Status done;
-  switch (state.Mode) {
-    case RunMode::Interactive:
+  state.mode = mode;
+  base::Status done;
+  switch (state.mode) {
+    case RunMode::kInteractive:
       break;  // handled above
-    case RunMode::ListFile:
-      done = ReadListFile(ListFilePath(argument_text), state, services);
+    case RunMode::kListFile:
+      done = RunListFileBatch(ListFilePath(argument_text), state, services);
       break;
-    case RunMode::CommandLine:
+    case RunMode::kCommandLine:
       done = RunCommandLineBatch(argument_text, state, services);
       break;
   }
-  if (done.code() == platform::StatusCode::kInvalidInput)
-    err << done.message() << "\n" << UsageText();
+  if (done.code() == base::StatusCode::kInvalidInput) err << done.message() << "\n" << UsageText();
   return ExitStatus(done);
 }
 

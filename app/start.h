@@ -1,6 +1,6 @@
 #pragma once
 
-// The start routine: options, the device manager directory check, the run mode and its work, and
+// The start routine: options, the PC manager directory check, the run mode and its work, and
 // the one mapping from a run's Status to the process exit status.
 
 #include <functional>
@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/device_manager_check.h"
+#include "app/pc_manager_check.h"
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "platform/services.h"
-#include "platform/status.h"
 
 namespace app {
 
@@ -20,7 +20,7 @@ inline constexpr int kExitFailed = 1;  // a message stopped the run, or a docume
 inline constexpr int kExitUsage = 2;   // the command line or list file named no complete document
 
 // Ok: 0; kInvalidInput (no complete document named): 2; any other failure: 1.
-int ExitStatus(const platform::Status& status);
+int ExitStatus(const base::Status& status);
 
 // How to give documents on the command line, for standard error.
 std::string_view UsageText();

@@ -4,13 +4,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/escape_text.h"
+#include "base/escape_text.h"
 
 namespace app {
 namespace {
 
+using base::Status;
 using platform::MessageIcon;
-using platform::Status;
 
 constexpr std::string_view kProgramEnds = "\r\n프로그램을 종료합니다.";
 
@@ -40,7 +40,7 @@ bool PlatformCanOpen(std::string_view entry, const EnvironmentLookup& environmen
 Status CheckCodePage(const platform::CodePage& code_page, platform::Messages& messages) {
   const platform::CodePageFault fault = code_page.Fault();
   if (fault == platform::CodePageFault::kNone) return Status::Ok();
-  const std::string value = platform::MessageText(code_page.Name());
+  const std::string value = base::MessageText(code_page.Name());
   std::string text = "환경 변수 MARVOK_CODEPAGE의 값 \"" + value + "\"은(는) 쓸 수 없습니다: ";
   text += fault == platform::CodePageFault::kUnknownEncoding
               ? "iconv가 알지 못하는 인코딩입니다."
@@ -69,7 +69,7 @@ Status CheckSettingsFile(const std::string& path, platform::Messages& messages) 
       return Status::Ok();
     }
   }
-  messages.Show("설정 파일 " + platform::MessageText(path) + "을(를) 읽지 않습니다: " + reason +
+  messages.Show("설정 파일 " + base::MessageText(path) + "을(를) 읽지 않습니다: " + reason +
                     ".\r\n기본 설정으로 실행하며, 이번 실행에서는 설정을 저장하지 않습니다.",
                 platform::kErrorTitle, MessageIcon::kWarning);
   return Status::Failed("the settings file " + path + " is not used");

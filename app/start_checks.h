@@ -7,15 +7,15 @@
 #include <functional>
 #include <string>
 
+#include "base/status.h"
 #include "platform/code_page.h"
 #include "platform/messages.h"
-#include "platform/status.h"
 
 namespace app {
 
 // Ok when the code page can write the tables. Otherwise the message, naming MARVOK_CODEPAGE and
 // its value, has been shown and the result is kFailed.
-platform::Status CheckCodePage(const platform::CodePage& code_page, platform::Messages& messages);
+base::Status CheckCodePage(const platform::CodePage& code_page, platform::Messages& messages);
 
 // A settings file larger than this is not read.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;
@@ -24,7 +24,7 @@ inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;
 // kMaxSettingsFileBytes. Otherwise (a FIFO, a device, a directory, a file too large) the message
 // has been shown and the result is kFailed: the caller then uses the defaults and never writes the
 // file in this run. Looked up with stat, so nothing is opened.
-platform::Status CheckSettingsFile(const std::string& path, platform::Messages& messages);
+base::Status CheckSettingsFile(const std::string& path, platform::Messages& messages);
 
 // The value of an environment variable, or null when it is not set.
 using EnvironmentLookup = std::function<const char*(const char*)>;
@@ -35,11 +35,11 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 bool WindowCanOpen(const EnvironmentLookup& environment);
 
 // Shows that no window can be opened and how to build without one; kFailed.
-platform::Status RefuseWindow(platform::Messages& messages);
+base::Status RefuseWindow(platform::Messages& messages);
 
 // Shows that this build (Windows, where the window's toolkit is not at hand) has no window and
 // names the batch forms; kFailed. Printed on standard error like every batch message: a message
 // box could wait for a click on a machine with no desktop.
-platform::Status RefuseWindowInThisBuild(platform::Messages& messages);
+base::Status RefuseWindowInThisBuild(platform::Messages& messages);
 
 }  // namespace app

@@ -139,9 +139,9 @@ struct QuietServices : platform::Messages,
   void ShowStatus(const std::string&) override {}
   platform::LocalTime Now() override { return {2000, 7, 15, 14, 30, 5}; }
   void Sleep(std::chrono::milliseconds) override {}
-  platform::Status Start(const std::string&, const std::vector<std::string>&,
-                         const platform::EnvironmentVariables&) override {
-    return platform::Status::Ok();
+  base::Status Start(const std::string&, const std::vector<std::string>&,
+                     const platform::EnvironmentVariables&) override {
+    return base::Status::Ok();
   }
   std::optional<platform::RegistryValue> Read(platform::RegistryRoot, const std::string&,
                                               const std::string&) override {
@@ -150,8 +150,8 @@ struct QuietServices : platform::Messages,
   std::string Read(const std::string&, const std::string&, const std::string& d) override {
     return d;
   }
-  platform::Status Write(const std::string&, const std::string&, const std::string&) override {
-    return platform::Status::Ok();
+  base::Status Write(const std::string&, const std::string&, const std::string&) override {
+    return base::Status::Ok();
   }
 };
 
@@ -167,17 +167,17 @@ void BM_Pieces(benchmark::State& state) {
   platform::Services services{files, code_page, compressor, quiet, quiet,
                               quiet, quiet,     quiet,      quiet};
   pipeline::AppState app_state;
-  app_state.Mode = pipeline::RunMode::ListFile;
-  app_state.Compress = compress;
-  app_state.CompressionThreads = threads;
+  app_state.mode = pipeline::RunMode::kListFile;
+  app_state.compress = compress;
+  app_state.compression_threads = threads;
   const std::string parts = Work().dir + "DOCPARTS.CVD";
 
   for (auto _ : state) {
     const auto start = Clock::now();
     tables::PartsIdCounter parts_ids;
     pipeline::BuildResults results;
-    const platform::Status s = pipeline::BuildPartsTable({Work().document}, parts, app_state,
-                                                         parts_ids, services, results);
+    const base::Status s = pipeline::BuildPartsTable({Work().document}, parts, app_state, parts_ids,
+                                                     services, results);
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;
@@ -241,16 +241,16 @@ void BM_Utf8Pieces(benchmark::State& state) {
   platform::Services services{files, code_page, compressor, quiet, quiet,
                               quiet, quiet,     quiet,      quiet};
   pipeline::AppState app_state;
-  app_state.Mode = pipeline::RunMode::ListFile;
-  app_state.Compress = false;
-  app_state.ConvertUtf8 = convert;
+  app_state.mode = pipeline::RunMode::kListFile;
+  app_state.compress = false;
+  app_state.convert_utf8 = convert;
   const std::string parts = Work().dir + "DOCPARTS.CVD";
   for (auto _ : state) {
     const auto start = Clock::now();
     tables::PartsIdCounter parts_ids;
     pipeline::BuildResults results;
-    const platform::Status s = pipeline::BuildPartsTable({Work().utf8_document}, parts, app_state,
-                                                         parts_ids, services, results);
+    const base::Status s = pipeline::BuildPartsTable({Work().utf8_document}, parts, app_state,
+                                                     parts_ids, services, results);
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;

@@ -68,7 +68,7 @@ int Dump(const std::vector<std::string>& options, const std::vector<std::string>
     err << "cvdtool: " << bytes.status().message() << "\n";
     return kExitProblem;
   }
-  const platform::Status s = WriteDump(
+  const base::Status s = WriteDump(
       *bytes, path, Has(options, "--json") ? DumpFormat::kJson : DumpFormat::kText, code_page, out);
   if (!s.ok()) {
     err << "cvdtool: " << s.message() << "\n";

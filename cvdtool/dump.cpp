@@ -20,11 +20,11 @@ using tables::FieldType;
 
 std::string TypeName(FieldType type) {
   switch (type) {
-    case FieldType::TYPE_INT32:
+    case FieldType::kInt32:
       return "INT32";
-    case FieldType::TYPE_TEXT:
+    case FieldType::kText:
       return "TEXT";
-    case FieldType::TYPE_BINARY:
+    case FieldType::kBinary:
       return "BINARY";
   }
   return "?";
@@ -37,11 +37,11 @@ std::string Decoded(const tables::Bytes& data, const platform::CodePage& code_pa
 
 std::string CellText(const tables::FieldValue& field, const platform::CodePage& code_page) {
   switch (field.type) {
-    case FieldType::TYPE_INT32:
+    case FieldType::kInt32:
       return std::to_string(field.int_value);
-    case FieldType::TYPE_TEXT:
+    case FieldType::kText:
       return Printable(Decoded(field.data, code_page));
-    case FieldType::TYPE_BINARY:
+    case FieldType::kBinary:
       return std::to_string(field.data.size()) + " bytes \"" + Preview(field.data) + "\"";
   }
   return "";
@@ -123,7 +123,7 @@ void WriteText(TableStream& stream, bool strict, const std::string& label, std::
   std::vector<std::string> header = {"#", "offset"};
   for (const tables::SchemaField& field : table.schema) {
     header.push_back(NameText(field.name));
-    right.push_back(field.type == FieldType::TYPE_INT32);
+    right.push_back(field.type == FieldType::kInt32);
   }
   Columns columns(std::move(right));
   columns.Measure(header);
@@ -177,13 +177,13 @@ void WriteJson(TableStream& stream, bool strict, const std::string& label, std::
       std::string key = table.schema[i].name;
       if (fields.contains(key)) key.append("#").append(std::to_string(field.id));  // repeated
       switch (field.type) {
-        case FieldType::TYPE_INT32:
+        case FieldType::kInt32:
           fields[key] = field.int_value;
           break;
-        case FieldType::TYPE_TEXT:
+        case FieldType::kText:
           fields[key] = Decoded(field.data, code_page);
           break;
-        case FieldType::TYPE_BINARY:
+        case FieldType::kBinary:
           fields[key] = {{"length", field.data.size()}, {"preview", Preview(field.data)}};
           break;
       }
@@ -199,16 +199,15 @@ void WriteJson(TableStream& stream, bool strict, const std::string& label, std::
 
 }  // namespace
 
-platform::Status WriteDump(std::span<const std::uint8_t> bytes, const std::string& label,
-                           DumpFormat format, const platform::CodePage& code_page,
-                           std::ostream& out) {
+base::Status WriteDump(std::span<const std::uint8_t> bytes, const std::string& label,
+                       DumpFormat format, const platform::CodePage& code_page, std::ostream& out) {
   auto stream = TableStream::Open(bytes);
-  if (!stream.ok()) return platform::Status::InvalidInput(label + ": " + stream.status().message());
+  if (!stream.ok()) return base::Status::InvalidInput(label + ": " + stream.status().message());
   // A first pass checks every record before anything is written.
   std::size_t records = 0;
   const auto count = [&records](std::size_t, const tables::Record&) { ++records; };
   bool strict = true;
-  platform::Status checked = stream->ForEach(true, count);
+  base::Status checked = stream->ForEach(true, count);
   if (!checked.ok()) {
     // A parts table whose build stopped at an unreadable document keeps the count 0 it was
     // written with; it is still a table the program writes, so it is shown.
@@ -216,7 +215,7 @@ platform::Status WriteDump(std::span<const std::uint8_t> bytes, const std::strin
     strict = false;
     if (stream->header().name != tables::kPartsTableName || stream->header().record_count != 0 ||
         !stream->ForEach(false, count).ok()) {
-      return platform::Status::InvalidInput(label + ": " + checked.message());
+      return base::Status::InvalidInput(label + ": " + checked.message());
     }
   }
   if (format == DumpFormat::kJson) {
@@ -224,14 +223,13 @@ platform::Status WriteDump(std::span<const std::uint8_t> bytes, const std::strin
   } else {
     WriteText(*stream, strict, label, bytes.size(), records, code_page, out);
   }
-  return platform::Status::Ok();
+  return base::Status::Ok();
 }
 
-platform::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes,
-                                        const std::string& label, DumpFormat format,
-                                        const platform::CodePage& code_page) {
+base::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes, const std::string& label,
+                                    DumpFormat format, const platform::CodePage& code_page) {
   std::ostringstream out;
-  platform::Status s = WriteDump(bytes, label, format, code_page, out);
+  base::Status s = WriteDump(bytes, label, format, code_page, out);
   if (!s.ok()) return s;
   return out.str();
 }

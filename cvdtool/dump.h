@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
+#include "base/status.h"
 #include "platform/code_page.h"
-#include "platform/status.h"
 
 namespace cvdtool {
 
@@ -18,15 +18,13 @@ enum class DumpFormat { kText, kJson };
 // records. Texts are decoded from the ANSI code page; binary data shows as its length and a short
 // escaped preview. `label` names the file in the output. A file that is not a valid table is
 // kInvalidInput, naming the offset and what was expected there.
-platform::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes,
-                                        const std::string& label, DumpFormat format,
-                                        const platform::CodePage& code_page);
+base::Result<std::string> DumpTable(std::span<const std::uint8_t> bytes, const std::string& label,
+                                    DumpFormat format, const platform::CodePage& code_page);
 
 // The same, written to `out` as it is made: the file is checked first (nothing is written when it
 // is not a valid table), then printed record by record, so a large table costs no more memory
 // than its bytes.
-platform::Status WriteDump(std::span<const std::uint8_t> bytes, const std::string& label,
-                           DumpFormat format, const platform::CodePage& code_page,
-                           std::ostream& out);
+base::Status WriteDump(std::span<const std::uint8_t> bytes, const std::string& label,
+                       DumpFormat format, const platform::CodePage& code_page, std::ostream& out);
 
 }  // namespace cvdtool

@@ -22,14 +22,14 @@ using tables::Table;
 
 constexpr std::size_t kMaxNameBytes = 200;  // leaves room for " (n)" below NAME_MAX
 
-platform::Result<Table> LoadTable(platform::FileSystem& files, const std::string& dir,
-                                  std::string_view file, std::string_view name,
-                                  std::span<const tables::FieldDescriptor> schema) {
+base::Result<Table> LoadTable(platform::FileSystem& files, const std::string& dir,
+                              std::string_view file, std::string_view name,
+                              std::span<const tables::FieldDescriptor> schema) {
   auto bytes = ReadFileBytes(files, files.JoinPath(dir, std::string(file)));
   if (!bytes.ok()) return bytes.status();
   auto table = ParseKnownTable(*bytes, name, schema);
   if (!table.ok())
-    return platform::Status::InvalidInput(std::string(file) + ": " + table.status().message());
+    return base::Status::InvalidInput(std::string(file) + ": " + table.status().message());
   return table;
 }
 
@@ -180,7 +180,7 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
     }
 
     const std::string name = UniqueName(SafeFileName(title), taken);
-    const platform::Status written = (*out)->WriteNewFile(name, text);
+    const base::Status written = (*out)->WriteNewFile(name, text);
     if (!written.ok()) {
       report.errors.push_back(label + ": " + written.message());
       continue;

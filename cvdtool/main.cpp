@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/escape_text.h"
 #include "cvdtool/cli.h"
-#include "platform/escape_text.h"
 #include "platform/system_services.h"
 
 namespace {
@@ -18,7 +18,7 @@ int Main(int argc, platform::NativeArgument* argv) {
     platform::SystemServices system = platform::MakeSystemServices();
     const platform::CodePage& code_page = *system.code_page;
     if (code_page.Fault() != platform::CodePageFault::kNone) {
-      std::cerr << "cvdtool: MARVOK_CODEPAGE=" << platform::MessageText(code_page.Name()) << ": "
+      std::cerr << "cvdtool: MARVOK_CODEPAGE=" << base::MessageText(code_page.Name()) << ": "
                 << (code_page.Fault() == platform::CodePageFault::kUnknownEncoding
                         ? "iconv does not know this encoding"
                         : "this encoding does not keep ASCII as single bytes")

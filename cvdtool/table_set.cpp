@@ -8,8 +8,8 @@
 
 namespace cvdtool {
 
-using platform::Result;
-using platform::Status;
+using base::Result;
+using base::Status;
 
 Result<tables::Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path) {
   if (!files.IsFile(path)) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "platform/file_system.h"
-#include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
 #include "tables/table_reader.h"
@@ -21,17 +21,17 @@ namespace cvdtool {
 
 // The whole file at `path`; kNotFound when nothing is there, kInvalidInput when something other
 // than a regular file is.
-platform::Result<tables::Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path);
+base::Result<tables::Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path);
 
 // Ok when the table's name and schema are exactly the given ones; otherwise names the offset.
-platform::Status CheckKnownHeader(const tables::Table& table, std::string_view table_name,
-                                  std::span<const tables::FieldDescriptor> schema);
+base::Status CheckKnownHeader(const tables::Table& table, std::string_view table_name,
+                              std::span<const tables::FieldDescriptor> schema);
 
 // The table in `bytes` when it is the named table with exactly the given schema. The record count
 // is not required to match the records present: callers compare it themselves.
-platform::Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
-                                                std::string_view table_name,
-                                                std::span<const tables::FieldDescriptor> schema);
+base::Result<tables::Table> ParseKnownTable(std::span<const std::uint8_t> bytes,
+                                            std::string_view table_name,
+                                            std::span<const tables::FieldDescriptor> schema);
 
 // Field lookups. REQUIRES: the table has the field (its schema was checked).
 std::int32_t IntField(const tables::Table& table, const tables::Record& record,
@@ -44,6 +44,6 @@ const tables::Bytes& DataField(const tables::Table& table, const tables::Record&
 
 // Inflates a zlib stream (RFC 1950) that must end exactly at the end of `data` and give at most
 // `limit` bytes.
-platform::Result<tables::Bytes> InflatePiece(std::span<const std::uint8_t> data, std::size_t limit);
+base::Result<tables::Bytes> InflatePiece(std::span<const std::uint8_t> data, std::size_t limit);
 
 }  // namespace cvdtool

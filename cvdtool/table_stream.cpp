@@ -5,9 +5,9 @@
 
 namespace cvdtool {
 
-using platform::Status;
+using base::Status;
 
-platform::Result<TableStream> TableStream::Open(std::span<const std::uint8_t> bytes) {
+base::Result<TableStream> TableStream::Open(std::span<const std::uint8_t> bytes) {
   // The header alone: the field count says where it ends; anything shorter or odd is left to the
   // table reader, whose message names the offset.
   std::size_t header_end = bytes.size();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/status.h"
+#include "base/status.h"
 #include "tables/table_reader.h"
 
 namespace cvdtool {
@@ -17,7 +17,7 @@ class TableStream {
  public:
   // The table's name, schema and stored record count (no records). REQUIRES: `bytes` outlive the
   // stream.
-  static platform::Result<TableStream> Open(std::span<const std::uint8_t> bytes);
+  static base::Result<TableStream> Open(std::span<const std::uint8_t> bytes);
 
   // Name, schema and stored record count; `records` stays empty.
   const tables::Table& header() const { return header_; }
@@ -29,12 +29,12 @@ class TableStream {
   // Back to the first record.
   void Rewind() { position_ = first_; }
   // Parses the record at position() into `record` (its buffers are reused). REQUIRES: !at_end().
-  platform::Status Next(tables::Record& record);
+  base::Status Next(tables::Record& record);
 
   // Reads every record as tables::ParseTable would (checking the stored count when
   // `require_count_match`), calling `each` for each record; the first problem is the result.
   template <typename Each>
-  platform::Status ForEach(bool require_count_match, Each each);
+  base::Status ForEach(bool require_count_match, Each each);
 
  private:
   TableStream(std::span<const std::uint8_t> bytes, tables::Table header, std::size_t position)
@@ -47,27 +47,27 @@ class TableStream {
 };
 
 template <typename Each>
-platform::Status TableStream::ForEach(bool require_count_match, Each each) {
+base::Status TableStream::ForEach(bool require_count_match, Each each) {
   position_ = first_;
   tables::Record record;
   const auto stated = static_cast<std::size_t>(header_.record_count);
   std::size_t read = 0;
   while (!at_end() && (!require_count_match || read < stated)) {
-    platform::Status s = Next(record);
+    base::Status s = Next(record);
     if (!s.ok()) return s;
     each(read, record);
     ++read;
   }
   if (require_count_match && read < stated) {
-    return platform::Status::InvalidInput("offset " + std::to_string(position_) +
-                                          ": expected record " + std::to_string(read + 1) + " of " +
-                                          std::to_string(stated) + ", found the end of the file");
+    return base::Status::InvalidInput("offset " + std::to_string(position_) + ": expected record " +
+                                      std::to_string(read + 1) + " of " + std::to_string(stated) +
+                                      ", found the end of the file");
   }
   if (require_count_match && !at_end()) {
     return tables::TrailingBytesFailure(tables::ByteReader(bytes_, position_), header_.schema,
                                         stated);
   }
-  return platform::Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace cvdtool

@@ -1,6 +1,6 @@
 #include "cvdtool/text.h"
 
-#include "platform/escape_text.h"
+#include "base/escape_text.h"
 
 namespace cvdtool {
 
@@ -15,18 +15,18 @@ bool IsWide(char32_t cp) {
 
 }  // namespace
 
-std::string Printable(std::string_view utf8) { return platform::EscapeText(utf8, {.utf8 = true}); }
+std::string Printable(std::string_view utf8) { return base::EscapeText(utf8, {.utf8 = true}); }
 
-std::string PrintablePath(std::string_view utf8) { return platform::MessageText(utf8); }
+std::string PrintablePath(std::string_view utf8) { return base::MessageText(utf8); }
 
 std::string Preview(std::span<const std::uint8_t> bytes, std::size_t max_bytes) {
-  return platform::EscapeText(
+  return base::EscapeText(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
       {.escape_quote = true, .max_bytes = max_bytes});
 }
 
 std::string NameText(std::string_view name) {
-  return platform::EscapeText(name, {.escape_quote = true});
+  return base::EscapeText(name, {.escape_quote = true});
 }
 
 std::size_t DisplayWidth(std::string_view utf8) {

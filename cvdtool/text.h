@@ -1,7 +1,7 @@
 #pragma once
 
 // Texts as cvdtool shows them: control characters escaped, binary data previewed (both through
-// platform::EscapeText), and the width a text takes on a terminal, for aligned columns.
+// base::EscapeText), and the width a text takes on a terminal, for aligned columns.
 
 #include <cstddef>
 #include <cstdint>

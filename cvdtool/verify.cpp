@@ -117,7 +117,7 @@ class Checker {
             std::span<const tables::FieldDescriptor> schema, bool required) {
     auto bytes = ReadFileBytes(files_, files_.JoinPath(dir_, std::string(file)));
     if (!bytes.ok()) {
-      if (bytes.status().code() == platform::StatusCode::kNotFound) {
+      if (bytes.status().code() == base::StatusCode::kNotFound) {
         if (required) Problem([&] { return std::string(file) + ": missing"; });
       } else {
         Problem([&] { return std::string(file) + ": " + bytes.status().message(); });
@@ -127,7 +127,7 @@ class Checker {
     if (file == tables::kDocumentSetFileName) docset_present_ = true;
     loaded.bytes = std::move(*bytes);
     auto stream = TableStream::Open(loaded.bytes);
-    platform::Status s =
+    base::Status s =
         stream.ok() ? CheckKnownHeader(stream->header(), table_name, schema) : stream.status();
     std::size_t records = 0;
     if (s.ok()) s = stream->ForEach(false, [&records](std::size_t, const Record&) { ++records; });

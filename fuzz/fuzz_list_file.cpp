@@ -27,14 +27,14 @@ class AsciiCodePage : public platform::CodePage {
 };
 
 // The lines of `bytes` as the streaming reader gives them, reading `read_size` bytes at a time.
-platform::Result<app::list_file::ListLines> Stream(std::string_view bytes, std::size_t read_size,
-                                                   const platform::CodePage& code_page) {
+base::Result<app::list_file::ListLines> Stream(std::string_view bytes, std::size_t read_size,
+                                               const platform::CodePage& code_page) {
   std::size_t pos = 0;
   app::list_file::LineReader reader([&](std::span<std::uint8_t> buffer) {
     const std::size_t n = std::min({read_size, buffer.size(), bytes.size() - pos});
     std::copy_n(bytes.data() + pos, n, buffer.data());
     pos += n;
-    return platform::Result<std::size_t>(n);
+    return base::Result<std::size_t>(n);
   });
   return app::list_file::ReadListLines(reader, code_page, 40);
 }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const pipeline::RunMode mode = app::PickRunMode(text);
-  if (mode == pipeline::RunMode::ListFile && app::ListFilePath(text).size() + 3 != size) {
+  if (mode == pipeline::RunMode::kListFile && app::ListFilePath(text).size() + 3 != size) {
     __builtin_trap();
   }
   std::size_t slashes = 0;

@@ -16,7 +16,7 @@ struct Services;
 
 namespace pipeline {
 
-enum class RunMode { Interactive = 0, CommandLine = 1, ListFile = 2 };
+enum class RunMode { kInteractive = 0, kCommandLine = 1, kListFile = 2 };
 
 // What the main window shows of the totals and of a build; absent in the batch modes.
 class DocumentListView {
@@ -34,36 +34,36 @@ class DocumentListView {
 };
 
 struct AppState {
-  RunMode Mode = RunMode::Interactive;
+  RunMode mode = RunMode::kInteractive;
 
-  bool Compress = true;
+  bool compress = true;
   // Worker threads that compress a build's pieces; 1 (or 0): none, the reading thread compresses.
-  std::size_t CompressionThreads = 1;
-  bool ShowSplash = true;
-  bool OmitExtension = true;
+  std::size_t compression_threads = 1;
+  bool show_splash = true;
+  bool omit_extension = true;
   // A document in valid UTF-8 that is not plain ASCII is converted to the code page before it is
   // cut.
-  bool ConvertUtf8 = true;
+  bool convert_utf8 = true;
 
-  bool DocSetActive = false;
-  std::string DocSetName;
-  std::string DocSetDesc;
-  std::string DocSetId;
+  bool doc_set_active = false;
+  std::string doc_set_name;
+  std::string doc_set_desc;
+  std::string doc_set_id;
 
-  std::int32_t TotalOriginalSize = 0;
-  std::int32_t TotalRegisteredSize = 0;
+  std::int32_t total_original_size = 0;
+  std::int32_t total_registered_size = 0;
 
   // Where the install command is looked for when no native one is on the search path: the PC
   // manager's directory that the start-up check found (a local path), the Wine prefix whose
   // registry was read, and the Wine loader that starts a Windows program.
-  std::string DeviceManagerDir;
-  std::string WinePrefix;
-  std::string WineLoader = "wine";
+  std::string pc_manager_dir;
+  std::string wine_prefix;
+  std::string wine_loader = "wine";
 
   // Output paths of the last build; empty until the first build.
-  std::string DocPartsPath;
-  std::string DocsPath;
-  std::string DocSetPath;
+  std::string doc_parts_path;
+  std::string docs_path;
+  std::string doc_set_path;
 
   // The main window's list, in Interactive mode once the window exists; not owned.
   DocumentListView* list_view = nullptr;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/escape_text.h"
 #include "pipeline/compression_pool.h"
 #include "pipeline/hand_off.h"
 #include "pipeline/totals.h"
-#include "platform/escape_text.h"
 #include "tables/document_set_table.h"
 #include "tables/documents_table.h"
 #include "tables/parts_table.h"
@@ -22,9 +22,9 @@
 namespace pipeline {
 namespace {
 
+using base::Status;
 using platform::MessageIcon;
 using platform::Services;
-using platform::Status;
 
 constexpr std::string_view kMakingDocParts = "DOCPARTS.CVD를 만듭니다..";
 constexpr std::string_view kWritingHeader = "CVD 파일 헤더를 작성합니다..";
@@ -54,13 +54,13 @@ void ShowError(Services& services, const Status& status) {
 // a size to register beyond 32 bits) gets no message of its own.
 void ShowSplitFailure(Services& services, const Status& status) {
   switch (status.code()) {
-    case platform::StatusCode::kToolFailed:
+    case base::StatusCode::kToolFailed:
       // The pieces are in memory: the failure is the compressor's own, never the disk's.
       services.messages.Show(std::string(kCompressFailed) + std::string(kCompressorFailed) +
-                                 platform::MessageText(status.message()) + ").",
+                                 base::MessageText(status.message()) + ").",
                              platform::kErrorTitle, MessageIcon::kStop);
       return;
-    case platform::StatusCode::kInvalidInput:
+    case base::StatusCode::kInvalidInput:
       return;
     default:
       ShowError(services, status);
@@ -82,9 +82,9 @@ std::string TemporaryPath(const platform::FileSystem& files, const std::string& 
 }
 
 // Step 1 of a build: where the table files go, ending in the system's separator.
-platform::Result<std::string> OutputDirectory(const AppState& state, platform::FileSystem& files) {
-  if (state.Mode == RunMode::Interactive) return GetTempDirectory(files);
-  platform::Result<std::string> current = files.CurrentDirectory();
+base::Result<std::string> OutputDirectory(const AppState& state, platform::FileSystem& files) {
+  if (state.mode == RunMode::kInteractive) return GetTempDirectory(files);
+  base::Result<std::string> current = files.CurrentDirectory();
   if (!current.ok()) return current.status();
   return files.JoinPath(*current, "");
 }
@@ -97,16 +97,16 @@ std::string DocumentIndexText(std::size_t index) {
   return text;
 }
 
-platform::Result<std::string> GetTempDirectory(platform::FileSystem& files) {
-  platform::Result<std::string> dir = files.ProcessTempDirectory();
+base::Result<std::string> GetTempDirectory(platform::FileSystem& files) {
+  base::Result<std::string> dir = files.ProcessTempDirectory();
   if (!dir.ok()) return dir.status();
   return files.JoinPath(*dir, "");
 }
 
 void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files) {
-  DeleteIfFile(files, state.DocPartsPath);
-  DeleteIfFile(files, state.DocsPath);
-  DeleteIfFile(files, state.DocSetPath);
+  DeleteIfFile(files, state.doc_parts_path);
+  DeleteIfFile(files, state.docs_path);
+  DeleteIfFile(files, state.doc_set_path);
 }
 
 Status BuildPartsTable(const std::vector<std::string>& paths, const std::string& parts_path,
@@ -122,8 +122,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   auto show = [&services](std::string_view text) { services.status.ShowStatus(std::string(text)); };
   auto stopped = [control] { return control != nullptr && control->cancelled(); };
 
-  platform::Result<std::unique_ptr<platform::WritableFile>> created =
-      services.files.Create(parts_path);
+  base::Result<std::unique_ptr<platform::WritableFile>> created = services.files.Create(parts_path);
   if (!created.ok()) {
     ShowError(services, created.status());
     return Status::Failed("cannot create " + parts_path);
@@ -138,7 +137,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     return Status::Failed("cannot write " + parts_path);
   }
 
-  DocumentListView* progress = state.Mode == RunMode::Interactive
+  DocumentListView* progress = state.mode == RunMode::kInteractive
                                    ? state.list_view
                                    : static_cast<DocumentListView*>(nullptr);
   std::uint64_t source_total = 0;
@@ -158,7 +157,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   };
   if (progress != nullptr) {
     for (const std::string& path : paths) {
-      const platform::Result<std::uint64_t> length = services.files.Length(path);
+      const base::Result<std::uint64_t> length = services.files.Length(path);
       if (length.ok()) source_total += *length;
     }
     progress->ShowProgress(0, source_total);
@@ -218,7 +217,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     std::span<const std::uint8_t> data = slot.converted;
     // Without compression a piece counts its source bytes, not the converted ones.
     auto size = static_cast<std::int64_t>(slot.source_bytes);
-    if (state.Compress) {
+    if (state.compress) {
       if (!slot.compressed_length.ok()) {
         fail_document(i, Status::ToolFailed(slot.compressed_length.status().message()));
         return Status::Ok();
@@ -241,14 +240,14 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   };
 
   const std::size_t workers =
-      state.Compress && state.CompressionThreads > 1 ? state.CompressionThreads : 0;
-  CompressionPool pool(services.compressor, state.Compress, workers, deliver);
+      state.compress && state.compression_threads > 1 ? state.compression_threads : 0;
+  CompressionPool pool(services.compressor, state.compress, workers, deliver);
   // Ends the stage at once: earlier documents' messages first, then this one's.
   auto stop_unreadable = [&](const std::string& path, const Status& why) {
     if (!pool.Drain().ok()) return Status::Failed("cannot write " + parts_path);
     // The reason on a line of its own: the system's, or what is wrong with the document.
     services.messages.Show(
-        path + std::string(kUnreadableSuffix) + "\r\n" + platform::MessageText(why.message()),
+        path + std::string(kUnreadableSuffix) + "\r\n" + base::MessageText(why.message()),
         platform::kApplicationTitle, MessageIcon::kStop);
     return Status::Failed(path + ": cannot be read: " + why.message());
   };
@@ -263,15 +262,14 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     show(path + std::string(kProcessingSuffix));
 
     // A UTF-8 document is cut, sized and registered in the code page.
-    const platform::CodePage* utf8_to = state.ConvertUtf8 ? &services.code_page : nullptr;
-    platform::Result<std::unique_ptr<platform::ReadableFile>> opened =
+    const platform::CodePage* utf8_to = state.convert_utf8 ? &services.code_page : nullptr;
+    base::Result<std::unique_ptr<platform::ReadableFile>> opened =
         tables::OpenDocument(services.files, path, utf8_to);
     Status refused = opened.ok() ? Status::Ok() : opened.status();
     bool too_many_pieces = false;
     if (refused.ok() && !tables::FitsThePieceCount((*opened)->length())) {
       // Only a document this long can need too many pieces; it is counted before any is written.
-      const platform::Result<std::size_t> count =
-          tables::CountPieces(services.files, path, utf8_to);
+      const base::Result<std::size_t> count = tables::CountPieces(services.files, path, utf8_to);
       if (!count.ok()) {
         refused = count.status();
       } else if (*count > static_cast<std::size_t>(tables::kMaxPieces)) {
@@ -282,7 +280,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       }
     }
     if (!refused.ok()) {
-      if (refused.code() != platform::StatusCode::kInvalidInput) {
+      if (refused.code() != base::StatusCode::kInvalidInput) {
         return end_stage(stop_unreadable(path, refused));
       }
       // Too large to hold: this document fails, the others are still tried.
@@ -299,10 +297,10 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     Status piece_status;
     while (!d.failed) {
       if (stopped()) return end_stage(Status::Failed("the build was stopped"));
-      platform::Result<PieceSlot*> slot = pool.NextSlot();
+      base::Result<PieceSlot*> slot = pool.NextSlot();
       if (!slot.ok()) return end_stage(slot.status());
       // With workers, the conversion is theirs too; this thread only cuts and copies.
-      const platform::Result<std::size_t> piece =
+      const base::Result<std::size_t> piece =
           workers > 0 ? reader.NextRaw((*slot)->raw) : reader.Next(&(*slot)->converted);
       if (!piece.ok()) {
         piece_status = piece.status();
@@ -318,14 +316,14 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       (*slot)->convert = workers > 0;
       (*slot)->part_id = part_id++;
       (*slot)->source_bytes = *piece;
-      if (state.Compress) show(kCompressing);
+      if (state.compress) show(kCompressing);
       const Status submitted = pool.Submit();
       if (!submitted.ok()) return end_stage(submitted);
     }
     // The progress counts at least the file's bytes, which a converted document's fall short of.
     d.length = std::max<std::uint64_t>(reader.document_bytes(), (*opened)->length());
     if (!piece_status.ok()) {
-      if (piece_status.code() != platform::StatusCode::kInvalidInput) {
+      if (piece_status.code() != base::StatusCode::kInvalidInput) {
         d.failed = true;  // what was handed in of it is dropped
         return end_stage(stop_unreadable(path, piece_status));
       }
@@ -345,7 +343,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       return end_stage(stop_unreadable(path, Status::NotFound("the document is empty")));
     }
     show(kWritingPieces);
-    platform::Result<PieceSlot*> end_mark = pool.NextSlot();
+    base::Result<PieceSlot*> end_mark = pool.NextSlot();
     if (!end_mark.ok()) return end_stage(end_mark.status());
     (*end_mark)->document = i;
     (*end_mark)->end_of_document = true;
@@ -376,7 +374,7 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
 Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
                      Services& services, const BuildControl* control) {
   platform::SilentStatusLine silent;
-  platform::StatusLine& status_line = state.Mode == RunMode::Interactive
+  platform::StatusLine& status_line = state.mode == RunMode::kInteractive
                                           ? services.status
                                           : static_cast<platform::StatusLine&>(silent);
   Services build_services{services.files,    services.code_page, services.compressor,
@@ -385,27 +383,27 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   platform::FileSystem& files = services.files;
   auto show = [&](std::string_view text) { status_line.ShowStatus(std::string(text)); };
 
-  platform::Result<std::string> dir = OutputDirectory(state, files);
+  base::Result<std::string> dir = OutputDirectory(state, files);
   if (!dir.ok()) {
     ShowError(services, dir.status());
     show(kFailedText);
     return Status::Failed("no output directory");
   }
   // One build per folder: a second one stops here and touches nothing.
-  platform::Result<std::unique_ptr<platform::DirectoryLock>> lock = files.LockDirectory(*dir);
+  base::Result<std::unique_ptr<platform::DirectoryLock>> lock = files.LockDirectory(*dir);
   if (!lock.ok()) {
     std::string folder = *dir;
     if (folder.size() > 1) folder.pop_back();  // "/work/out", not "/work/out/"
-    ShowError(services, lock.status().code() == platform::StatusCode::kFailed
+    ShowError(services, lock.status().code() == base::StatusCode::kFailed
                             ? Status::Failed(folder + std::string(kFolderInUseSuffix))
                             : lock.status());
     show(kFailedText);
     return Status::Failed("the folder " + *dir + " is in use by another build");
   }
-  state.DocPartsPath = files.JoinPath(*dir, std::string(tables::kPartsFileName));
-  state.DocsPath = files.JoinPath(*dir, std::string(tables::kDocumentsFileName));
-  state.DocSetPath = files.JoinPath(*dir, std::string(tables::kDocumentSetFileName));
-  const std::vector<std::string> finals{state.DocPartsPath, state.DocsPath, state.DocSetPath};
+  state.doc_parts_path = files.JoinPath(*dir, std::string(tables::kPartsFileName));
+  state.docs_path = files.JoinPath(*dir, std::string(tables::kDocumentsFileName));
+  state.doc_set_path = files.JoinPath(*dir, std::string(tables::kDocumentSetFileName));
+  const std::vector<std::string> finals{state.doc_parts_path, state.docs_path, state.doc_set_path};
   const std::vector<std::string> temps{TemporaryPath(files, *dir, tables::kPartsFileName),
                                        TemporaryPath(files, *dir, tables::kDocumentsFileName),
                                        TemporaryPath(files, *dir, tables::kDocumentSetFileName)};
@@ -453,20 +451,20 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   if (control != nullptr && control->cancelled()) return fail("the build was stopped");
 
   show(kMakingDocs);
-  const tables::DocumentSet doc_set{state.DocSetActive, state.DocSetId, state.DocSetName,
-                                    state.DocSetDesc};
+  const tables::DocumentSet doc_set{state.doc_set_active, state.doc_set_id, state.doc_set_name,
+                                    state.doc_set_desc};
   built = tables::WriteDocumentsTable(batch.titles, batch.descriptions, results.PartCounts,
                                       temps[1], results.DocIds, results.RegisteredSizes,
-                                      state.Compress, doc_set, files, services.code_page);
+                                      state.compress, doc_set, files, services.code_page);
   if (!built.ok()) {
     ShowError(services, built);
     return fail(built.message());
   }
 
   std::size_t tables_made = 2;
-  if (state.DocSetActive) {
+  if (state.doc_set_active) {
     show(kMakingDocSet);
-    built = tables::WriteDocumentSetTable(batch.titles, temps[2], results.DocIds, state.DocSetId,
+    built = tables::WriteDocumentSetTable(batch.titles, temps[2], results.DocIds, state.doc_set_id,
                                           files, services.code_page);
     if (!built.ok()) {
       ShowError(services, built);
@@ -490,7 +488,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   unmark();
   lock->reset();
 
-  if (state.Mode == RunMode::Interactive) {
+  if (state.mode == RunMode::kInteractive) {
     show(kPreparingAutoSync);
     if (!HandOff(written, state, services)) {
       show(kFailedText);

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "pipeline/build_control.h"
 #include "platform/services.h"
-#include "platform/status.h"
 #include "tables/parts_table.h"
 
 namespace pipeline {
@@ -33,29 +33,29 @@ struct BuildResults {
 // The parts records take their DOCPARTS_IDs from `parts_ids`, which the caller keeps for all the
 // builds of the process. With a `control` whose Cancel() has been called, the build stops at its
 // next document or piece: it fails without a message of its own and leaves no table behind.
-platform::Status BuildDatabase(const DocumentBatch& batch, AppState& state,
-                               tables::PartsIdCounter& parts_ids, platform::Services& services,
-                               const BuildControl* control = nullptr);
+base::Status BuildDatabase(const DocumentBatch& batch, AppState& state,
+                           tables::PartsIdCounter& parts_ids, platform::Services& services,
+                           const BuildControl* control = nullptr);
 
 // The parts stage: writes the parts table at `parts_path` and fills `results` (n entries each).
 // Documents are read in windows and cut on the fly; the pieces are compressed (on
-// state.CompressionThreads workers when more than 1) and their records written in batch order.
+// state.compression_threads workers when more than 1) and their records written in batch order.
 // Every document is tried even when an earlier one failed, except that an unreadable document or
 // a failure of the parts table file itself ends the stage at once. kFailed when anything failed;
 // the problems have been shown, and the caller deletes the partial table. Uses `services.status`
 // as it is: the caller hands in a silent status line outside Interactive mode.
 // In Interactive mode it shows its progress on state.list_view, in source bytes.
-platform::Status BuildPartsTable(const std::vector<std::string>& paths,
-                                 const std::string& parts_path, AppState& state,
-                                 tables::PartsIdCounter& parts_ids, platform::Services& services,
-                                 BuildResults& results, const BuildControl* control = nullptr);
+base::Status BuildPartsTable(const std::vector<std::string>& paths, const std::string& parts_path,
+                             AppState& state, tables::PartsIdCounter& parts_ids,
+                             platform::Services& services, BuildResults& results,
+                             const BuildControl* control = nullptr);
 
 // "000", "001", ..., "999", "1000": the batch index with at least three digits.
 std::string DocumentIndexText(std::size_t index);
 
 // The output directory of interactive builds, ending in the system's separator: this process's own
 // folder inside the private temporary directory.
-platform::Result<std::string> GetTempDirectory(platform::FileSystem& files);
+base::Result<std::string> GetTempDirectory(platform::FileSystem& files);
 
 // Deletes the last build's three table files, each if it exists; failures are ignored.
 void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files);

@@ -7,8 +7,8 @@
 
 namespace pipeline {
 
-using platform::Result;
-using platform::Status;
+using base::Result;
+using base::Status;
 
 CompressionPool::CompressionPool(platform::Compressor& compressor, bool compress,
                                  std::size_t workers, Sink sink)

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/status.h"
 #include "platform/compressor.h"
-#include "platform/status.h"
 #include "tables/coding.h"
 
 namespace pipeline {
@@ -29,14 +29,14 @@ struct PieceSlot {
   tables::Bytes raw;
   tables::Bytes converted;   // the piece's bytes, line ends converted
   tables::Bytes compressed;  // the compressor's output, with compression on
-  platform::Result<std::int32_t> compressed_length = 0;
+  base::Result<std::int32_t> compressed_length = 0;
 };
 
 class CompressionPool {
  public:
   // Receives each slot in order, on the thread that calls NextSlot(), Submit() and Drain(). A
   // failure it returns ends the pool: later calls return it.
-  using Sink = std::function<platform::Status(PieceSlot&)>;
+  using Sink = std::function<base::Status(PieceSlot&)>;
 
   // The most pieces in flight per worker, and at most in all (about 1.3 MiB of source bytes).
   static constexpr std::size_t kSlotsPerWorker = 16;
@@ -56,12 +56,12 @@ class CompressionPool {
 
   // The slot to fill with the next piece or end mark; waits for room, handing finished pieces to
   // the sink meanwhile. The slot's buffers keep their capacity from earlier pieces.
-  platform::Result<PieceSlot*> NextSlot();
+  base::Result<PieceSlot*> NextSlot();
   // Hands in the slot that NextSlot() gave. Without workers, the piece is compressed and handed to
   // the sink before this returns.
-  platform::Status Submit();
+  base::Status Submit();
   // Hands every piece handed in to the sink.
-  platform::Status Drain();
+  base::Status Drain();
 
  private:
   // The slot of the n-th piece: the window of slots turns round.
@@ -74,7 +74,7 @@ class CompressionPool {
   platform::Compressor& compressor_;
   const bool compress_;
   Sink sink_;
-  platform::Status failed_;
+  base::Status failed_;
   std::vector<PieceSlot> slots_;
   std::vector<bool> done_;       // guarded by mutex_, like the counters
   std::uint64_t delivered_ = 0;  // pieces handed to the sink

@@ -16,16 +16,16 @@ constexpr std::string_view kStartFailedSuffix = "을(를) 실행하지 못했습
 // the PC manager's directory, then in the prefix's drive_c/windows/system32 and drive_c/windows.
 // Empty when there is none.
 std::string FindWindowsInstallCommand(const AppState& state, platform::FileSystem& files) {
-  const std::string prefix = platform::WithoutTrailingSlash(state.WinePrefix);
+  const std::string prefix = platform::WithoutTrailingSlash(state.wine_prefix);
   std::vector<std::string> dirs;
-  if (!state.DeviceManagerDir.empty()) dirs.push_back(state.DeviceManagerDir);
+  if (!state.pc_manager_dir.empty()) dirs.push_back(state.pc_manager_dir);
   if (!prefix.empty()) {
     dirs.push_back(prefix + "/drive_c/windows/system32");
     dirs.push_back(prefix + "/drive_c/windows");
   }
   const std::string wanted = platform::FoldCase(kWindowsInstallCommand);
   for (const std::string& dir : dirs) {
-    const platform::Result<std::vector<std::string>> entries = files.ListDirectory(dir);
+    const base::Result<std::vector<std::string>> entries = files.ListDirectory(dir);
     if (!entries.ok()) continue;
     const std::string base = platform::WithoutTrailingSlash(dir) + "/";
     const auto found = std::find_if(entries->begin(), entries->end(), [&](const std::string& name) {
@@ -37,22 +37,22 @@ std::string FindWindowsInstallCommand(const AppState& state, platform::FileSyste
 }
 
 // The native command first; when it is nowhere on the search path, the Windows one under Wine.
-platform::Status StartInstallCommand(const std::string& table, const AppState& state,
-                                     platform::Services& services) {
-  platform::Status started = services.launcher.Start(std::string(kInstallCommand), {table}, {});
-  if (started.code() != platform::StatusCode::kNotFound) return started;
+base::Status StartInstallCommand(const std::string& table, const AppState& state,
+                                 platform::Services& services) {
+  base::Status started = services.launcher.Start(std::string(kInstallCommand), {table}, {});
+  if (started.code() != base::StatusCode::kNotFound) return started;
 
   const std::string program = FindWindowsInstallCommand(state, services.files);
   if (program.empty()) {
-    return platform::Status::NotFound("neither " + std::string(kInstallCommand) +
-                                      " on the search path nor " +
-                                      std::string(kWindowsInstallCommand) + " in the Wine prefix");
+    return base::Status::NotFound("neither " + std::string(kInstallCommand) +
+                                  " on the search path nor " + std::string(kWindowsInstallCommand) +
+                                  " in the Wine prefix");
   }
-  const platform::Result<std::string> windows_path =
-      platform::ToWindowsPath(services.files, state.WinePrefix, table);
+  const base::Result<std::string> windows_path =
+      platform::ToWindowsPath(services.files, state.wine_prefix, table);
   if (!windows_path.ok()) return windows_path.status();
-  return services.launcher.Start(state.WineLoader, {program, *windows_path},
-                                 {{"WINEPREFIX", state.WinePrefix}});
+  return services.launcher.Start(state.wine_loader, {program, *windows_path},
+                                 {{"WINEPREFIX", state.wine_prefix}});
 }
 
 }  // namespace

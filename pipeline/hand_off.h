@@ -21,7 +21,7 @@ inline constexpr std::int64_t kInstallPauseMs = 1'500;
 
 // Starts the install command for each written table, in order, 1,500 ms apart, without waiting
 // for it. A native cvxinst on the program search path gets the table's path as its one argument;
-// without one, the PC manager's cvxinst.exe is started through state.WineLoader with WINEPREFIX
+// without one, the PC manager's cvxinst.exe is started through state.wine_loader with WINEPREFIX
 // set and the table's path in Windows form. False when a start failed (nothing found, no drive
 // reaching the table, a program that would not start): each failure has been shown, and the
 // later starts still follow.

@@ -9,7 +9,7 @@ namespace pipeline {
 namespace {
 
 bool ShowsWindow(const AppState& state) {
-  return state.Mode == RunMode::Interactive && state.list_view != nullptr;
+  return state.mode == RunMode::kInteractive && state.list_view != nullptr;
 }
 
 bool FitsInt32(std::int64_t value) {
@@ -17,52 +17,52 @@ bool FitsInt32(std::int64_t value) {
          value <= std::numeric_limits<std::int32_t>::max();
 }
 
-platform::Status OutOfRange(std::string_view total_name) {
-  return platform::Status::InvalidInput(
+base::Status OutOfRange(std::string_view total_name) {
+  return base::Status::InvalidInput(
       "the total of the " + std::string(total_name) + " would exceed " +
       std::to_string(std::numeric_limits<std::int32_t>::max()) + " bytes");
 }
 
 // Sets and shows the total of the source sizes; any change of it makes the registered total
 // unknown.
-platform::Status SetOriginalTotal(AppState& state, std::int64_t total) {
+base::Status SetOriginalTotal(AppState& state, std::int64_t total) {
   if (!FitsInt32(total)) return OutOfRange("source sizes");
-  state.TotalOriginalSize = static_cast<std::int32_t>(total);
-  if (ShowsWindow(state)) state.list_view->ShowOriginalTotal(BytesLabel(state.TotalOriginalSize));
+  state.total_original_size = static_cast<std::int32_t>(total);
+  if (ShowsWindow(state)) state.list_view->ShowOriginalTotal(BytesLabel(state.total_original_size));
   ResetRegisteredTotal(state);
-  return platform::Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace
 
 std::string BytesLabel(std::int32_t total) { return std::to_string(total) + " Bytes"; }
 
-platform::Status AddOriginalSize(AppState& state, std::int32_t size) {
-  return SetOriginalTotal(state, std::int64_t{state.TotalOriginalSize} + size);
+base::Status AddOriginalSize(AppState& state, std::int32_t size) {
+  return SetOriginalTotal(state, std::int64_t{state.total_original_size} + size);
 }
 
-platform::Status SubtractOriginalSize(AppState& state, std::int32_t size) {
-  const std::int64_t total = std::int64_t{state.TotalOriginalSize} - size;
+base::Status SubtractOriginalSize(AppState& state, std::int32_t size) {
+  const std::int64_t total = std::int64_t{state.total_original_size} - size;
   return SetOriginalTotal(state, total < 0 ? 0 : total);
 }
 
 void ResetRegisteredTotal(AppState& state) {
-  state.TotalRegisteredSize = 0;
+  state.total_registered_size = 0;
   if (ShowsWindow(state)) state.list_view->ShowRegisteredTotal(std::string(kUnknownBytesLabel));
 }
 
-platform::Status AddRegisteredSize(AppState& state, std::int32_t size) {
-  const std::int64_t total = std::int64_t{state.TotalRegisteredSize} + size;
+base::Status AddRegisteredSize(AppState& state, std::int32_t size) {
+  const std::int64_t total = std::int64_t{state.total_registered_size} + size;
   if (!FitsInt32(total)) return OutOfRange("sizes to register");
-  state.TotalRegisteredSize = static_cast<std::int32_t>(total);
+  state.total_registered_size = static_cast<std::int32_t>(total);
   if (ShowsWindow(state)) {
-    state.list_view->ShowRegisteredTotal(BytesLabel(state.TotalRegisteredSize));
+    state.list_view->ShowRegisteredTotal(BytesLabel(state.total_registered_size));
   }
-  return platform::Status::Ok();
+  return base::Status::Ok();
 }
 
 void ShowStatus(const AppState& state, platform::StatusLine& status, const std::string& text) {
-  if (state.Mode == RunMode::Interactive) status.ShowStatus(text);
+  if (state.mode == RunMode::kInteractive) status.ShowStatus(text);
 }
 
 }  // namespace pipeline

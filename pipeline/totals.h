@@ -6,21 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "platform/messages.h"
-#include "platform/status.h"
 
 namespace pipeline {
 
-// TotalOriginalSize += size; shows it; then ResetRegisteredTotal. A total that would leave the
+// total_original_size += size; shows it; then ResetRegisteredTotal. A total that would leave the
 // 32-bit signed range is kInvalidInput and leaves the total as it was.
-platform::Status AddOriginalSize(AppState& state, std::int32_t size);
-// TotalOriginalSize -= size, never below 0; shows it; then ResetRegisteredTotal.
-platform::Status SubtractOriginalSize(AppState& state, std::int32_t size);
-// TotalRegisteredSize = 0; shows "? Bytes".
+base::Status AddOriginalSize(AppState& state, std::int32_t size);
+// total_original_size -= size, never below 0; shows it; then ResetRegisteredTotal.
+base::Status SubtractOriginalSize(AppState& state, std::int32_t size);
+// total_registered_size = 0; shows "? Bytes".
 void ResetRegisteredTotal(AppState& state);
-// TotalRegisteredSize += size; shows it.
-platform::Status AddRegisteredSize(AppState& state, std::int32_t size);
+// total_registered_size += size; shows it.
+base::Status AddRegisteredSize(AppState& state, std::int32_t size);
 
 // "1234 Bytes".
 std::string BytesLabel(std::int32_t total);

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <utility>
 
-#include "platform/escape_text.h"
+#include "base/escape_text.h"
 
 namespace platform {
 namespace {
@@ -22,7 +22,7 @@ std::string WithLineEnds(const std::string& text) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != '\r' && text[i] != '\n') continue;
-    out += MessageText(std::string_view(text).substr(start, i - start));
+    out += base::MessageText(std::string_view(text).substr(start, i - start));
     if (i == text.size()) break;
     out += '\n';
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/status.h"
+#include "base/status.h"
 
 namespace platform {
 
@@ -16,8 +16,8 @@ class Compressor {
   // Replaces `output` with the compressed form of `input` and returns its length, 1 or more; a
   // failure is kToolFailed. Called from several threads at once when a build compresses on a
   // pool of workers, so an implementation keeps no unguarded state between calls.
-  virtual Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                        std::vector<std::uint8_t>& output) = 0;
+  virtual base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                              std::vector<std::uint8_t>& output) = 0;
 };
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/status.h"
+#include "base/status.h"
 
 namespace platform {
 
@@ -20,9 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 class WritableFile {
  public:
   virtual ~WritableFile() = default;
-  virtual Status Write(std::span<const std::uint8_t> bytes) = 0;
+  virtual base::Status Write(std::span<const std::uint8_t> bytes) = 0;
   // REQUIRES: called once; no Write() afterwards.
-  virtual Status Close() = 0;
+  virtual base::Status Close() = 0;
 };
 
 // An existing file opened for reading and writing in place (never truncated).
@@ -30,9 +30,9 @@ class RandomAccessFile {
  public:
   virtual ~RandomAccessFile() = default;
   // Reads exactly bytes.size() bytes at offset; a short file is an error.
-  virtual Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) = 0;
-  virtual Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
-  virtual Status Close() = 0;
+  virtual base::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) = 0;
+  virtual base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  virtual base::Status Close() = 0;
 };
 
 // A regular file opened for reading front to back. Owned by whoever opened it.
@@ -42,7 +42,7 @@ class ReadableFile {
   // The file's length when it was opened.
   virtual std::uint64_t length() const = 0;
   // Reads up to bytes.size() bytes at the file position; 0 at the end of the file.
-  virtual Result<std::size_t> Read(std::span<std::uint8_t> bytes) = 0;
+  virtual base::Result<std::size_t> Read(std::span<std::uint8_t> bytes) = 0;
 };
 
 // An exclusive lock on a directory, held until it is destroyed.
@@ -62,7 +62,8 @@ class Folder {
   // no "/" (nor "\" on Windows). An existing entry of that name, a link included, is an error
   // ("already exists, not replaced"); so is a failed write, after which the partial file is
   // removed.
-  virtual Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) = 0;
+  virtual base::Status WriteNewFile(const std::string& name,
+                                    std::span<const std::uint8_t> bytes) = 0;
 };
 
 class FileSystem {
@@ -76,42 +77,43 @@ class FileSystem {
   // True when anything exists at `path`; a link counts itself, wherever it points.
   virtual bool Exists(const std::string& path) = 0;
   // The names of the entries of the directory at `path` (without "." and ".."), in byte order.
-  virtual Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  virtual base::Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
   // The absolute path of what exists at `path`, every link followed and no "." or ".." left.
-  virtual Result<std::string> CanonicalPath(const std::string& path) = 0;
-  virtual Result<std::uint64_t> Length(const std::string& path) = 0;
+  virtual base::Result<std::string> CanonicalPath(const std::string& path) = 0;
+  virtual base::Result<std::uint64_t> Length(const std::string& path) = 0;
   // The whole file.
-  virtual Result<Bytes> ReadAll(const std::string& path) = 0;
+  virtual base::Result<Bytes> ReadAll(const std::string& path) = 0;
   // Opens a regular file for reading, checked on the open descriptor, without waiting on a FIFO
   // or a device: a missing file or one that is not regular is kNotFound, other failures kIoError.
-  virtual Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) = 0;
+  virtual base::Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) = 0;
   // Takes the exclusive lock of the directory at `path` without waiting; a lock that another
   // holder has is kFailed, naming the directory.
-  virtual Result<std::unique_ptr<DirectoryLock>> LockDirectory(const std::string& path) = 0;
+  virtual base::Result<std::unique_ptr<DirectoryLock>> LockDirectory(const std::string& path) = 0;
   // While marked, the file at `path` is removed if a signal ends the process.
   virtual void RemoveOnSignal(const std::string& path, bool remove) {
     (void)path;
     (void)remove;
   }
   // Deletes any file at `path`, then creates a new one exclusively, never following a link.
-  virtual Result<std::unique_ptr<WritableFile>> Create(const std::string& path) = 0;
-  virtual Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) = 0;
+  virtual base::Result<std::unique_ptr<WritableFile>> Create(const std::string& path) = 0;
+  virtual base::Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(
+      const std::string& path) = 0;
   // Deleting a path where nothing exists succeeds.
-  virtual Status Delete(const std::string& path) = 0;
+  virtual base::Status Delete(const std::string& path) = 0;
   // Replaces any file at `to`.
-  virtual Status Rename(const std::string& from, const std::string& to) = 0;
-  virtual Result<std::string> CurrentDirectory() = 0;
+  virtual base::Status Rename(const std::string& from, const std::string& to) = 0;
+  virtual base::Result<std::string> CurrentDirectory() = 0;
   // Opens the directory at `path`, creating it when missing; a link there is not followed.
-  virtual Result<std::unique_ptr<Folder>> OpenFolder(const std::string& path) = 0;
+  virtual base::Result<std::unique_ptr<Folder>> OpenFolder(const std::string& path) = 0;
   // `name` inside the directory `dir`, joined with this system's separator ("/", on Windows "\"),
   // which is not doubled when `dir` ends in a separator; `name` alone when `dir` is empty.
   virtual std::string JoinPath(const std::string& dir, const std::string& name) const = 0;
   // The user's private temporary directory, created when missing, ending in "/". An existing one
   // that is not a directory, belongs to someone else or is open to others is refused.
-  virtual Result<std::string> TempDirectory() = 0;
+  virtual base::Result<std::string> TempDirectory() = 0;
   // This process's own directory inside TempDirectory(), created when missing, ending in "/";
   // removed when the process ends, if it is empty then.
-  virtual Result<std::string> ProcessTempDirectory() = 0;
+  virtual base::Result<std::string> ProcessTempDirectory() = 0;
 };
 
 }  // namespace platform

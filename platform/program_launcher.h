@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/status.h"
+#include "base/status.h"
 
 namespace platform {
 
@@ -21,8 +21,8 @@ class ProgramLauncher {
   // one word as given: never split at blanks, never through a shell. `environment` adds to the
   // process's environment and replaces variables of the same name. Fails with kNotFound when no
   // such program exists, with kToolFailed when it cannot be started otherwise.
-  virtual Status Start(const std::string& program, const std::vector<std::string>& arguments,
-                       const EnvironmentVariables& environment) = 0;
+  virtual base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                             const EnvironmentVariables& environment) = 0;
   // Waits until every program started here has ended, at most `limit`; true when none is left
   // running. A launcher that keeps no children has none to wait for.
   virtual bool WaitForPrograms(std::chrono::milliseconds limit) {

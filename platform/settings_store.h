@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/status.h"
+#include "base/status.h"
 
 namespace platform {
 
@@ -15,8 +15,8 @@ class SettingsStore {
   // The stored text, or `default_value` when the entry is missing. Never writes.
   virtual std::string Read(const std::string& section, const std::string& key,
                            const std::string& default_value) = 0;
-  virtual Status Write(const std::string& section, const std::string& key,
-                       const std::string& value) = 0;
+  virtual base::Status Write(const std::string& section, const std::string& key,
+                             const std::string& value) = 0;
 };
 
 }  // namespace platform

@@ -38,7 +38,7 @@ std::string ResolveWindowsPath(FileSystem& files, const std::string& prefix,
     if (name.empty()) continue;
     std::string candidate = path + "/" + name;
     if (!files.Exists(candidate)) {
-      const Result<std::vector<std::string>> entries = files.ListDirectory(path);
+      const base::Result<std::vector<std::string>> entries = files.ListDirectory(path);
       if (entries.ok()) {
         const std::string folded = FoldCase(name);
         const auto match = std::find_if(entries->begin(), entries->end(), [&](const auto& entry) {
@@ -67,26 +67,27 @@ bool Holds(const std::string& dir, const std::string& path) {
 
 }  // namespace
 
-Result<std::string> ToWindowsPath(FileSystem& files, const std::string& prefix,
-                                  const std::string& path) {
-  const Result<std::string> file = files.CanonicalPath(path);
-  if (!file.ok()) return Status::NotFound(file.status().message());
+base::Result<std::string> ToWindowsPath(FileSystem& files, const std::string& prefix,
+                                        const std::string& path) {
+  const base::Result<std::string> file = files.CanonicalPath(path);
+  if (!file.ok()) return base::Status::NotFound(file.status().message());
   const std::string devices = WithoutTrailingSlash(prefix) + "/dosdevices";
-  const Result<std::vector<std::string>> entries = files.ListDirectory(devices);
-  if (!entries.ok()) return Status::NotFound(entries.status().message());
+  const base::Result<std::vector<std::string>> entries = files.ListDirectory(devices);
+  if (!entries.ok()) return base::Status::NotFound(entries.status().message());
 
   std::string best_drive;
   std::string best_target;
   for (const std::string& entry : *entries) {
     if (!IsDriveEntry(entry)) continue;
-    const Result<std::string> target = files.CanonicalPath(devices + "/" + entry);
+    const base::Result<std::string> target = files.CanonicalPath(devices + "/" + entry);
     if (!target.ok() || !files.IsDirectory(*target) || !Holds(*target, *file)) continue;
     if (best_drive.empty() || target->size() > best_target.size()) {
       best_drive = entry;
       best_target = *target;
     }
   }
-  if (best_drive.empty()) return Status::NotFound("no drive of " + devices + " holds " + *file);
+  if (best_drive.empty())
+    return base::Status::NotFound("no drive of " + devices + " holds " + *file);
 
   std::string windows(1, static_cast<char>(FoldCase(best_drive[0]) - 'a' + 'A'));
   windows += ":";

@@ -29,7 +29,7 @@ std::string ResolveWindowsPath(FileSystem& files, const std::string& prefix,
 // <prefix>/dosdevices whose target holds the file (the longest target wins; Wine's default z: is
 // "/"), then the rest of the path with "\": "/tmp/x/DOCS.CVD" -> "Z:\tmp\x\DOCS.CVD". Links are
 // followed on both sides. kNotFound when the file is missing or no drive reaches it.
-Result<std::string> ToWindowsPath(FileSystem& files, const std::string& prefix,
-                                  const std::string& path);
+base::Result<std::string> ToWindowsPath(FileSystem& files, const std::string& prefix,
+                                        const std::string& path);
 
 }  // namespace platform

@@ -59,19 +59,19 @@ std::string ListViewSection(const std::string& window_name, const std::string& l
   return qualify_with_parent ? window_name + "." + list_name : list_name;
 }
 
-platform::Status SaveWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
-                                     const WindowPlacement& placement, bool minimised) {
+base::Status SaveWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
+                                 const WindowPlacement& placement, bool minimised) {
   // A minimised window has no bounds worth keeping: the previous run's values stay.
-  if (minimised) return platform::Status::Ok();
+  if (minimised) return base::Status::Ok();
   const std::pair<std::string_view, double> bounds[] = {{kLeft, placement.left},
                                                         {kTop, placement.top},
                                                         {kWidth, placement.width},
                                                         {kHeight, placement.height}};
   for (const auto& [key, value] : bounds) {
-    platform::Status s = store.Write(window_name, std::string(key), SingleText(value));
+    base::Status s = store.Write(window_name, std::string(key), SingleText(value));
     if (!s.ok()) return s;
   }
-  return platform::Status::Ok();
+  return base::Status::Ok();
 }
 
 void RestoreWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
@@ -82,13 +82,13 @@ void RestoreWindowPlacement(platform::SettingsStore& store, const std::string& w
   RestoreOne(store, window_name, kHeight, placement.height);
 }
 
-platform::Status SaveColumnWidths(platform::SettingsStore& store, const std::string& section,
-                                  const std::vector<double>& widths) {
+base::Status SaveColumnWidths(platform::SettingsStore& store, const std::string& section,
+                              const std::vector<double>& widths) {
   for (std::size_t n = 0; n < widths.size(); ++n) {
-    platform::Status s = store.Write(section, ColumnKey(n + 1), SingleText(widths[n]));
+    base::Status s = store.Write(section, ColumnKey(n + 1), SingleText(widths[n]));
     if (!s.ok()) return s;
   }
-  return platform::Status::Ok();
+  return base::Status::Ok();
 }
 
 void RestoreColumnWidths(platform::SettingsStore& store, const std::string& section,

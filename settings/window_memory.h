@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "platform/settings_store.h"
-#include "platform/status.h"
 #include "settings/stored_names.h"
 
 namespace settings {
@@ -34,15 +34,15 @@ std::string ListViewSection(const std::string& window_name, const std::string& l
 
 // Writes Left, Top, Width and Height under the window's section; a minimised window writes
 // nothing. Stops at the first failed write.
-platform::Status SaveWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
-                                     const WindowPlacement& placement, bool minimised);
+base::Status SaveWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
+                                 const WindowPlacement& placement, bool minimised);
 // Replaces each bound that is stored and parses; every other bound keeps its value.
 void RestoreWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
                             WindowPlacement& placement);
 
 // Writes "ColumnWidth-1" onwards, one per column. Stops at the first failed write.
-platform::Status SaveColumnWidths(platform::SettingsStore& store, const std::string& section,
-                                  const std::vector<double>& widths);
+base::Status SaveColumnWidths(platform::SettingsStore& store, const std::string& section,
+                              const std::vector<double>& widths);
 // Replaces the width of each column whose key is stored and parses.
 void RestoreColumnWidths(platform::SettingsStore& store, const std::string& section,
                          std::vector<double>& widths);

@@ -6,7 +6,7 @@
 
 namespace tables {
 
-using platform::Status;
+using base::Status;
 
 namespace {
 constexpr std::uint8_t kFieldCount = static_cast<std::uint8_t>(std::size(kDocumentSetSchema));

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
 
@@ -17,10 +17,10 @@ namespace tables {
 inline constexpr std::string_view kDocumentSetFileName = "DOCSET.CVD";
 inline constexpr std::string_view kDocumentSetTableName = "ORTM_DOCSET";
 inline constexpr FieldDescriptor kDocumentSetSchema[] = {
-    {0, "DOCSET_ID", FieldType::TYPE_TEXT},
-    {1, "SEQUENCE", FieldType::TYPE_INT32},
-    {2, "DOC_ID", FieldType::TYPE_TEXT},
-    {3, "DOC_NAME", FieldType::TYPE_TEXT},
+    {0, "DOCSET_ID", FieldType::kText},
+    {1, "SEQUENCE", FieldType::kInt32},
+    {2, "DOC_ID", FieldType::kText},
+    {3, "DOC_NAME", FieldType::kText},
 };
 
 // REQUIRES: titles.size() == doc_ids.size().
@@ -28,10 +28,9 @@ Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
                              const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
                              const platform::CodePage& code_page);
 
-platform::Status WriteDocumentSetTable(const std::vector<std::string>& titles,
-                                       const std::string& path,
-                                       const std::vector<std::string>& doc_ids,
-                                       const std::string& doc_set_id, platform::FileSystem& files,
-                                       const platform::CodePage& code_page);
+base::Status WriteDocumentSetTable(const std::vector<std::string>& titles, const std::string& path,
+                                   const std::vector<std::string>& doc_ids,
+                                   const std::string& doc_set_id, platform::FileSystem& files,
+                                   const platform::CodePage& code_page);
 
 }  // namespace tables

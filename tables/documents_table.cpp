@@ -6,7 +6,7 @@
 
 namespace tables {
 
-using platform::Status;
+using base::Status;
 
 namespace {
 

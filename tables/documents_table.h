@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
 
@@ -18,11 +18,11 @@ namespace tables {
 inline constexpr std::string_view kDocumentsFileName = "DOCS.CVD";
 inline constexpr std::string_view kDocumentsTableName = "ORTM_DOCS";
 inline constexpr FieldDescriptor kDocumentsSchema[] = {
-    {0, "DOC_ID", FieldType::TYPE_TEXT},      {1, "DOC_NAME", FieldType::TYPE_TEXT},
-    {2, "DOC_DESC", FieldType::TYPE_TEXT},    {3, "NUM_PARTS", FieldType::TYPE_INT32},
-    {4, "DOC_STATUS", FieldType::TYPE_INT32}, {5, "CUR_PARTS", FieldType::TYPE_INT32},
-    {6, "CUR_LINE", FieldType::TYPE_INT32},   {7, "DOC_SIZE", FieldType::TYPE_INT32},
-    {8, "READTIME", FieldType::TYPE_INT32},
+    {0, "DOC_ID", FieldType::kText},      {1, "DOC_NAME", FieldType::kText},
+    {2, "DOC_DESC", FieldType::kText},    {3, "NUM_PARTS", FieldType::kInt32},
+    {4, "DOC_STATUS", FieldType::kInt32}, {5, "CUR_PARTS", FieldType::kInt32},
+    {6, "CUR_LINE", FieldType::kInt32},   {7, "DOC_SIZE", FieldType::kInt32},
+    {8, "READTIME", FieldType::kInt32},
 };
 
 inline constexpr std::string_view kNoDescription = "<없음>";
@@ -38,9 +38,9 @@ inline constexpr std::int32_t kStatusDocumentSet = 5;
 // What the documents table needs to know of the document set.
 struct DocumentSet {
   bool active = false;
-  std::string id;    // DocSetId
-  std::string name;  // DocSetName
-  std::string desc;  // DocSetDesc
+  std::string id;    // doc_set_id
+  std::string name;  // doc_set_name
+  std::string desc;  // doc_set_desc
 };
 
 // 1, 3, 9 or 11.
@@ -58,11 +58,12 @@ Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
                            const std::vector<std::int32_t>& registered_sizes, bool compress,
                            const DocumentSet& doc_set, const platform::CodePage& code_page);
 
-platform::Status WriteDocumentsTable(
-    const std::vector<std::string>& titles, const std::vector<std::string>& descriptions,
-    const std::vector<std::int32_t>& part_counts, const std::string& path,
-    const std::vector<std::string>& doc_ids, const std::vector<std::int32_t>& registered_sizes,
-    bool compress, const DocumentSet& doc_set, platform::FileSystem& files,
-    const platform::CodePage& code_page);
+base::Status WriteDocumentsTable(const std::vector<std::string>& titles,
+                                 const std::vector<std::string>& descriptions,
+                                 const std::vector<std::int32_t>& part_counts,
+                                 const std::string& path, const std::vector<std::string>& doc_ids,
+                                 const std::vector<std::int32_t>& registered_sizes, bool compress,
+                                 const DocumentSet& doc_set, platform::FileSystem& files,
+                                 const platform::CodePage& code_page);
 
 }  // namespace tables

@@ -22,9 +22,9 @@
 //       +0  1 byte  u8  field id
 //       +1  1 byte  u8  field type code
 //       +2  4 bytes     data length L
-//       +6  L bytes     TYPE_INT32:  the value, L = 4
-//                       TYPE_TEXT:   the text in the ANSI code page, then one NUL; L = bytes + 1
-//                       TYPE_BINARY: the raw bytes, then one 0x00;           L = bytes + 1
+//       +6  L bytes     kInt32:  the value, L = 4
+//                       kText:   the text in the ANSI code page, then one NUL; L = bytes + 1
+//                       kBinary: the raw bytes, then one 0x00;           L = bytes + 1
 //
 // The three tables the program writes (schemas in the writers' headers):
 //
@@ -39,9 +39,9 @@
 namespace tables {
 
 enum class FieldType : std::uint8_t {
-  TYPE_INT32 = 1,
-  TYPE_TEXT = 2,
-  TYPE_BINARY = 3,
+  kInt32 = 1,
+  kText = 2,
+  kBinary = 3,
 };
 
 struct FieldDescriptor {

@@ -6,7 +6,7 @@
 
 namespace tables {
 
-using platform::Status;
+using base::Status;
 
 namespace {
 constexpr std::uint8_t kFieldCount = static_cast<std::uint8_t>(std::size(kPartsSchema));
@@ -31,10 +31,10 @@ Status WritePartRecord(platform::WritableFile& file, std::int32_t docparts_id,
   Bytes head;
   head.reserve(64 + doc_id.size());
   PutU8(head, kFieldCount);
-  PutInt32Field(head, kPartsSchema[0].id, docparts_id);             // DOCPARTS_ID
-  PutTextField(head, kPartsSchema[1].id, doc_id, code_page);        // DOC_ID
-  PutInt32Field(head, kPartsSchema[2].id, part_id);                 // PART_ID
-  PutFieldHeader(head, kPartsSchema[3].id, FieldType::TYPE_BINARY,  // PART_DATA
+  PutInt32Field(head, kPartsSchema[0].id, docparts_id);         // DOCPARTS_ID
+  PutTextField(head, kPartsSchema[1].id, doc_id, code_page);    // DOC_ID
+  PutInt32Field(head, kPartsSchema[2].id, part_id);             // PART_ID
+  PutFieldHeader(head, kPartsSchema[3].id, FieldType::kBinary,  // PART_DATA
                  static_cast<std::uint32_t>(data.size() + kTerminatorBytes));
   Status s = file.Write(head);
   if (!s.ok()) return s;

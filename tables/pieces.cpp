@@ -7,8 +7,8 @@
 
 namespace tables {
 
-using platform::Result;
-using platform::Status;
+using base::Result;
+using base::Status;
 
 namespace {
 

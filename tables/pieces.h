@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/status.h"
 #include "tables/coding.h"
 
 namespace tables {
@@ -45,7 +45,7 @@ std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length);
 // byte above 0x7F, the file handed back reads it converted to that code page (a leading
 // byte-order mark dropped, one "?" per character the code page cannot hold), window by window as
 // it is read; its length() stays the file's. Any other document reads as its bytes are.
-platform::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(
+base::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(
     platform::FileSystem& files, const std::string& path,
     const platform::CodePage* utf8_to = nullptr);
 
@@ -62,19 +62,19 @@ class PieceReader {
   // given, replaces it with the piece's bytes, CR LF and a lone LF turned into one CR and an LF in
   // its first position dropped. kInvalidInput when the document grows beyond kMaxDocumentBytes
   // while it is read; kIoError when a read fails.
-  platform::Result<std::size_t> Next(Bytes* converted);
+  base::Result<std::size_t> Next(Bytes* converted);
   // The same, with the piece's source bytes in `raw`, unconverted, for ConvertLineEnds() to
   // convert elsewhere (on a worker thread).
-  platform::Result<std::size_t> NextRaw(Bytes& raw);
+  base::Result<std::size_t> NextRaw(Bytes& raw);
 
   // The document's bytes read so far: its length L once Next() has returned 0.
   std::uint64_t document_bytes() const { return read_; }
 
  private:
   // Fills the window until a whole piece's look-ahead is in it or the document has ended.
-  platform::Status FillAhead();
+  base::Status FillAhead();
   // Finds the next piece: its size (0 at the end) and, in `at`, its window index.
-  platform::Result<std::size_t> Cut(std::size_t& at);
+  base::Result<std::size_t> Cut(std::size_t& at);
 
   platform::ReadableFile& file_;
   std::string path_;
@@ -93,8 +93,8 @@ void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out);
 // The piece count of the document at `path` (opened as OpenDocument() opens it), read once without
 // converting line ends; stops counting beyond kMaxPieces. Errors as for OpenDocument() and
 // PieceReader::Next().
-platform::Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,
-                                          const platform::CodePage* utf8_to = nullptr);
+base::Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,
+                                      const platform::CodePage* utf8_to = nullptr);
 
 // True when a document of `length` bytes cannot need more than kMaxPieces pieces: every piece but
 // the last holds at least kMinCutOffset + 1 source bytes.

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/escape_text.h"
+#include "base/escape_text.h"
 
 namespace tables {
 
 namespace {
 
-using platform::Result;
-using platform::Status;
+using base::Result;
+using base::Status;
 
 // Every record carries its field count in one unsigned byte, so a table has at most 255 fields.
 constexpr std::int32_t kMaxFields = 255;
@@ -32,15 +32,13 @@ std::string NameOf(std::span<const std::uint8_t> field) {
 }
 
 bool IsTypeCode(std::uint8_t code) {
-  return code >= static_cast<std::uint8_t>(FieldType::TYPE_INT32) &&
-         code <= static_cast<std::uint8_t>(FieldType::TYPE_BINARY);
+  return code >= static_cast<std::uint8_t>(FieldType::kInt32) &&
+         code <= static_cast<std::uint8_t>(FieldType::kBinary);
 }
 
 // A name read from the file, fit for a message: bytes outside printable ASCII (and the backslash)
 // become \xNN.
-std::string Shown(std::string_view name) {
-  return platform::EscapeText(name, {.c_escapes = false});
-}
+std::string Shown(std::string_view name) { return base::EscapeText(name, {.c_escapes = false}); }
 
 std::string Describe(const SchemaField& field) {
   return std::to_string(field.id) + " (" + Shown(field.name) + ")";
@@ -69,7 +67,7 @@ Status ReadField(ByteReader& in, const SchemaField& expected, FieldValue& value)
   value.type = expected.type;
   value.data.clear();
   const std::size_t data_offset = in.position();
-  if (expected.type == FieldType::TYPE_INT32) {
+  if (expected.type == FieldType::kInt32) {
     if (*length != kInt32DataBytes) {
       return Fail(value.offset + 2, "expected data length 4 for field " + Describe(expected) +
                                         ", found " + std::to_string(*length));
@@ -156,7 +154,7 @@ int Table::FieldIndex(std::string_view field_name) const {
   return -1;
 }
 
-platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options) {
+base::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options) {
   ByteReader in(bytes);
   Table table;
 

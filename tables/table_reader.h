@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/status.h"
+#include "base/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
 
@@ -20,14 +20,14 @@ namespace tables {
 struct SchemaField {
   std::uint8_t id = 0;
   std::string name;  // the name's bytes up to the first zero
-  FieldType type = FieldType::TYPE_INT32;
+  FieldType type = FieldType::kInt32;
 };
 
 struct FieldValue {
   std::uint8_t id = 0;
-  FieldType type = FieldType::TYPE_INT32;
-  std::int32_t int_value = 0;  // TYPE_INT32
-  Bytes data;                  // TYPE_TEXT and TYPE_BINARY: the data without its final NUL
+  FieldType type = FieldType::kInt32;
+  std::int32_t int_value = 0;  // kInt32
+  Bytes data;                  // kText and kBinary: the data without its final NUL
   std::size_t offset = 0;      // offset of the field header in the file
 };
 
@@ -55,17 +55,17 @@ struct ParseOptions {
 
 // A failure is kInvalidInput with a message that names the offset and what was expected there,
 // e.g. "offset 121: expected a record's field count 4, found 3".
-platform::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options = {});
+base::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options = {});
 
 // Reads the record at `in`'s position into `record` with ParseTable's checks and messages, reusing
 // the record's storage, for readers that go one record at a time. On failure `in` and `record`
 // are left anywhere.
-platform::Status ReadRecord(ByteReader& in, const std::vector<SchemaField>& schema, Record& record);
+base::Status ReadRecord(ByteReader& in, const std::vector<SchemaField>& schema, Record& record);
 
 // ParseTable's failure when more bytes follow the `stated` records, from `rest` (the reader at the
 // first of them) on: a wrong record count when they are whole records (a parts table whose count
 // was never patched), otherwise bytes after the last record.
-platform::Status TrailingBytesFailure(ByteReader rest, const std::vector<SchemaField>& schema,
-                                      std::size_t stated);
+base::Status TrailingBytesFailure(ByteReader rest, const std::vector<SchemaField>& schema,
+                                  std::size_t stated);
 
 }  // namespace tables

@@ -8,7 +8,7 @@
 
 namespace tables {
 
-using platform::Status;
+using base::Status;
 
 void FixedName(std::span<std::uint8_t> field, std::string_view bytes) {
   std::fill(field.begin(), field.end(), std::uint8_t{0});
@@ -44,7 +44,7 @@ void PutFieldHeader(Bytes& out, std::uint8_t id, FieldType type, std::uint32_t l
 }
 
 void PutInt32Field(Bytes& out, std::uint8_t id, std::int32_t value) {
-  PutFieldHeader(out, id, FieldType::TYPE_INT32, kInt32DataBytes);
+  PutFieldHeader(out, id, FieldType::kInt32, kInt32DataBytes);
   PutI32(out, value);
 }
 
@@ -54,7 +54,7 @@ void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
   // L counts the ANSI bytes and the NUL; FixedName of width L gives exactly those bytes.
   const std::size_t length = ansi.size() + kTerminatorBytes;
   assert(length <= std::numeric_limits<std::uint32_t>::max());
-  PutFieldHeader(out, id, FieldType::TYPE_TEXT, static_cast<std::uint32_t>(length));
+  PutFieldHeader(out, id, FieldType::kText, static_cast<std::uint32_t>(length));
   const std::size_t at = out.size();
   out.resize(at + length);
   FixedName(std::span(out).subspan(at, length), ansi);
@@ -63,7 +63,7 @@ void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
 void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data) {
   const std::size_t length = data.size() + kTerminatorBytes;
   assert(length <= std::numeric_limits<std::uint32_t>::max());
-  PutFieldHeader(out, id, FieldType::TYPE_BINARY, static_cast<std::uint32_t>(length));
+  PutFieldHeader(out, id, FieldType::kBinary, static_cast<std::uint32_t>(length));
   PutBytes(out, data);
   PutU8(out, 0);
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
-#include "platform/status.h"
 #include "tables/coding.h"
 #include "tables/format.h"
 
@@ -34,12 +34,12 @@ void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> d
 
 // Writes a whole table file: creates `path` afresh and writes `bytes`. On failure
 // the partial file is deleted, so no short file is left behind.
-platform::Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
-                                std::span<const std::uint8_t> bytes);
+base::Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
+                            std::span<const std::uint8_t> bytes);
 
 // Rewrites the record count of the complete, closed table file at `path`, found through the field
 // count at offset 20.
-platform::Status PatchRecordCount(platform::FileSystem& files, const std::string& path,
-                                  std::int32_t count);
+base::Status PatchRecordCount(platform::FileSystem& files, const std::string& path,
+                              std::int32_t count);
 
 }  // namespace tables

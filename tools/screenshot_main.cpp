@@ -41,8 +41,8 @@ class SameCodePage : public platform::CodePage {
 class HeldCompressor : public platform::Compressor {
  public:
   explicit HeldCompressor(int free_calls) : free_calls_(free_calls) {}
-  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                          std::vector<std::uint8_t>& output) override {
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                      std::vector<std::uint8_t>& output) override {
     {
       std::unique_lock lock(mutex_);
       if (++calls_ > free_calls_) {
@@ -95,9 +95,9 @@ class FixedClock : public platform::Clock {
 
 class NoLauncher : public platform::ProgramLauncher {
  public:
-  platform::Status Start(const std::string&, const std::vector<std::string>&,
-                         const platform::EnvironmentVariables&) override {
-    return platform::Status::Ok();
+  base::Status Start(const std::string&, const std::vector<std::string>&,
+                     const platform::EnvironmentVariables&) override {
+    return base::Status::Ok();
   }
 };
 
@@ -116,10 +116,10 @@ class MemorySettings : public platform::SettingsStore {
     const auto found = values_.find(section + "\n" + key);
     return found == values_.end() ? default_value : found->second;
   }
-  platform::Status Write(const std::string& section, const std::string& key,
-                         const std::string& value) override {
+  base::Status Write(const std::string& section, const std::string& key,
+                     const std::string& value) override {
     values_[section + "\n" + key] = value;
-    return platform::Status::Ok();
+    return base::Status::Ok();
   }
 
  private:
@@ -151,19 +151,19 @@ int main(int argc, char** argv) {
   platform::Services services{files, code_page, compressor, messages, status,
                               clock, launcher,  registry,   settings};
   pipeline::AppState state;
-  state.ShowSplash = false;
-  state.Compress = true;
+  state.show_splash = false;
+  state.compress = true;
 
   ui::MainWindow form(state, services);
   form.Form_Load();
   form.resize(820, 470);
   form.show();
   for (int i = 3; i < argc; ++i) {
-    const platform::Status s = form.AddDocumentFile(argv[i]);
+    const base::Status s = form.AddDocumentFile(argv[i]);
     if (!s.ok()) std::fprintf(stderr, "%s\n", s.message().c_str());
   }
   form.lvDocList->setCurrentItem(form.lvDocList->topLevelItem(0));
-  form.lvDocList->resizeColumnToContents(ui::kTitleColumn);
+  form.lvDocList->resizeColumnToContents(window_model::kTitleColumn);
 
   int result = 0;
   QTimer::singleShot(300, &form, [&] {

@@ -39,10 +39,10 @@ class BackgroundBuild::Forwarder final : public platform::Messages,
     if (!build_.control_.cancelled()) build_.base_.clock.Sleep(duration);
   }
 
-  platform::Status Start(const std::string& program, const std::vector<std::string>& arguments,
-                         const platform::EnvironmentVariables& environment) override {
+  base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                     const platform::EnvironmentVariables& environment) override {
     if (build_.control_.cancelled()) {
-      return platform::Status::Failed("the build was stopped before " + program + " was started");
+      return base::Status::Failed("the build was stopped before " + program + " was started");
     }
     return build_.base_.launcher.Start(program, arguments, environment);
   }

@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "pipeline/build_control.h"
 #include "platform/services.h"
-#include "platform/status.h"
 #include "tables/parts_table.h"
 
 namespace ui {
@@ -57,7 +57,7 @@ class BackgroundBuild : public QObject {
 
   // After Finished: the build's result and its copy of the state, with the paths of its tables
   // and the registered total as the build left them.
-  const platform::Status& result() const { return result_; }
+  const base::Status& result() const { return result_; }
   const pipeline::AppState& state() const { return state_; }
 
  signals:
@@ -83,7 +83,7 @@ class BackgroundBuild : public QObject {
   pipeline::BuildControl control_;
   std::unique_ptr<Forwarder> forwarder_;
   std::optional<platform::Services> services_;
-  platform::Status result_ = platform::Status::Ok();
+  base::Status result_ = base::Status::Ok();
   bool running_ = false;
 
   std::mutex mutex_;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/twips.h"
+#include "window_model/twips.h"
 
 // The pictures live in a static library: register them explicitly, since nothing else would keep
 // their resource object linked in.
@@ -11,19 +11,19 @@ static void InitPictures() { Q_INIT_RESOURCE(resources); }
 namespace ui {
 
 int TwipsToPixelsX(double twips, const QWidget* widget) {
-  return TwipsToPixels(twips, widget->logicalDpiX()).value_or(0);
+  return window_model::TwipsToPixels(twips, widget->logicalDpiX()).value_or(0);
 }
 
 int TwipsToPixelsY(double twips, const QWidget* widget) {
-  return TwipsToPixels(twips, widget->logicalDpiY()).value_or(0);
+  return window_model::TwipsToPixels(twips, widget->logicalDpiY()).value_or(0);
 }
 
 double PixelsToTwipsX(int pixels, const QWidget* widget) {
-  return PixelsToTwips(pixels, widget->logicalDpiX());
+  return window_model::PixelsToTwips(pixels, widget->logicalDpiX());
 }
 
 double PixelsToTwipsY(int pixels, const QWidget* widget) {
-  return PixelsToTwips(pixels, widget->logicalDpiY());
+  return window_model::PixelsToTwips(pixels, widget->logicalDpiY());
 }
 
 void PlaceInTwips(QWidget* child, int left, int top, int width, int height) {

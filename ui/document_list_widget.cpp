@@ -25,7 +25,8 @@ class DocumentItem : public QTreeWidgetItem {
   using QTreeWidgetItem::QTreeWidgetItem;
   bool operator<(const QTreeWidgetItem& other) const override {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-    if (column == kSourceSizeColumn || column == kRegisteredSizeColumn) {
+    if (column == window_model::kSourceSizeColumn ||
+        column == window_model::kRegisteredSizeColumn) {
       const QString a = text(column);
       const QString b = other.text(column);
       if (a.isEmpty() || b.isEmpty()) return a.isEmpty() && !b.isEmpty();
@@ -48,12 +49,12 @@ bool OnlyFiles(const QMimeData* data) {
 void DocumentItemDelegate::initStyleOption(QStyleOptionViewItem* option,
                                            const QModelIndex& index) const {
   QStyledItemDelegate::initStyleOption(option, index);
-  if (index.column() == kPathColumn) option->textElideMode = Qt::ElideMiddle;
+  if (index.column() == window_model::kPathColumn) option->textElideMode = Qt::ElideMiddle;
 }
 
 QWidget* DocumentItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                             const QModelIndex& index) const {
-  if (index.column() != kTitleColumn) return nullptr;
+  if (index.column() != window_model::kTitleColumn) return nullptr;
   return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
@@ -79,22 +80,24 @@ void DocumentListWidget::SetUpReportView() {
   viewport()->setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DropOnly);
 
-  setColumnCount(kDocumentColumnCount);
+  setColumnCount(window_model::kDocumentColumnCount);
   setHeaderLabels(
       {Q("제목"), Q("파일명"), Q("원본 크기(bytes)"), Q("등록할 크기(bytes)"), Q("설명")});
   // Start wide enough for each header text.
-  for (int column = 0; column < kDocumentColumnCount; ++column) {
+  for (int column = 0; column < window_model::kDocumentColumnCount; ++column) {
     const int fit = header()->fontMetrics().horizontalAdvance(headerItem()->text(column));
     setColumnWidth(column, std::max(header()->defaultSectionSize(), fit + 24));
   }
 }
 
-void DocumentListWidget::AppendRow(const DocumentRow& row) {
+void DocumentListWidget::AppendRow(const window_model::DocumentRow& row) {
   QStringList texts;
-  for (int column = 0; column < kDocumentColumnCount; ++column) texts << Q(row.Cell(column));
+  for (int column = 0; column < window_model::kDocumentColumnCount; ++column)
+    texts << Q(row.Cell(column));
   auto* item = new DocumentItem(texts);
   item->setFlags(item->flags() | Qt::ItemIsEditable);
-  for (const int column : {int{kSourceSizeColumn}, int{kRegisteredSizeColumn}}) {
+  for (const int column :
+       {int{window_model::kSourceSizeColumn}, int{window_model::kRegisteredSizeColumn}}) {
     item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
   writing_ = true;
@@ -143,10 +146,11 @@ std::vector<std::size_t> DocumentListWidget::SortRows(int column, bool descendin
 }
 
 void DocumentListWidget::ReportEdit(QTreeWidgetItem* item, int column) {
-  if (writing_ || column != kTitleColumn) return;
+  if (writing_ || column != window_model::kTitleColumn) return;
   const int row = indexOfTopLevelItem(item);
   if (row < 0) return;
-  emit TitleEdited(static_cast<std::size_t>(row), item->text(kTitleColumn).toStdString());
+  emit TitleEdited(static_cast<std::size_t>(row),
+                   item->text(window_model::kTitleColumn).toStdString());
 }
 
 void DocumentListWidget::dragEnterEvent(QDragEnterEvent* event) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/document_list.h"
+#include "window_model/document_list.h"
 
 namespace ui {
 
@@ -36,7 +36,7 @@ class DocumentListWidget : public QTreeWidget {
   // files taken by drops, the five columns with their header texts, each wide enough for its text.
   void SetUpReportView();
 
-  void AppendRow(const DocumentRow& row);
+  void AppendRow(const window_model::DocumentRow& row);
   // REQUIRES: row < topLevelItemCount().
   void SetCell(std::size_t row, int column, const std::string& text);
   // Removes the rows listed, numbered from 0.

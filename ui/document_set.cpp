@@ -51,17 +51,17 @@ void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Cloc
     DropDocumentSet(state, lblDocSet, lblDocSetDesc);
     return;
   }
-  state.DocSetActive = true;
-  state.DocSetName = name.toStdString();
-  state.DocSetDesc = description.toStdString();
+  state.doc_set_active = true;
+  state.doc_set_name = name.toStdString();
+  state.doc_set_desc = description.toStdString();
   ShowOnLabel(lblDocSet, QStringLiteral("[") + name + QStringLiteral("]"), kSetColour);
   ShowOnLabel(lblDocSetDesc, QStringLiteral("[") + description + QStringLiteral("]"), kSetColour);
-  state.DocSetId = platform::FormatTimestamp(clock.Now()) + "999";
+  state.doc_set_id = platform::FormatTimestamp(clock.Now()) + "999";
 }
 
 void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc) {
-  state.DocSetActive = false;
-  state.DocSetName.clear();
+  state.doc_set_active = false;
+  state.doc_set_name.clear();
   ShowOnLabel(lblDocSet, Q(kNoDocumentSetText), kNoSetColour);
   ShowOnLabel(lblDocSetDesc, Q(kNoDocumentSetText), kNoSetColour);
 }

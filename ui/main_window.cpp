@@ -17,7 +17,6 @@
 #include "ui/about_dialog.h"
 #include "ui/background_build.h"
 #include "ui/dialog_layout.h"
-#include "ui/document_list_rules.h"
 #include "ui/document_set.h"
 #include "ui/external_programs_dialog.h"
 #include "ui/options_dialog.h"
@@ -25,12 +24,13 @@
 #include "ui/splash_screen.h"
 #include "ui/wait_pointer.h"
 #include "version.h"
+#include "window_model/document_list_rules.h"
 
 namespace ui {
 
 namespace {
 
-using platform::Status;
+using base::Status;
 
 constexpr char kBannerPrefix[] = "Ortamo 문서 등록 프로그램 - Marvok ";
 
@@ -153,7 +153,7 @@ void MainWindow::ConnectCommands() {
 // ---- load, resize, unload
 
 void MainWindow::Form_Load() {
-  if (state_.ShowSplash) {
+  if (state_.show_splash) {
     SplashScreen splash(this);
     splash.exec();
   }
@@ -257,7 +257,7 @@ void MainWindow::mnuEdit_Open() {
 void MainWindow::mnuTool_Open() {
   mnuPrepAutoSync->setEnabled(RowCount() >= 1);
   mnuMakeDocSet->setEnabled(RowCount() >= 2);
-  mnuNotMakeDocSet->setEnabled(state_.DocSetActive);
+  mnuNotMakeDocSet->setEnabled(state_.doc_set_active);
   if (Building()) LockCommands(true);
 }
 
@@ -323,11 +323,11 @@ void MainWindow::SortRows() {
 void MainWindow::lvDocList_TitleEdited(std::size_t row, const std::string& title) {
   // A title typed in place is taken as typed; keep the sorted order.
   list_.SetTitle(row, title);
-  if (sort_column_ == kTitleColumn) SortRows();
+  if (sort_column_ == window_model::kTitleColumn) SortRows();
 }
 
 void MainWindow::ReportError(const Status& status) {
-  if (status.ok() || status.code() == platform::StatusCode::kFailed) return;
+  if (status.ok() || status.code() == base::StatusCode::kFailed) return;
   ShowErrorReport(status);
 }
 
@@ -345,25 +345,27 @@ int MainWindow::RowCount() const { return static_cast<int>(list_.size()); }
 
 Status MainWindow::AddDocumentsFromDialog() {
   platform::SettingsStore& store = base_services_.settings;
-  const platform::Result<FileOpenRequest> request =
-      FileOpenRequestFromSettings(store, hooks_.program_folder);
+  const base::Result<window_model::FileOpenRequest> request =
+      window_model::FileOpenRequestFromSettings(store, hooks_.program_folder);
   if (!request.ok()) return request.status();
-  const std::optional<FileOpenAnswer> answer = hooks_.file_dialog->GetOpenFileNames(*request);
+  const std::optional<window_model::FileOpenAnswer> answer =
+      hooks_.file_dialog->GetOpenFileNames(*request);
   if (!answer || answer->paths.empty()) return Status::Ok();  // cancelled
 
   for (const std::string& path : answer->paths) {
     Status s = AddDocumentFile(path);
     if (!s.ok()) return s;
   }
-  return RememberFileChoice(store, *answer);
+  return window_model::RememberFileChoice(store, *answer);
 }
 
 Status MainWindow::AddDocumentFile(const std::string& path) {
-  const platform::Result<DocumentList::AddOutcome> added =
+  const base::Result<window_model::DocumentList::AddOutcome> added =
       list_.Add(path, state_, base_services_.files);
   if (!added.ok()) return added.status();
-  if (*added == DocumentList::AddOutcome::kListFull) {
-    hooks_.messages->Show(std::string(kTooManyDocuments), std::string(kTooManyDocumentsTitle),
+  if (*added == window_model::DocumentList::AddOutcome::kListFull) {
+    hooks_.messages->Show(std::string(window_model::kTooManyDocuments),
+                          std::string(window_model::kTooManyDocumentsTitle),
                           platform::MessageIcon::kInformation);
     return Status::Ok();
   }
@@ -393,11 +395,13 @@ Status MainWindow::DeleteSelectedDocuments() {
 }
 
 void MainWindow::RenameCurrentDocument() {
-  EditCurrentDocument(kTitleColumn, kRenamePrompt, kRenameTitle);
+  EditCurrentDocument(window_model::kTitleColumn, window_model::kRenamePrompt,
+                      window_model::kRenameTitle);
 }
 
 void MainWindow::DescribeCurrentDocument() {
-  EditCurrentDocument(kDescriptionColumn, kDescribePrompt, kDescribeTitle);
+  EditCurrentDocument(window_model::kDescriptionColumn, window_model::kDescribePrompt,
+                      window_model::kDescribeTitle);
 }
 
 void MainWindow::EditCurrentDocument(int column, std::string_view prompt, std::string_view title) {
@@ -406,7 +410,7 @@ void MainWindow::EditCurrentDocument(int column, std::string_view prompt, std::s
   const std::string answer = hooks_.messages->InputBox(std::string(prompt), std::string(title),
                                                        list_.rows()[*row].Cell(column));
   if (answer.empty()) return;
-  if (column == kTitleColumn) {
+  if (column == window_model::kTitleColumn) {
     list_.SetTitle(*row, answer);
   } else {
     list_.SetDescription(*row, answer);

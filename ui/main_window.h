@@ -17,14 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "platform/services.h"
-#include "platform/status.h"
 #include "tables/parts_table.h"
-#include "ui/document_list.h"
 #include "ui/document_list_widget.h"
 #include "ui/qt_dialogs.h"
 #include "ui/window_geometry.h"
+#include "window_model/document_list.h"
 
 class QAction;
 class QFrame;
@@ -42,7 +42,7 @@ class OptionsDialog;
 // Dialogs and observers that replace the window's own; each may be null.
 struct MainWindowHooks {
   platform::Messages* messages = nullptr;
-  FileOpenDialog* file_dialog = nullptr;
+  window_model::FileOpenDialog* file_dialog = nullptr;
   platform::StatusLine* status_observer = nullptr;  // sees every status text, after the bar
   std::string program_folder;                       // default "InitDir"; the program's folder
   std::function<void()> exit_program;               // "종료(&X)"; ends the event loop
@@ -62,16 +62,16 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   void RefreshToolBarStatus();
 
   // Document-list operations. An error that one passes on is shown by the command's handler.
-  platform::Status AddDocumentsFromDialog();
-  platform::Status AddDocumentFile(const std::string& path);
-  platform::Status AddDroppedFiles(const std::vector<std::string>& paths);
-  platform::Status DeleteSelectedDocuments();
+  base::Status AddDocumentsFromDialog();
+  base::Status AddDocumentFile(const std::string& path);
+  base::Status AddDroppedFiles(const std::vector<std::string>& paths);
+  base::Status DeleteSelectedDocuments();
   void RenameCurrentDocument();
   void DescribeCurrentDocument();
   void SelectAllDocuments();
   // Starts a build of the rows as shown on a worker thread and returns; BuildFinished follows
   // once it has ended and its outcome has been shown.
-  platform::Status RunAutoSyncPreparation();
+  base::Status RunAutoSyncPreparation();
   bool Building() const;
   void ShowStatus(const std::string& text);
 
@@ -149,9 +149,9 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   void EditCurrentDocument(int column, std::string_view prompt, std::string_view title);
   // Shows a failure that reached a handler: its number and description. A kFailed status has
   // been shown already.
-  void ReportError(const platform::Status& status);
+  void ReportError(const base::Status& status);
   // The report itself: "에러 번호 <code>: <description>" with the stop icon.
-  void ShowErrorReport(const platform::Status& status);
+  void ShowErrorReport(const base::Status& status);
   // Keeps the rows in the order of the sort state once a column has been clicked.
   void SortRows();
 
@@ -159,10 +159,10 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   platform::Services& base_services_;
   MainWindowHooks hooks_;
   std::unique_ptr<platform::Messages> own_messages_;
-  std::unique_ptr<FileOpenDialog> own_file_dialog_;
+  std::unique_ptr<window_model::FileOpenDialog> own_file_dialog_;
   StatusTee status_;
   std::optional<platform::Services> services_;
-  DocumentList list_;
+  window_model::DocumentList list_;
   WindowGeometry geometry_;
   tables::PartsIdCounter parts_ids_;  // numbers the parts records of all the window's builds
 

@@ -25,7 +25,7 @@ namespace ui {
 
 namespace {
 
-using platform::Status;
+using base::Status;
 
 // How long closing waits for the programs that the hand-offs started (a Windows program under
 // Wine may take seconds to start), and how often it lets the window paint meanwhile.
@@ -56,22 +56,22 @@ Status MainWindow::RunAutoSyncPreparation() {
 
 void MainWindow::OnBuildFinished() {
   const pipeline::AppState& built = build_->state();
-  state_.DocPartsPath = built.DocPartsPath;
-  state_.DocsPath = built.DocsPath;
-  state_.DocSetPath = built.DocSetPath;
+  state_.doc_parts_path = built.doc_parts_path;
+  state_.docs_path = built.docs_path;
+  state_.doc_set_path = built.doc_set_path;
   const Status& result = build_->result();
   if (result.ok()) {
-    state_.TotalRegisteredSize = built.TotalRegisteredSize;
+    state_.total_registered_size = built.total_registered_size;
   } else {
     // Nothing of a failed build was registered: its rows lose their sizes, and the total is that
     // of the cells that still hold one.
     for (std::size_t row = 0; row < list_.size(); ++row) {
       list_.SetRegisteredSize(row, std::string());
-      lvDocList->SetCell(row, kRegisteredSizeColumn, std::string());
+      lvDocList->SetCell(row, window_model::kRegisteredSizeColumn, std::string());
     }
     std::int64_t sum = 0;
     bool any = false;
-    for (const DocumentRow& row : list_.rows()) {
+    for (const window_model::DocumentRow& row : list_.rows()) {
       std::int64_t size = 0;
       const char* end = row.registered_size.data() + row.registered_size.size();
       const auto [stop, error] = std::from_chars(row.registered_size.data(), end, size);
@@ -79,9 +79,9 @@ void MainWindow::OnBuildFinished() {
       sum += size;
       any = true;
     }
-    state_.TotalRegisteredSize = static_cast<std::int32_t>(
+    state_.total_registered_size = static_cast<std::int32_t>(
         std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
-    ShowRegisteredTotal(any ? pipeline::BytesLabel(state_.TotalRegisteredSize)
+    ShowRegisteredTotal(any ? pipeline::BytesLabel(state_.total_registered_size)
                             : std::string(pipeline::kUnknownBytesLabel));
   }
   prgBuild->hide();
@@ -135,7 +135,7 @@ void MainWindow::WaitForHandOffPrograms() {
 void MainWindow::SetRegisteredSizeCell(std::size_t index, const std::string& text) {
   if (index >= list_.size()) return;
   list_.SetRegisteredSize(index, text);
-  lvDocList->SetCell(index, kRegisteredSizeColumn, text);
+  lvDocList->SetCell(index, window_model::kRegisteredSizeColumn, text);
 }
 
 void MainWindow::ShowOriginalTotal(const std::string& text) {

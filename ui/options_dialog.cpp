@@ -67,10 +67,10 @@ OptionsDialog::OptionsDialog(pipeline::AppState& state, platform::SettingsStore&
 }
 
 void OptionsDialog::Form_Load() {
-  chkCompress->setChecked(state_.Compress);
-  chkShowSplash->setChecked(state_.ShowSplash);
-  chkOmitExtension->setChecked(state_.OmitExtension);
-  chkConvertUtf8->setChecked(state_.ConvertUtf8);
+  chkCompress->setChecked(state_.compress);
+  chkShowSplash->setChecked(state_.show_splash);
+  chkOmitExtension->setChecked(state_.omit_extension);
+  chkConvertUtf8->setChecked(state_.convert_utf8);
   cmdClose->setFocus(Qt::OtherFocusReason);
 }
 
@@ -81,15 +81,15 @@ void OptionsDialog::cmdClose_Click() {
     std::string_view key;
   };
   const Option options[] = {
-      {state_.Compress, chkCompress, settings::kCompressKey},
-      {state_.ShowSplash, chkShowSplash, settings::kShowSplashKey},
-      {state_.OmitExtension, chkOmitExtension, settings::kOmitExtensionKey},
-      {state_.ConvertUtf8, chkConvertUtf8, settings::kConvertUtf8Key},
+      {state_.compress, chkCompress, settings::kCompressKey},
+      {state_.show_splash, chkShowSplash, settings::kShowSplashKey},
+      {state_.omit_extension, chkOmitExtension, settings::kOmitExtensionKey},
+      {state_.convert_utf8, chkConvertUtf8, settings::kConvertUtf8Key},
   };
   bool all_written = true;
   for (const Option& option : options) {
     option.value = option.box->isChecked();
-    const platform::Status written = settings_.Write(
+    const base::Status written = settings_.Write(
         std::string(settings::kOptionSection), std::string(option.key), TrueOrFalse(option.value));
     if (!written.ok()) all_written = false;
   }

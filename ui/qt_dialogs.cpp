@@ -55,7 +55,8 @@ void QtStatusLine::ShowStatus(const std::string& text) {
   bar_->repaint();
 }
 
-std::optional<FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(const FileOpenRequest& request) {
+std::optional<window_model::FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(
+    const window_model::FileOpenRequest& request) {
   QFileDialog dialog(owner_, Q(request.title));
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -68,7 +69,7 @@ std::optional<FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(const FileOpenR
   if (!request.folder.empty()) dialog.setDirectory(Q(request.folder));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
 
-  FileOpenAnswer answer;
+  window_model::FileOpenAnswer answer;
   for (const QString& file : dialog.selectedFiles()) answer.paths.push_back(file.toStdString());
   if (answer.paths.empty()) return std::nullopt;
   const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/messages.h"
-#include "ui/file_open_dialog.h"
+#include "window_model/file_open_dialog.h"
 
 namespace ui {
 
@@ -40,10 +40,11 @@ class QtStatusLine : public platform::StatusLine {
 };
 
 // Qt's file-open dialog, modal and owned by `owner`.
-class QtFileOpenDialog : public FileOpenDialog {
+class QtFileOpenDialog : public window_model::FileOpenDialog {
  public:
   explicit QtFileOpenDialog(QWidget* owner) : owner_(owner) {}
-  std::optional<FileOpenAnswer> GetOpenFileNames(const FileOpenRequest& request) override;
+  std::optional<window_model::FileOpenAnswer> GetOpenFileNames(
+      const window_model::FileOpenRequest& request) override;
 
  private:
   QPointer<QWidget> owner_;

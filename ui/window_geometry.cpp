@@ -11,7 +11,7 @@
 
 #include "settings/window_memory.h"
 #include "ui/dialog_layout.h"
-#include "ui/twips.h"
+#include "window_model/twips.h"
 
 namespace ui {
 
@@ -81,10 +81,10 @@ void WindowGeometry::Restore(QTreeWidget& list) {
       PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
       PixelsToTwipsX(outer.width(), &window_), PixelsToTwipsY(outer.height(), &window_)};
   settings::RestoreWindowPlacement(store_, std::string(settings::kMainWindowSection), placement);
-  const auto left = TwipsToPixels(placement.left, window_.logicalDpiX());
-  const auto top = TwipsToPixels(placement.top, window_.logicalDpiY());
-  const auto width = TwipsToPixels(placement.width, window_.logicalDpiX());
-  const auto height = TwipsToPixels(placement.height, window_.logicalDpiY());
+  const auto left = window_model::TwipsToPixels(placement.left, window_.logicalDpiX());
+  const auto top = window_model::TwipsToPixels(placement.top, window_.logicalDpiY());
+  const auto width = window_model::TwipsToPixels(placement.width, window_.logicalDpiX());
+  const auto height = window_model::TwipsToPixels(placement.height, window_.logicalDpiY());
   const QPoint position(left.value_or(outer.x()), top.value_or(outer.y()));
   window_.move(position);
   window_.resize(width && *width > 0 ? *width - frame_extra.width() : window_.width(),
@@ -109,8 +109,8 @@ void WindowGeometry::Restore(QTreeWidget& list) {
   std::vector<double> widths = ColumnWidthsInTwips(list, window_);
   settings::RestoreColumnWidths(store_, DocumentListSection(), widths);
   for (int column = 0; column < list.columnCount(); ++column) {
-    const auto pixels =
-        TwipsToPixels(widths[static_cast<std::size_t>(column)], window_.logicalDpiX());
+    const auto pixels = window_model::TwipsToPixels(widths[static_cast<std::size_t>(column)],
+                                                    window_.logicalDpiX());
     if (pixels && *pixels >= 0) list.setColumnWidth(column, *pixels);
   }
 }

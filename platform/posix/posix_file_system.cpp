@@ -22,8 +22,8 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-Status Fail(const std::string& verb, const std::string& path, int error) {
-  return Status::IoError("cannot " + verb + " " + path, Reason(error));
+base::Status Fail(const std::string& verb, const std::string& path, int error) {
+  return base::Status::IoError("cannot " + verb + " " + path, Reason(error));
 }
 
 // Writes all of `size` bytes at the file position, going on after short writes and signals.
@@ -49,34 +49,34 @@ class PosixWritableFile final : public WritableFile {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  Status Write(std::span<const std::uint8_t> bytes) override {
+  base::Status Write(std::span<const std::uint8_t> bytes) override {
     if (!status_.ok()) return status_;
     if (buffer_.size() + bytes.size() > buffer_.capacity()) {
-      Status s = Flush();
+      base::Status s = Flush();
       if (!s.ok()) return s;
     }
     if (bytes.size() >= buffer_.capacity()) {
       return Keep(WriteFully(fd_, bytes.data(), bytes.size()));
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
-  Status Close() override {
-    Status s = status_.ok() ? Flush() : status_;
+  base::Status Close() override {
+    base::Status s = status_.ok() ? Flush() : status_;
     const int fd = std::exchange(fd_, -1);
     if (fd >= 0 && ::close(fd) != 0 && s.ok()) s = Fail("close", path_, errno);
     return s;
   }
 
  private:
-  Status Flush() {
+  base::Status Flush() {
     const int error = WriteFully(fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     return Keep(error);
   }
   // The first write error sticks: later writes and Close() report it.
-  Status Keep(int error) {
+  base::Status Keep(int error) {
     if (error != 0) status_ = Fail("write", path_, error);
     return status_;
   }
@@ -84,7 +84,7 @@ class PosixWritableFile final : public WritableFile {
   int fd_;
   std::string path_;
   std::vector<std::uint8_t> buffer_;
-  Status status_;
+  base::Status status_;
 };
 
 class PosixRandomAccessFile final : public RandomAccessFile {
@@ -94,7 +94,7 @@ class PosixRandomAccessFile final : public RandomAccessFile {
     if (fd_ >= 0) ::close(fd_);
   }
 
-  Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+  base::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n =
@@ -103,13 +103,13 @@ class PosixRandomAccessFile final : public RandomAccessFile {
         if (errno == EINTR) continue;
         return Fail("read", path_, errno);
       }
-      if (n == 0) return Status::IoError("cannot read " + path_, "the file is too short");
+      if (n == 0) return base::Status::IoError("cannot read " + path_, "the file is too short");
       done += static_cast<std::size_t>(n);
     }
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
-  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+  base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -120,13 +120,13 @@ class PosixRandomAccessFile final : public RandomAccessFile {
       }
       done += static_cast<std::size_t>(n);
     }
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
-  Status Close() override {
+  base::Status Close() override {
     const int fd = std::exchange(fd_, -1);
     if (fd >= 0 && ::close(fd) != 0) return Fail("close", path_, errno);
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
  private:
@@ -144,7 +144,7 @@ class PosixReadableFile final : public ReadableFile {
 
   std::uint64_t length() const override { return length_; }
 
-  Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
+  base::Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
     while (true) {
       const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
       if (n >= 0) return static_cast<std::size_t>(n);
@@ -184,7 +184,7 @@ class PosixFolder final : public Folder {
 
   const std::string& path() const override { return path_; }
 
-  Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
+  base::Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
     assert(!name.empty() && name.find('/') == std::string::npos);
     const std::string shown = Joined(path_, name);
     if (name.find('\0') != std::string::npos) return Fail("create", shown, EINVAL);
@@ -192,7 +192,7 @@ class PosixFolder final : public Folder {
                             PosixFileSystem::kFileMode);
     if (fd < 0) {
       if (errno == EEXIST) {
-        return Status::IoError("cannot create " + shown, "already exists, not replaced");
+        return base::Status::IoError("cannot create " + shown, "already exists, not replaced");
       }
       return Fail("create", shown, errno);
     }
@@ -203,7 +203,7 @@ class PosixFolder final : public Folder {
       ::unlinkat(fd_, name.c_str(), 0);
       return Fail("write", shown, error);
     }
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
  private:
@@ -236,7 +236,7 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return Nameable(path) && ::lstat(path.c_str(), &st) == 0;
 }
 
-Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& path) {
+base::Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& path) {
   if (!Nameable(path)) return Fail("list", path, EINVAL);
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return Fail("list", path, errno);
@@ -255,7 +255,7 @@ Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::strin
   return names;
 }
 
-Result<std::string> PosixFileSystem::CanonicalPath(const std::string& path) {
+base::Result<std::string> PosixFileSystem::CanonicalPath(const std::string& path) {
   if (!Nameable(path)) return Fail("resolve", path, EINVAL);
   // realpath allocates the result with malloc.
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
@@ -264,14 +264,14 @@ Result<std::string> PosixFileSystem::CanonicalPath(const std::string& path) {
   return std::string(resolved.get());
 }
 
-Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
+base::Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
   if (!Nameable(path)) return Fail("get the length of", path, EINVAL);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return Fail("get the length of", path, errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
+base::Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
   if (!Nameable(path)) return Fail("open", path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Fail("open", path, errno);
@@ -311,14 +311,15 @@ Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
   return data;
 }
 
-Result<std::unique_ptr<ReadableFile>> PosixFileSystem::OpenForReading(const std::string& path) {
+base::Result<std::unique_ptr<ReadableFile>> PosixFileSystem::OpenForReading(
+    const std::string& path) {
   if (!Nameable(path)) return Fail("open", path, EINVAL);
   // Non-blocking, so that opening a FIFO without a writer or a device returns at once.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
-      return Status::NotFound("cannot open " + path + ": " + Reason(error));
+      return base::Status::NotFound("cannot open " + path + ": " + Reason(error));
     }
     return Fail("open", path, error);
   }
@@ -330,7 +331,7 @@ Result<std::unique_ptr<ReadableFile>> PosixFileSystem::OpenForReading(const std:
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Status::NotFound("cannot read " + path + ": not a regular file");
+    return base::Status::NotFound("cannot read " + path + ": not a regular file");
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -342,7 +343,8 @@ Result<std::unique_ptr<ReadableFile>> PosixFileSystem::OpenForReading(const std:
       fd, path, static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0))));
 }
 
-Result<std::unique_ptr<DirectoryLock>> PosixFileSystem::LockDirectory(const std::string& path) {
+base::Result<std::unique_ptr<DirectoryLock>> PosixFileSystem::LockDirectory(
+    const std::string& path) {
   if (!Nameable(path)) return Fail("lock", path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Fail("lock", path, errno);
@@ -351,7 +353,7 @@ Result<std::unique_ptr<DirectoryLock>> PosixFileSystem::LockDirectory(const std:
     if (error == EINTR) continue;
     ::close(fd);
     if (error == EWOULDBLOCK) {
-      return Status::Failed("another build is using the folder " + path);
+      return base::Status::Failed("another build is using the folder " + path);
     }
     return Fail("lock", path, error);
   }
@@ -362,7 +364,7 @@ void PosixFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
   MarkForSignalRemoval(path, remove);
 }
 
-Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
+base::Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
   if (!Nameable(path)) return Fail("create", path, EINVAL);
   // No old file to delete when the name or its directory is missing; open() then says why.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
@@ -374,30 +376,31 @@ Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string&
   return std::unique_ptr<WritableFile>(std::make_unique<PosixWritableFile>(fd, path));
 }
 
-Result<std::unique_ptr<RandomAccessFile>> PosixFileSystem::OpenForUpdate(const std::string& path) {
+base::Result<std::unique_ptr<RandomAccessFile>> PosixFileSystem::OpenForUpdate(
+    const std::string& path) {
   if (!Nameable(path)) return Fail("open", path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Fail("open", path, errno);
   return std::unique_ptr<RandomAccessFile>(std::make_unique<PosixRandomAccessFile>(fd, path));
 }
 
-Status PosixFileSystem::Delete(const std::string& path) {
+base::Status PosixFileSystem::Delete(const std::string& path) {
   if (!Nameable(path)) return Fail("delete", path, EINVAL);
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Fail("delete", path, errno);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+base::Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (!Nameable(from) || !Nameable(to)) return Fail("rename " + from + " to", to, EINVAL);
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail("rename " + from + " to", to, errno);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Result<std::string> PosixFileSystem::CurrentDirectory() {
+base::Result<std::string> PosixFileSystem::CurrentDirectory() {
   std::string buffer(256, '\0');
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) {
-      return Status::IoError("cannot get the current directory", Reason(errno));
+      return base::Status::IoError("cannot get the current directory", Reason(errno));
     }
     buffer.resize(buffer.size() * 2);
   }
@@ -405,7 +408,7 @@ Result<std::string> PosixFileSystem::CurrentDirectory() {
   return WithSlash(std::move(buffer));
 }
 
-Result<std::unique_ptr<Folder>> PosixFileSystem::OpenFolder(const std::string& path) {
+base::Result<std::unique_ptr<Folder>> PosixFileSystem::OpenFolder(const std::string& path) {
   if (!Nameable(path)) return Fail("create", path, EINVAL);
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return Fail("create", path, errno);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -415,7 +418,8 @@ Result<std::unique_ptr<Folder>> PosixFileSystem::OpenFolder(const std::string& p
     struct stat st;
     if ((error == ELOOP || error == ENOTDIR) && ::lstat(path.c_str(), &st) == 0 &&
         S_ISLNK(st.st_mode)) {
-      return Status::IoError("cannot open the directory " + path, "it is a link, not followed");
+      return base::Status::IoError("cannot open the directory " + path,
+                                   "it is a link, not followed");
     }
     return Fail("open the directory", path, error);
   }
@@ -426,7 +430,7 @@ std::string PosixFileSystem::JoinPath(const std::string& dir, const std::string&
   return Joined(dir, name);
 }
 
-Result<std::string> PosixFileSystem::TempDirectory() {
+base::Result<std::string> PosixFileSystem::TempDirectory() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime != '\0') return PrivateDirectory(runtime, "marvok");
   const char* tmp = std::getenv("TMPDIR");
@@ -434,11 +438,11 @@ Result<std::string> PosixFileSystem::TempDirectory() {
                           "marvok-" + std::to_string(::geteuid()));
 }
 
-Result<std::string> PosixFileSystem::ProcessTempDirectory() {
+base::Result<std::string> PosixFileSystem::ProcessTempDirectory() {
   if (!process_directory_.empty()) return process_directory_;
-  Result<std::string> temp = TempDirectory();
+  base::Result<std::string> temp = TempDirectory();
   if (!temp.ok()) return temp.status();
-  Result<std::string> own = PrivateDirectory(*temp, std::to_string(::getpid()));
+  base::Result<std::string> own = PrivateDirectory(*temp, std::to_string(::getpid()));
   if (!own.ok()) return own.status();
   process_directory_ = *own;
   MarkDirectoryForSignalRemoval(process_directory_, true);
@@ -451,7 +455,7 @@ PosixFileSystem::~PosixFileSystem() {
   ::rmdir(process_directory_.c_str());  // only when empty: tables left at exit keep it
 }
 
-Result<std::string> PrivateDirectory(const std::string& base, const std::string& name) {
+base::Result<std::string> PrivateDirectory(const std::string& base, const std::string& name) {
   std::string path = base;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   path = WithSlash(std::move(path)) + name;
@@ -461,10 +465,10 @@ Result<std::string> PrivateDirectory(const std::string& base, const std::string&
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return Fail("use the temporary directory", path, errno);
   const std::string refused = "refusing the temporary directory " + path;
-  if (!S_ISDIR(st.st_mode)) return Status::IoError(refused, "it is not a directory");
-  if (st.st_uid != ::geteuid()) return Status::IoError(refused, "it belongs to another user");
+  if (!S_ISDIR(st.st_mode)) return base::Status::IoError(refused, "it is not a directory");
+  if (st.st_uid != ::geteuid()) return base::Status::IoError(refused, "it belongs to another user");
   if ((st.st_mode & 077) != 0) {
-    return Status::IoError(refused, "it is open to other users (it must have mode 0700)");
+    return base::Status::IoError(refused, "it is open to other users (it must have mode 0700)");
   }
   return WithSlash(std::move(path));
 }

@@ -43,8 +43,9 @@ std::vector<char*> NullTerminated(std::vector<std::string>& words) {
 
 SpawnLauncher::SpawnLauncher() : children_(std::make_shared<Children>()) {}
 
-Status SpawnLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
-                            const EnvironmentVariables& environment) {
+base::Status SpawnLauncher::Start(const std::string& program,
+                                  const std::vector<std::string>& arguments,
+                                  const EnvironmentVariables& environment) {
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = NullTerminated(words);
@@ -58,9 +59,9 @@ Status SpawnLauncher::Start(const std::string& program, const std::vector<std::s
   const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(),
                                    environment.empty() ? environ : envp.data());
   if (error == ENOENT)
-    return Status::NotFound("cannot start " + program + ": " + std::strerror(error));
+    return base::Status::NotFound("cannot start " + program + ": " + std::strerror(error));
   if (error != 0)
-    return Status::ToolFailed("cannot start " + program + ": " + std::strerror(error));
+    return base::Status::ToolFailed("cannot start " + program + ": " + std::strerror(error));
   {
     const std::lock_guard lock(children_->mutex);
     ++children_->running;
@@ -82,7 +83,7 @@ Status SpawnLauncher::Start(const std::string& program, const std::vector<std::s
   } catch (const std::system_error&) {
     collect();  // no thread to be had: wait here rather than leave a zombie
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 bool SpawnLauncher::WaitForPrograms(std::chrono::milliseconds limit) {
@@ -90,7 +91,7 @@ bool SpawnLauncher::WaitForPrograms(std::chrono::milliseconds limit) {
   return children_->ended.wait_for(lock, limit, [this] { return children_->running == 0; });
 }
 
-std::size_t SpawnLauncher::Reap() {
+std::size_t SpawnLauncher::RunningPrograms() {
   const std::lock_guard lock(children_->mutex);
   return children_->running;
 }

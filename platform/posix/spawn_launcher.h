@@ -25,12 +25,12 @@ class SpawnLauncher final : public ProgramLauncher {
  public:
   SpawnLauncher();
 
-  Status Start(const std::string& program, const std::vector<std::string>& arguments,
-               const EnvironmentVariables& environment) override;
+  base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                     const EnvironmentVariables& environment) override;
   bool WaitForPrograms(std::chrono::milliseconds limit) override;
 
   // How many of the started programs are still running.
-  std::size_t Reap();
+  std::size_t RunningPrograms();
 
  private:
   // Shared with the threads that wait for the programs, which may outlive the launcher.

@@ -57,11 +57,11 @@ std::string QtSettingsStore::Read(const std::string& section, const std::string&
   return value.toString().toStdString();
 }
 
-Status QtSettingsStore::Write(const std::string& section, const std::string& key,
-                              const std::string& value) {
+base::Status QtSettingsStore::Write(const std::string& section, const std::string& key,
+                                    const std::string& value) {
   if (defaults_only_) {
-    return Status::IoError("cannot write the setting " + section + "/" + key,
-                           "the settings file was not used in this run");
+    return base::Status::IoError("cannot write the setting " + section + "/" + key,
+                                 "the settings file was not used in this run");
   }
   const auto settings = Open(file_path_);
   settings->setValue(EntryName(section, key), Utf8(value));
@@ -69,11 +69,11 @@ Status QtSettingsStore::Write(const std::string& section, const std::string& key
   if (settings->status() != QSettings::NoError) {
     const char* reason =
         settings->status() == QSettings::AccessError ? "access denied" : "the file is malformed";
-    return Status::IoError("cannot write the setting " + section + "/" + key + " to " +
-                               settings->fileName().toStdString(),
-                           reason);
+    return base::Status::IoError("cannot write the setting " + section + "/" + key + " to " +
+                                     settings->fileName().toStdString(),
+                                 reason);
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace platform::qt

@@ -28,8 +28,8 @@ class QtSettingsStore final : public platform::SettingsStore {
 
   std::string Read(const std::string& section, const std::string& key,
                    const std::string& default_value) override;
-  Status Write(const std::string& section, const std::string& key,
-               const std::string& value) override;
+  base::Status Write(const std::string& section, const std::string& key,
+                     const std::string& value) override;
 
  private:
   std::optional<std::string> file_path_;

@@ -49,11 +49,11 @@ std::string RegistrySettingsStore::Read(const std::string& section, const std::s
   return default_value;
 }
 
-Status RegistrySettingsStore::Write(const std::string& section, const std::string& key,
-                                    const std::string& value) {
+base::Status RegistrySettingsStore::Write(const std::string& section, const std::string& key,
+                                          const std::string& value) {
   const std::string path = SectionKey(section);
   const auto failed = [&](LONG code) {
-    return Status::IoError(
+    return base::Status::IoError(
         "cannot write the setting " + section + "/" + key + " to HKEY_CURRENT_USER\\" + path,
         SystemErrorText(static_cast<unsigned long>(code)));
   };
@@ -71,7 +71,7 @@ Status RegistrySettingsStore::Write(const std::string& section, const std::strin
   result = ::RegSetValueExW(created.key, ToWide(key).c_str(), 0, REG_SZ,
                             reinterpret_cast<const BYTE*>(text.c_str()), static_cast<DWORD>(bytes));
   if (result != ERROR_SUCCESS) return failed(result);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
 }  // namespace platform::win32

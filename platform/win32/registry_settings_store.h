@@ -23,8 +23,8 @@ class RegistrySettingsStore final : public SettingsStore {
   std::string Read(const std::string& section, const std::string& key,
                    const std::string& default_value) override;
   // Creates the section's key when missing and stores the value as REG_SZ.
-  Status Write(const std::string& section, const std::string& key,
-               const std::string& value) override;
+  base::Status Write(const std::string& section, const std::string& key,
+                     const std::string& value) override;
 
  private:
   std::string SectionKey(const std::string& section) const;

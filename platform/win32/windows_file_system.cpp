@@ -22,8 +22,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // ReadFile and WriteFile take a DWORD count; larger spans go in pieces of this size.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
-Status Fail(const std::string& verb, const std::string& path, DWORD error) {
-  return Status::IoError("cannot " + verb + " " + path, SystemErrorText(error));
+base::Status Fail(const std::string& verb, const std::string& path, DWORD error) {
+  return base::Status::IoError("cannot " + verb + " " + path, SystemErrorText(error));
 }
 
 DWORD Chunk(std::size_t size) { return static_cast<DWORD>(std::min(size, kMaxChunk)); }
@@ -78,33 +78,33 @@ class WindowsWritableFile final : public WritableFile {
     buffer_.reserve(WindowsFileSystem::kWriteBufferSize);
   }
 
-  Status Write(std::span<const std::uint8_t> bytes) override {
+  base::Status Write(std::span<const std::uint8_t> bytes) override {
     if (!status_.ok()) return status_;
     if (buffer_.size() + bytes.size() > buffer_.capacity()) {
-      Status s = Flush();
+      base::Status s = Flush();
       if (!s.ok()) return s;
     }
     if (bytes.size() >= buffer_.capacity()) {
       return Keep(WriteFully(file_.get(), bytes.data(), bytes.size()));
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
-  Status Close() override {
-    Status s = status_.ok() ? Flush() : status_;
+  base::Status Close() override {
+    base::Status s = status_.ok() ? Flush() : status_;
     if (!file_.Close() && s.ok()) s = Fail("close", path_, ::GetLastError());
     return s;
   }
 
  private:
-  Status Flush() {
+  base::Status Flush() {
     const DWORD error = WriteFully(file_.get(), buffer_.data(), buffer_.size());
     buffer_.clear();
     return Keep(error);
   }
   // The first write error sticks: later writes and Close() report it.
-  Status Keep(DWORD error) {
+  base::Status Keep(DWORD error) {
     if (error != 0) status_ = Fail("write", path_, error);
     return status_;
   }
@@ -112,7 +112,7 @@ class WindowsWritableFile final : public WritableFile {
   Handle file_;
   std::string path_;
   std::vector<std::uint8_t> buffer_;
-  Status status_;
+  base::Status status_;
 };
 
 OVERLAPPED At(std::uint64_t offset) {
@@ -126,7 +126,7 @@ class WindowsRandomAccessFile final : public RandomAccessFile {
  public:
   WindowsRandomAccessFile(HANDLE file, std::string path) : file_(file), path_(std::move(path)) {}
 
-  Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+  base::Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED at = At(offset + done);
@@ -136,13 +136,13 @@ class WindowsRandomAccessFile final : public RandomAccessFile {
         if (error != ERROR_HANDLE_EOF) return Fail("read", path_, error);
         n = 0;
       }
-      if (n == 0) return Status::IoError("cannot read " + path_, "the file is too short");
+      if (n == 0) return base::Status::IoError("cannot read " + path_, "the file is too short");
       done += n;
     }
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
-  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+  base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED at = At(offset + done);
@@ -153,12 +153,12 @@ class WindowsRandomAccessFile final : public RandomAccessFile {
       if (n == 0) return Fail("write", path_, ERROR_WRITE_FAULT);
       done += n;
     }
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
-  Status Close() override {
+  base::Status Close() override {
     if (!file_.Close()) return Fail("close", path_, ::GetLastError());
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
  private:
@@ -173,7 +173,7 @@ class WindowsReadableFile final : public ReadableFile {
 
   std::uint64_t length() const override { return length_; }
 
-  Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
+  base::Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
     DWORD n = 0;
     if (!::ReadFile(file_.get(), bytes.data(), Chunk(bytes.size()), &n, nullptr)) {
       const DWORD error = ::GetLastError();
@@ -211,11 +211,11 @@ class WindowsFolder final : public Folder {
 
   const std::string& path() const override { return path_; }
 
-  Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
+  base::Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
     const std::string shown = Joined(path_, name);
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos) {
-      return Status::IoError("cannot create " + shown, "not a plain file name");
+      return base::Status::IoError("cannot create " + shown, "not a plain file name");
     }
     const std::wstring wide = real_ + L"\\" + ToWide(name);
     Handle file(Open(wide, GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW,
@@ -224,7 +224,7 @@ class WindowsFolder final : public Folder {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
           ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return Status::IoError("cannot create " + shown, "already exists, not replaced");
+        return base::Status::IoError("cannot create " + shown, "already exists, not replaced");
       }
       return Fail("create", shown, error);
     }
@@ -238,7 +238,7 @@ class WindowsFolder final : public Folder {
       ::DeleteFileW(wide.c_str());
       return Fail("write", shown, close_error);
     }
-    return Status::Ok();
+    return base::Status::Ok();
   }
 
  private:
@@ -306,7 +306,7 @@ bool IsMissing(DWORD error) {
 
 // The temporary directory at `path`, created when missing; refused when what is there is not a
 // directory (nor, with `own`, when it is a link or another reparse point). With a trailing "\".
-Result<std::string> TemporaryDirectory(std::string path, bool own) {
+base::Result<std::string> TemporaryDirectory(std::string path, bool own) {
   while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   const std::wstring wide = ToWide(path);
   if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -318,10 +318,10 @@ Result<std::string> TemporaryDirectory(std::string path, bool own) {
   }
   const std::string refused = "refusing the temporary directory " + path;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return Status::IoError(refused, "it is not a directory");
+    return base::Status::IoError(refused, "it is not a directory");
   }
   if (own && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return Status::IoError(refused, "it is a link, not a directory of its own");
+    return base::Status::IoError(refused, "it is a link, not a directory of its own");
   }
   return WithSeparator(std::move(path));
 }
@@ -414,7 +414,7 @@ bool WindowsFileSystem::Exists(const std::string& path) {
   return Nameable(path) && ::GetFileAttributesW(ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-Result<std::vector<std::string>> WindowsFileSystem::ListDirectory(const std::string& path) {
+base::Result<std::vector<std::string>> WindowsFileSystem::ListDirectory(const std::string& path) {
   if (!Nameable(path)) return Fail("list", path, ERROR_INVALID_NAME);
   WIN32_FIND_DATAW entry;
   const HANDLE find = ::FindFirstFileExW(ToWide(JoinPath(path, "*")).c_str(), FindExInfoBasic,
@@ -437,7 +437,7 @@ Result<std::vector<std::string>> WindowsFileSystem::ListDirectory(const std::str
   return names;
 }
 
-Result<std::string> WindowsFileSystem::CanonicalPath(const std::string& path) {
+base::Result<std::string> WindowsFileSystem::CanonicalPath(const std::string& path) {
   if (!Nameable(path)) return Fail("resolve", path, ERROR_INVALID_NAME);
   const Handle file(Open(ToWide(path), FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS));
@@ -450,7 +450,7 @@ Result<std::string> WindowsFileSystem::CanonicalPath(const std::string& path) {
   return FromWide(shown);
 }
 
-Result<std::uint64_t> WindowsFileSystem::Length(const std::string& path) {
+base::Result<std::uint64_t> WindowsFileSystem::Length(const std::string& path) {
   if (!Nameable(path)) return Fail("get the length of", path, ERROR_INVALID_NAME);
   const Handle file(Open(ToWide(path), FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS));
@@ -461,19 +461,19 @@ Result<std::uint64_t> WindowsFileSystem::Length(const std::string& path) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-Result<Bytes> WindowsFileSystem::ReadAll(const std::string& path) {
+base::Result<Bytes> WindowsFileSystem::ReadAll(const std::string& path) {
   if (!Nameable(path)) return Fail("open", path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
-  if (NamesDevice(wide)) return Status::IoError("cannot read " + path, "not a regular file");
+  if (NamesDevice(wide)) return base::Status::IoError("cannot read " + path, "not a regular file");
   const Handle file(Open(wide, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
   if (!file.valid()) return Fail("open", path, ::GetLastError());
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    return Status::IoError("cannot read " + path, "not a regular file");
+    return base::Status::IoError("cannot read " + path, "not a regular file");
   }
   LARGE_INTEGER size;
   if (!::GetFileSizeEx(file.get(), &size)) return Fail("read", path, ::GetLastError());
   if (static_cast<std::uint64_t>(size.QuadPart) >= std::numeric_limits<std::size_t>::max()) {
-    return Status::IoError("cannot read " + path, "the file is too large");
+    return base::Status::IoError("cannot read " + path, "the file is too large");
   }
   // One allocation for the expected size and a terminator the caller may append; only a file that
   // grows meanwhile needs more.
@@ -503,9 +503,11 @@ Result<Bytes> WindowsFileSystem::ReadAll(const std::string& path) {
   return data;
 }
 
-Result<std::unique_ptr<ReadableFile>> WindowsFileSystem::OpenForReading(const std::string& path) {
+base::Result<std::unique_ptr<ReadableFile>> WindowsFileSystem::OpenForReading(
+    const std::string& path) {
   if (!Nameable(path)) return Fail("open", path, ERROR_INVALID_NAME);
-  const Status not_regular = Status::NotFound("cannot read " + path + ": not a regular file");
+  const base::Status not_regular =
+      base::Status::NotFound("cannot read " + path + ": not a regular file");
   const std::wstring wide = ToWide(path);
   // A device is never opened: reading one might wait for ever.
   if (NamesDevice(wide)) return not_regular;
@@ -515,7 +517,7 @@ Result<std::unique_ptr<ReadableFile>> WindowsFileSystem::OpenForReading(const st
   if (!file.valid()) {
     const DWORD error = ::GetLastError();
     if (IsMissing(error)) {
-      return Status::NotFound("cannot open " + path + ": " + SystemErrorText(error));
+      return base::Status::NotFound("cannot open " + path + ": " + SystemErrorText(error));
     }
     if (error == ERROR_PIPE_BUSY) return not_regular;
     return Fail("open", path, error);
@@ -530,7 +532,8 @@ Result<std::unique_ptr<ReadableFile>> WindowsFileSystem::OpenForReading(const st
       std::make_unique<WindowsReadableFile>(file.release(), path, length));
 }
 
-Result<std::unique_ptr<DirectoryLock>> WindowsFileSystem::LockDirectory(const std::string& path) {
+base::Result<std::unique_ptr<DirectoryLock>> WindowsFileSystem::LockDirectory(
+    const std::string& path) {
   if (!Nameable(path)) return Fail("lock", path, ERROR_INVALID_NAME);
   // No sharing: a second open of the lock file fails while this one lives. An existing lock file
   // is one that another build holds, or one left behind; a link under its name is refused, since
@@ -542,15 +545,15 @@ Result<std::unique_ptr<DirectoryLock>> WindowsFileSystem::LockDirectory(const st
   HANDLE file = Open(lock, kAccess, 0, CREATE_NEW, kFlags);
   if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
     if (IsLink(lock)) {
-      return Status::IoError("cannot lock " + path,
-                             std::string("its ") + kLockFileName + " is a link, not followed");
+      return base::Status::IoError(
+          "cannot lock " + path, std::string("its ") + kLockFileName + " is a link, not followed");
     }
     file = Open(lock, kAccess, 0, OPEN_EXISTING, kFlags);
   }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
-      return Status::Failed("another build is using the folder " + path);
+      return base::Status::Failed("another build is using the folder " + path);
     }
     return Fail("lock", path, error);
   }
@@ -561,12 +564,13 @@ void WindowsFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
   MarkForInterruptRemoval(path, remove);
 }
 
-Result<std::unique_ptr<WritableFile>> WindowsFileSystem::Create(const std::string& path) {
+base::Result<std::unique_ptr<WritableFile>> WindowsFileSystem::Create(const std::string& path) {
   if (!Nameable(path)) return Fail("create", path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
   // No old file to delete when the name or its directory is missing, and CreateFileW then says
   // why.
-  if (DeletingFollowsLink(wide)) return Status::IoError("cannot create " + path, kLinkRefused);
+  if (DeletingFollowsLink(wide))
+    return base::Status::IoError("cannot create " + path, kLinkRefused);
   if (!::DeleteFileW(wide.c_str()) && !IsMissing(::GetLastError())) {
     return Fail("delete", path, ::GetLastError());
   }
@@ -577,7 +581,7 @@ Result<std::unique_ptr<WritableFile>> WindowsFileSystem::Create(const std::strin
   return std::unique_ptr<WritableFile>(std::make_unique<WindowsWritableFile>(file, path));
 }
 
-Result<std::unique_ptr<RandomAccessFile>> WindowsFileSystem::OpenForUpdate(
+base::Result<std::unique_ptr<RandomAccessFile>> WindowsFileSystem::OpenForUpdate(
     const std::string& path) {
   if (!Nameable(path)) return Fail("open", path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
@@ -585,38 +589,40 @@ Result<std::unique_ptr<RandomAccessFile>> WindowsFileSystem::OpenForUpdate(
                    FILE_FLAG_OPEN_REPARSE_POINT));
   if (!file.valid()) return Fail("open", path, ::GetLastError());
   if (HasReparsePoint(file.get()) || IsHiddenLink(file.get(), wide)) {
-    return Status::IoError("cannot open " + path, kLinkRefused);
+    return base::Status::IoError("cannot open " + path, kLinkRefused);
   }
   return std::unique_ptr<RandomAccessFile>(
       std::make_unique<WindowsRandomAccessFile>(file.release(), path));
 }
 
-Status WindowsFileSystem::Delete(const std::string& path) {
+base::Status WindowsFileSystem::Delete(const std::string& path) {
   if (!Nameable(path)) return Fail("delete", path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
-  if (DeletingFollowsLink(wide)) return Status::IoError("cannot delete " + path, kLinkRefused);
+  if (DeletingFollowsLink(wide))
+    return base::Status::IoError("cannot delete " + path, kLinkRefused);
   if (!::DeleteFileW(wide.c_str()) && !IsMissing(::GetLastError())) {
     return Fail("delete", path, ::GetLastError());
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Status WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
+base::Status WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
   if (!Nameable(from) || !Nameable(to)) {
     return Fail("rename " + from + " to", to, ERROR_INVALID_NAME);
   }
   if (!::MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     return Fail("rename " + from + " to", to, ::GetLastError());
   }
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-Result<std::string> WindowsFileSystem::CurrentDirectory() {
+base::Result<std::string> WindowsFileSystem::CurrentDirectory() {
   std::wstring buffer(MAX_PATH, L'\0');
   while (true) {
     const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length == 0) {
-      return Status::IoError("cannot get the current directory", SystemErrorText(::GetLastError()));
+      return base::Status::IoError("cannot get the current directory",
+                                   SystemErrorText(::GetLastError()));
     }
     if (length < buffer.size()) {
       buffer.resize(length);
@@ -626,7 +632,7 @@ Result<std::string> WindowsFileSystem::CurrentDirectory() {
   }
 }
 
-Result<std::unique_ptr<Folder>> WindowsFileSystem::OpenFolder(const std::string& path) {
+base::Result<std::unique_ptr<Folder>> WindowsFileSystem::OpenFolder(const std::string& path) {
   if (!Nameable(path)) return Fail("create", path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
   if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -645,10 +651,10 @@ Result<std::unique_ptr<Folder>> WindowsFileSystem::OpenFolder(const std::string&
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
       (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) ||
       IsHiddenLink(held.get(), wide)) {
-    return Status::IoError("cannot " + what + " " + path, kLinkRefused);
+    return base::Status::IoError("cannot " + what + " " + path, kLinkRefused);
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return Status::IoError("cannot " + what + " " + path, "it is not a directory");
+    return base::Status::IoError("cannot " + what + " " + path, "it is not a directory");
   }
   std::optional<std::wstring> real = FinalPath(held.get());
   if (!real) return Fail(what, path, ::GetLastError());
@@ -661,13 +667,13 @@ std::string WindowsFileSystem::JoinPath(const std::string& dir, const std::strin
   return Joined(dir, name);
 }
 
-Result<std::string> WindowsFileSystem::TempDirectory() {
+base::Result<std::string> WindowsFileSystem::TempDirectory() {
   std::wstring buffer(MAX_PATH + 1, L'\0');
   while (true) {
     const DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length == 0) {
-      return Status::IoError("cannot find the temporary directory",
-                             SystemErrorText(::GetLastError()));
+      return base::Status::IoError("cannot find the temporary directory",
+                                   SystemErrorText(::GetLastError()));
     }
     if (length < buffer.size()) {
       buffer.resize(length);
@@ -678,11 +684,11 @@ Result<std::string> WindowsFileSystem::TempDirectory() {
   return TemporaryDirectory(FromWide(buffer), /*own=*/false);
 }
 
-Result<std::string> WindowsFileSystem::ProcessTempDirectory() {
+base::Result<std::string> WindowsFileSystem::ProcessTempDirectory() {
   if (!process_directory_.empty()) return process_directory_;
-  Result<std::string> temp = TempDirectory();
+  base::Result<std::string> temp = TempDirectory();
   if (!temp.ok()) return temp.status();
-  Result<std::string> own =
+  base::Result<std::string> own =
       TemporaryDirectory(*temp + "marvok-" + std::to_string(::GetCurrentProcessId()), /*own=*/true);
   if (!own.ok()) return own.status();
   process_directory_ = *own;

@@ -30,34 +30,34 @@ class WindowsFileSystem final : public FileSystem {
   bool IsFile(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
-  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  base::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   // Without the "\\?\" prefix that the system puts in front.
-  Result<std::string> CanonicalPath(const std::string& path) override;
-  Result<std::uint64_t> Length(const std::string& path) override;
+  base::Result<std::string> CanonicalPath(const std::string& path) override;
+  base::Result<std::uint64_t> Length(const std::string& path) override;
   // The buffer has room for one more byte, so a caller can append a terminator without a copy.
-  Result<Bytes> ReadAll(const std::string& path) override;
+  base::Result<Bytes> ReadAll(const std::string& path) override;
   // Checked with GetFileType and the attributes of the open handle: opening a device or a pipe
   // returns at once, and only a file on a disk is read.
-  Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
+  base::Result<std::unique_ptr<ReadableFile>> OpenForReading(const std::string& path) override;
   // The lock file kLockFileName in the directory, opened without sharing and deleted when its
   // handle closes.
-  Result<std::unique_ptr<DirectoryLock>> LockDirectory(const std::string& path) override;
+  base::Result<std::unique_ptr<DirectoryLock>> LockDirectory(const std::string& path) override;
   void RemoveOnSignal(const std::string& path, bool remove) override;
-  Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
-  Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) override;
-  Status Delete(const std::string& path) override;
-  Status Rename(const std::string& from, const std::string& to) override;
+  base::Result<std::unique_ptr<WritableFile>> Create(const std::string& path) override;
+  base::Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) override;
+  base::Status Delete(const std::string& path) override;
+  base::Status Rename(const std::string& from, const std::string& to) override;
   // Ends in "\".
-  Result<std::string> CurrentDirectory() override;
+  base::Result<std::string> CurrentDirectory() override;
   // The directory is held open without delete sharing, so it cannot be renamed or removed
   // while the folder lives.
-  Result<std::unique_ptr<Folder>> OpenFolder(const std::string& path) override;
+  base::Result<std::unique_ptr<Folder>> OpenFolder(const std::string& path) override;
   std::string JoinPath(const std::string& dir, const std::string& name) const override;
   // GetTempPathW's directory (TMP, TEMP or the user's profile), created when missing, ending in
   // "\".
-  Result<std::string> TempDirectory() override;
+  base::Result<std::string> TempDirectory() override;
   // TempDirectory() + "marvok-<pid>\".
-  Result<std::string> ProcessTempDirectory() override;
+  base::Result<std::string> ProcessTempDirectory() override;
 
  private:
   std::string process_directory_;  // made by ProcessTempDirectory(); empty until then

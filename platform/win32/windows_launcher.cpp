@@ -153,13 +153,14 @@ WindowsLauncher::~WindowsLauncher() {
   for (void* process : processes_) ::CloseHandle(process);
 }
 
-Status WindowsLauncher::Start(const std::string& program, const std::vector<std::string>& arguments,
-                              const EnvironmentVariables& environment) {
+base::Status WindowsLauncher::Start(const std::string& program,
+                                    const std::vector<std::string>& arguments,
+                                    const EnvironmentVariables& environment) {
   const std::wstring name = ToWide(program);
   const std::optional<std::wstring> path = FindProgram(name);
   if (!path) {
-    return Status::NotFound("cannot start " + program + ": " +
-                            SystemErrorText(ERROR_FILE_NOT_FOUND));
+    return base::Status::NotFound("cannot start " + program + ": " +
+                                  SystemErrorText(ERROR_FILE_NOT_FOUND));
   }
   std::vector<std::wstring> words;
   words.reserve(arguments.size());
@@ -180,18 +181,18 @@ Status WindowsLauncher::Start(const std::string& program, const std::vector<std:
     const DWORD error = ::GetLastError();
     const std::string message = "cannot start " + program + ": " + SystemErrorText(error);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return Status::NotFound(message);
+      return base::Status::NotFound(message);
     }
-    return Status::ToolFailed(message);
+    return base::Status::ToolFailed(message);
   }
   ::CloseHandle(started.hThread);
   const std::lock_guard lock(mutex_);
-  ReapLocked();
+  RunningProgramsLocked();
   processes_.push_back(started.hProcess);
-  return Status::Ok();
+  return base::Status::Ok();
 }
 
-std::size_t WindowsLauncher::ReapLocked() {
+std::size_t WindowsLauncher::RunningProgramsLocked() {
   const auto ended = [](void* process) {
     if (::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) return false;
     ::CloseHandle(process);
@@ -201,9 +202,9 @@ std::size_t WindowsLauncher::ReapLocked() {
   return processes_.size();
 }
 
-std::size_t WindowsLauncher::Reap() {
+std::size_t WindowsLauncher::RunningPrograms() {
   const std::lock_guard lock(mutex_);
-  return ReapLocked();
+  return RunningProgramsLocked();
 }
 
 bool WindowsLauncher::WaitForPrograms(std::chrono::milliseconds limit) {
@@ -212,7 +213,7 @@ bool WindowsLauncher::WaitForPrograms(std::chrono::milliseconds limit) {
   const ULONGLONG wait = static_cast<ULONGLONG>(
       std::clamp<std::chrono::milliseconds::rep>(limit.count(), 0, std::int64_t{1} << 40));
   const ULONGLONG deadline = ::GetTickCount64() + wait;
-  while (ReapLocked() > 0) {
+  while (RunningProgramsLocked() > 0) {
     const ULONGLONG now = ::GetTickCount64();
     if (now >= deadline) return false;
     // Windows waits for at most 64 handles at once: the first ones, until one of them ends.
@@ -220,7 +221,7 @@ bool WindowsLauncher::WaitForPrograms(std::chrono::milliseconds limit) {
         static_cast<DWORD>(std::min<std::size_t>(processes_.size(), MAXIMUM_WAIT_OBJECTS));
     const DWORD timeout = static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1));
     if (::WaitForMultipleObjects(count, processes_.data(), FALSE, timeout) == WAIT_FAILED) {
-      return ReapLocked() == 0;
+      return RunningProgramsLocked() == 0;
     }
   }
   return true;

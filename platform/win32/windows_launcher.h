@@ -19,8 +19,8 @@ namespace platform::win32 {
 std::wstring CommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments);
 
 // Keeps a handle of each program it started until the program has ended; programs still running
-// when the launcher goes run on. Start, Reap and WaitForPrograms take turns: one waits while
-// another runs.
+// when the launcher goes run on. Start, RunningPrograms and WaitForPrograms take turns: one waits
+// while another runs.
 class WindowsLauncher final : public ProgramLauncher {
  public:
   WindowsLauncher() = default;
@@ -30,16 +30,16 @@ class WindowsLauncher final : public ProgramLauncher {
 
   // A program named without a folder is looked for on PATH (".exe" added when it has no
   // extension); one with a folder is taken as it is, ".exe" added in the same way.
-  Status Start(const std::string& program, const std::vector<std::string>& arguments,
-               const EnvironmentVariables& environment) override;
+  base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                     const EnvironmentVariables& environment) override;
   bool WaitForPrograms(std::chrono::milliseconds limit) override;
 
   // How many of the started programs are still running; the handles of those that have ended are
   // closed.
-  std::size_t Reap();
+  std::size_t RunningPrograms();
 
  private:
-  std::size_t ReapLocked();
+  std::size_t RunningProgramsLocked();
 
   std::mutex mutex_;
   std::vector<void*> processes_;  // HANDLEs

@@ -8,15 +8,15 @@ namespace platform::zeruz {
 
 ZeruzCompressor::ZeruzCompressor() : entry_(&::CompressBuffer) {}
 
-Result<std::int32_t> ZeruzCompressor::Compress(std::span<const std::uint8_t> input,
-                                               std::vector<std::uint8_t>& output) {
+base::Result<std::int32_t> ZeruzCompressor::Compress(std::span<const std::uint8_t> input,
+                                                     std::vector<std::uint8_t>& output) {
   output.resize(::CompressBufferBound(input.size()));
   const std::int32_t length = entry_(input.data(), input.size(), output.data(), output.size());
   // A length beyond the room given would be the library's fault; it is no stream either.
   if (length < 1 || static_cast<std::size_t>(length) > output.size()) {
     output.clear();
-    return Status::ToolFailed("zeruz could not compress a piece of " +
-                              std::to_string(input.size()) + " bytes");
+    return base::Status::ToolFailed("zeruz could not compress a piece of " +
+                                    std::to_string(input.size()) + " bytes");
   }
   output.resize(static_cast<std::size_t>(length));
   return length;

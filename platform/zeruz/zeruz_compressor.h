@@ -21,8 +21,8 @@ class ZeruzCompressor final : public Compressor {
   // `entry` stands for the library in tests.
   explicit ZeruzCompressor(Entry entry) : entry_(entry) {}
 
-  Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                std::vector<std::uint8_t>& output) override;
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                      std::vector<std::uint8_t>& output) override;
 
  private:
   Entry entry_;

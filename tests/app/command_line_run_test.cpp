@@ -27,7 +27,7 @@ TEST_F(CommandLineRunTest, BuildsIntoTheCurrentDirectory) {
   fake_.files.PutFile("a.txt", "Hello\n");
   fake_.files.PutFile("b.txt", "World\n");
   EXPECT_EQ(Run("Memo/a.txt//Report/b.txt/Monthly figures/extra"), 0);
-  EXPECT_EQ(state_.Mode, RunMode::CommandLine);
+  EXPECT_EQ(state_.mode, RunMode::kCommandLine);
   EXPECT_EQ(Outputs(), (std::vector<std::string>{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD"}));
   const tables::Table docs = ParseFile(fake_.files, "/cwd/DOCS.CVD");
   ASSERT_EQ(docs.records.size(), 2u);

@@ -17,20 +17,20 @@ TEST(PickRunMode, ChoosesByTheFirstThreeCharacters) {
     std::string list_path;
   };
   const Case cases[] = {
-      {"", RunMode::Interactive, ""},
-      {"-f list.txt", RunMode::ListFile, "list.txt"},
-      {"-f  list.txt", RunMode::ListFile, " list.txt"},  // the second blank stays in the path
-      {"-f \"a b.txt\"", RunMode::ListFile, "\"a b.txt\""},
-      {"-f ", RunMode::ListFile, ""},
-      {"-F list.txt", RunMode::CommandLine, ""},
-      {"-f", RunMode::CommandLine, ""},
-      {"-flist.txt", RunMode::CommandLine, ""},
-      {" -f list.txt", RunMode::CommandLine, ""},
+      {"", RunMode::kInteractive, ""},
+      {"-f list.txt", RunMode::kListFile, "list.txt"},
+      {"-f  list.txt", RunMode::kListFile, " list.txt"},  // the second blank stays in the path
+      {"-f \"a b.txt\"", RunMode::kListFile, "\"a b.txt\""},
+      {"-f ", RunMode::kListFile, ""},
+      {"-F list.txt", RunMode::kCommandLine, ""},
+      {"-f", RunMode::kCommandLine, ""},
+      {"-flist.txt", RunMode::kCommandLine, ""},
+      {" -f list.txt", RunMode::kCommandLine, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.text + "]");
     EXPECT_EQ(PickRunMode(c.text), c.mode);
-    if (c.mode == RunMode::ListFile) {
+    if (c.mode == RunMode::kListFile) {
       EXPECT_EQ(ListFilePath(c.text), c.list_path);
     }
   }

@@ -35,12 +35,12 @@ TEST(CompressionThreadsTest, FollowsMarvokThreadsElseOnePerCore) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
-    const platform::Result<std::size_t> threads = CompressionThreads(c.value, c.cores);
+    const base::Result<std::size_t> threads = CompressionThreads(c.value, c.cores);
     if (c.threads) {
       ASSERT_THAT(threads, IsOk());
       EXPECT_EQ(*threads, *c.threads);
     } else {
-      EXPECT_THAT(threads, StatusIs(platform::StatusCode::kInvalidInput,
+      EXPECT_THAT(threads, StatusIs(base::StatusCode::kInvalidInput,
                                     ::testing::HasSubstr("MARVOK_THREADS")));
     }
   }

@@ -26,7 +26,7 @@ ReadFunction Source(std::string text, std::size_t read_size, std::size_t* reads)
     const std::size_t n = std::min({read_size, buffer.size(), text.size() - pos});
     std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(pos), n, buffer.begin());
     pos += n;
-    return platform::Result<std::size_t>(n);
+    return base::Result<std::size_t>(n);
   };
 }
 
@@ -84,11 +84,11 @@ TEST(ListFileLines, ALineOverTheLimitStopsTheReader) {
 }
 
 TEST(ListFileLines, AFailedReadIsItsStatus) {
-  LineReader reader([](std::span<std::uint8_t>) -> platform::Result<std::size_t> {
-    return platform::Status::IoError("cannot read list.lst", "Input/output error");
+  LineReader reader([](std::span<std::uint8_t>) -> base::Result<std::size_t> {
+    return base::Status::IoError("cannot read list.lst", "Input/output error");
   });
   std::string line;
-  const platform::Result<LineReader::Got> got = reader.Next(line);
+  const base::Result<LineReader::Got> got = reader.Next(line);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.status().message(), "cannot read list.lst: Input/output error");
 }
@@ -113,7 +113,7 @@ TEST(ListFileLines, ReadingStopsWhereTheListEnds) {
     SCOPED_TRACE(c.name);
     std::size_t reads = 0;
     LineReader reader(Source(c.text, 64, &reads));
-    const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
+    const base::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
     ASSERT_TRUE(list.ok());
     EXPECT_EQ(list->lines, c.lines);
     EXPECT_TRUE(list->utf8);  // the bytes after the list are never judged
@@ -126,7 +126,7 @@ TEST(ListFileLines, OneInvalidByteDecodesEveryLineInTheCodePage) {
   const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
   // "문서" in UTF-8 on line 1, then a CP949 "문서" on line 3.
   LineReader reader(Source("\xEF\xBB\xBF\xEB\xAC\xB8\r\nok\r\nab\xB9\xAE\r\n", 5, nullptr));
-  const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
+  const base::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
   ASSERT_TRUE(list.ok());
   EXPECT_FALSE(list->utf8);
   EXPECT_EQ(list->invalid_line, 3u);
@@ -140,7 +140,7 @@ TEST(ListFileLines, StopsAtATooLongLineOrAfterTheEntryLimit) {
   const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
   {
     LineReader reader(Source("A\na\n" + std::string(kMaxLineBytes + 1, 'd') + "\n", 4096, nullptr));
-    const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
+    const base::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
     ASSERT_TRUE(list.ok());
     EXPECT_EQ(list->lines, (Lines{"A", "a"}));
     EXPECT_EQ(list->too_long_line, 3u);
@@ -148,7 +148,7 @@ TEST(ListFileLines, StopsAtATooLongLineOrAfterTheEntryLimit) {
   std::string entries;
   for (int i = 0; i < 5; ++i) entries += "T\na\nd\n";
   LineReader reader(Source(entries, 4096, nullptr));
-  const platform::Result<ListLines> list = ReadListLines(reader, *cp949, 2);
+  const base::Result<ListLines> list = ReadListLines(reader, *cp949, 2);
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(list->lines.size(), 9u);  // the entry after the limit, so that it can be refused
 }

@@ -17,11 +17,11 @@ namespace app {
 namespace {
 
 using app_test::ParseFile;
+using base::StatusCode;
 using fakes::RecordingMessages;
 using pipeline::AppState;
 using pipeline::RunMode;
 using platform::MessageIcon;
-using platform::StatusCode;
 using test_support::IsOk;
 using test_support::StatusIs;
 using Box = RecordingMessages::Box;
@@ -36,10 +36,10 @@ TEST_F(ListFileRunTest, BuildsItsEntriesAndItsDocumentSet) {
                       "Reference\r\nref.txt\r\n\r\n\r\nAppendix\r\nmissing.txt\r\n");
   fake_.clock.set_now({2000, 7, 15, 13, 5, 9});
   EXPECT_EQ(Run("-f list.lst"), 0);
-  EXPECT_TRUE(state_.DocSetActive);
-  EXPECT_EQ(state_.DocSetName, "Manuals");
-  EXPECT_EQ(state_.DocSetDesc, "Two manuals");
-  EXPECT_EQ(state_.DocSetId, "20000715130509999");
+  EXPECT_TRUE(state_.doc_set_active);
+  EXPECT_EQ(state_.doc_set_name, "Manuals");
+  EXPECT_EQ(state_.doc_set_desc, "Two manuals");
+  EXPECT_EQ(state_.doc_set_id, "20000715130509999");
   EXPECT_EQ(Outputs(),
             (std::vector<std::string>{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
   const tables::Table docs = ParseFile(fake_.files, "/cwd/DOCS.CVD");
@@ -67,11 +67,11 @@ TEST_F(ListFileRunTest, DocumentSetComesFromTheLastPairOnly) {
     fake.files.PutFile("a.txt", "Hello\n");
     fake.files.PutFile("list.lst", c.list);
     AppState state;
-    state.Mode = RunMode::ListFile;
-    ASSERT_THAT(ReadListFile("list.lst", state, fake.services()), IsOk());
-    EXPECT_EQ(state.DocSetActive, c.active);
-    EXPECT_EQ(state.DocSetName, c.set_name);
-    EXPECT_EQ(state.DocSetDesc, c.set_desc);
+    state.mode = RunMode::kListFile;
+    ASSERT_THAT(RunListFileBatch("list.lst", state, fake.services()), IsOk());
+    EXPECT_EQ(state.doc_set_active, c.active);
+    EXPECT_EQ(state.doc_set_name, c.set_name);
+    EXPECT_EQ(state.doc_set_desc, c.set_desc);
     EXPECT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
     EXPECT_EQ(fake.files.HasFile("/cwd/DOCSET.CVD"), c.active);
   }
@@ -105,8 +105,9 @@ TEST_F(ListFileRunTest, ProblemsStopTheRunBeforeAnythingIsTouched) {
     fake.files.PutFile("list.lst", c.list);
     fake.files.PutFile("/cwd/DOCPARTS.CVD", "an older table");
     AppState state;
-    state.Mode = RunMode::ListFile;
-    EXPECT_THAT(ReadListFile("list.lst", state, fake.services()), StatusIs(StatusCode::kFailed));
+    state.mode = RunMode::kListFile;
+    EXPECT_THAT(RunListFileBatch("list.lst", state, fake.services()),
+                StatusIs(StatusCode::kFailed));
     EXPECT_EQ(fake.messages.boxes(), std::vector<Box>{c.box});
     EXPECT_EQ(fake.files.GetFile("/cwd/DOCPARTS.CVD"), fakes::ToBytes("an older table"));
     EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
@@ -126,8 +127,8 @@ TEST_F(ListFileRunTest, ListFileInTheAnsiCodePage) {
                       fakes::Hex("23 B9 AD C0 BD 0D 0A 23 BC B3 B8 ED 0D 0A"
                                  "C1 A6 B8 F1 0D 0A B9 AE BC AD 2E 74 78 74 0D 0A 0D 0A"));
   EXPECT_EQ(Run("-f list.lst"), 0) << fake_.messages.boxes().size();
-  EXPECT_EQ(state_.DocSetName, "묶음");
-  EXPECT_EQ(state_.DocSetDesc, "설명");
+  EXPECT_EQ(state_.doc_set_name, "묶음");
+  EXPECT_EQ(state_.doc_set_desc, "설명");
   const tables::Table docs = ParseFile(fake_.files, "/cwd/DOCS.CVD");
   ASSERT_EQ(docs.records.size(), 2u);
   EXPECT_EQ(app_test::TextField(docs, 0, "DOC_NAME"), fake_.services().code_page.ToAnsi("제목"));
@@ -137,7 +138,7 @@ TEST_F(ListFileRunTest, ALinuxListFileWithLfLineEndsBuilds) {
   fake_.files.PutFile("a.txt", "Hello\n");
   fake_.files.PutFile("list.lst", "#Set\n#Notes\nA\na.txt\n\n\nignored\n");
   EXPECT_EQ(Run("-f list.lst"), 0);
-  EXPECT_EQ(state_.DocSetName, "Set");
+  EXPECT_EQ(state_.doc_set_name, "Set");
   EXPECT_EQ(ParseFile(fake_.files, "/cwd/DOCS.CVD").records.size(), 2u);  // the document, the set
 }
 

@@ -25,17 +25,17 @@ TEST(OptionsTest, LoadOptionsReadsTheFourKeysAndWritesNothing) {
   settings.Put("Option", "ShowSplash", "");
   settings.Put("Option", "ConvertUtf8", "FALSE");
   AppState state;
-  state.DocSetActive = true;
-  state.Compress = true;
-  state.ShowSplash = false;
-  state.OmitExtension = false;
-  state.ConvertUtf8 = true;
+  state.doc_set_active = true;
+  state.compress = true;
+  state.show_splash = false;
+  state.omit_extension = false;
+  state.convert_utf8 = true;
   LoadOptions(state, settings);
-  EXPECT_FALSE(state.DocSetActive);
-  EXPECT_FALSE(state.Compress);
-  EXPECT_TRUE(state.ShowSplash);     // an empty text is true
-  EXPECT_TRUE(state.OmitExtension);  // a missing key is true
-  EXPECT_FALSE(state.ConvertUtf8);
+  EXPECT_FALSE(state.doc_set_active);
+  EXPECT_FALSE(state.compress);
+  EXPECT_TRUE(state.show_splash);     // an empty text is true
+  EXPECT_TRUE(state.omit_extension);  // a missing key is true
+  EXPECT_FALSE(state.convert_utf8);
   EXPECT_TRUE(settings.writes().empty());
   EXPECT_FALSE(settings.Get("Option", "OmitExtension").has_value());
 }

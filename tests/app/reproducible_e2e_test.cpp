@@ -60,7 +60,7 @@ class ProgramRun : public ::testing::Test {
   fs::path root_;
 };
 
-TEST_F(ProgramRun, HelpAndVersionAnswerBeforeTheDeviceManagerCheck) {
+TEST_F(ProgramRun, HelpAndVersionAnswerBeforeThePcManagerCheck) {
   // An empty prefix: any check of the PC manager would fail with exit status 1.
   const std::vector<std::string> no_pc_manager = {"WINEPREFIX=" + (root_ / "empty").string()};
   for (const char* option : {"--help", "-h"}) {

@@ -17,8 +17,8 @@
 namespace app {
 namespace {
 
+using base::StatusCode;
 using platform::CodePageFault;
-using platform::StatusCode;
 using platform::testing::ScratchDir;
 
 class FaultyCodePage : public fakes::Utf8CodePage {
@@ -50,7 +50,7 @@ TEST(StartChecksTest, ACodePageThatCannotWriteTheTablesStopsTheStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fakes::RecordingMessages messages;
-    const platform::Status s = CheckCodePage(FaultyCodePage(c.name, c.fault), messages);
+    const base::Status s = CheckCodePage(FaultyCodePage(c.name, c.fault), messages);
     if (std::string(c.expected).empty()) {
       EXPECT_TRUE(s.ok());
       EXPECT_TRUE(messages.boxes().empty());
@@ -90,7 +90,7 @@ TEST(StartChecksTest, OnlyAMissingFileOrASmallRegularFileIsASettingsFile) {
     SCOPED_TRACE(c.name);
     fakes::RecordingMessages messages;
     const std::string path = dir / c.name;
-    const platform::Status s = CheckSettingsFile(path, messages);
+    const base::Status s = CheckSettingsFile(path, messages);
     EXPECT_EQ(s.ok(), c.usable);
     if (c.usable) {
       EXPECT_TRUE(messages.boxes().empty());

@@ -35,7 +35,7 @@ inline tables::Table ParseFile(const fakes::MemFileSystem& files, const std::str
   const std::optional<platform::Bytes> bytes = files.GetFile(path);
   EXPECT_TRUE(bytes.has_value()) << path;
   if (!bytes) return {};
-  platform::Result<tables::Table> table = tables::ParseTable(*bytes);
+  base::Result<tables::Table> table = tables::ParseTable(*bytes);
   EXPECT_THAT(table, test_support::IsOk()) << path;
   return table.ok() ? *table : tables::Table{};
 }

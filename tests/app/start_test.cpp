@@ -1,4 +1,4 @@
-// The start routine: the device manager check in every mode, the mode picked from the argument
+// The start routine: the PC manager check in every mode, the mode picked from the argument
 // text, the usage text, and the one mapping from a run's Status to the exit status.
 
 #include "app/start.h"
@@ -59,9 +59,9 @@ TEST_F(StartTest, AMissingPcManagerEndsEveryMode) {
 TEST_F(StartTest, AnEmptyArgumentTextOpensTheWindow) {
   EXPECT_EQ(Run(""), 0);
   EXPECT_EQ(windows_, 1);
-  EXPECT_EQ(state_.Mode, RunMode::Interactive);
-  EXPECT_FALSE(state_.Compress);
-  EXPECT_EQ(state_.DeviceManagerDir, "/opt/dadevuz");
+  EXPECT_EQ(state_.mode, RunMode::kInteractive);
+  EXPECT_FALSE(state_.compress);
+  EXPECT_EQ(state_.pc_manager_dir, "/opt/dadevuz");
 }
 
 TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
@@ -83,14 +83,14 @@ TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
   ASSERT_EQ(window_messages.prompts().size(), 1u);
   EXPECT_EQ(window_messages.prompts()[0].title, "디렉터리 정보 읽기");
   // The hand-off looks for the PC manager's cvxinst.exe where the check found the directory.
-  EXPECT_EQ(state.DeviceManagerDir, "/prefix/drive_c/Program Files/PELRIX/DadeVuz");
+  EXPECT_EQ(state.pc_manager_dir, "/prefix/drive_c/Program Files/PELRIX/DadeVuz");
 }
 
 TEST(ExitStatusTest, MapsEachOutcome) {
-  EXPECT_EQ(ExitStatus(platform::Status::Ok()), 0);
-  EXPECT_EQ(ExitStatus(platform::Status::Failed("x")), 1);
-  EXPECT_EQ(ExitStatus(platform::Status::IoError("x", "y")), 1);
-  EXPECT_EQ(ExitStatus(platform::Status::InvalidInput("x")), 2);
+  EXPECT_EQ(ExitStatus(base::Status::Ok()), 0);
+  EXPECT_EQ(ExitStatus(base::Status::Failed("x")), 1);
+  EXPECT_EQ(ExitStatus(base::Status::IoError("x", "y")), 1);
+  EXPECT_EQ(ExitStatus(base::Status::InvalidInput("x")), 2);
 }
 
 }  // namespace

@@ -100,8 +100,8 @@ namespace {
 // The compression library's contract: a zlib stream of the piece.
 class ZlibCompressor : public platform::Compressor {
  public:
-  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                          std::vector<std::uint8_t>& output) override {
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                      std::vector<std::uint8_t>& output) override {
     output = Deflate(input);
     return static_cast<std::int32_t>(output.size());
   }
@@ -116,11 +116,11 @@ void BuildInto(const std::string& dir, const std::vector<Document>& documents, b
   platform::Services services{fake.files, code_page,     compressor,    fake.messages, fake.status,
                               fake.clock, fake.launcher, fake.registry, fake.settings};
   pipeline::AppState state;
-  state.Mode = pipeline::RunMode::ListFile;
-  state.Compress = compress;
-  state.DocSetActive = doc_set;
-  state.DocSetName = "묶음";
-  state.DocSetId = "20000715142950999";
+  state.mode = pipeline::RunMode::kListFile;
+  state.compress = compress;
+  state.doc_set_active = doc_set;
+  state.doc_set_name = "묶음";
+  state.doc_set_id = "20000715142950999";
   pipeline::DocumentBatch batch;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const std::string path = "/docs/" + std::to_string(i) + ".txt";

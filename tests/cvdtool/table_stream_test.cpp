@@ -23,7 +23,7 @@ std::string Streamed(std::span<const std::uint8_t> bytes, bool strict) {
   auto stream = TableStream::Open(bytes);
   if (!stream.ok()) return stream.status().message();
   std::string seen;
-  const platform::Status s = stream->ForEach(strict, [&](std::size_t, const tables::Record& r) {
+  const base::Status s = stream->ForEach(strict, [&](std::size_t, const tables::Record& r) {
     seen += std::to_string(r.offset) + " " + std::to_string(r.fields.size()) + ";";
   });
   return s.ok() ? seen : s.message();

@@ -19,10 +19,10 @@
 namespace pipeline {
 namespace {
 
+using base::StatusCode;
 using fakes::MemFileSystem;
 using fakes::RecordingMessages;
 using platform::MessageIcon;
-using platform::StatusCode;
 using tables_test::Int;
 using tables_test::Text;
 using test_support::IsOk;
@@ -68,8 +68,8 @@ class RecordingListView : public DocumentListView {
 class BuildDatabaseTest : public ::testing::Test {
  protected:
   BuildDatabaseTest() {
-    state_.Mode = RunMode::Interactive;
-    state_.Compress = false;
+    state_.mode = RunMode::kInteractive;
+    state_.compress = false;
     state_.list_view = &list_view_;
   }
 
@@ -138,12 +138,12 @@ TEST_F(BuildDatabaseTest, AUtf8DocumentIsRegisteredInTheCodePage) {
   const std::string text = "가나다\n";  // 10 bytes of UTF-8, 7 of CP949
   for (const bool convert : {true, false}) {
     SCOPED_TRACE(convert);
-    state_.ConvertUtf8 = convert;
+    state_.convert_utf8 = convert;
     list_view_.cells.clear();
     list_view_.progress.clear();
     ASSERT_THAT(BuildDatabase(Batch({{"k.txt", text}}), state_, parts_ids_, fake_.services()),
                 IsOk());
-    const std::string data = Text(Table(state_.DocPartsPath), 0, "PART_DATA");
+    const std::string data = Text(Table(state_.doc_parts_path), 0, "PART_DATA");
     EXPECT_EQ(data, std::string(convert ? "\xB0\xA1\xB3\xAA\xB4\xD9\r" : "가나다\r") + '\0');
     // The source bytes and the closing zero.
     EXPECT_EQ(list_view_.cells,
@@ -178,12 +178,12 @@ TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
-  EXPECT_EQ(state_.DocPartsPath, "/tmp/marvok/4242/DOCPARTS.CVD");
-  EXPECT_EQ(state_.DocsPath, "/tmp/marvok/4242/DOCS.CVD");
-  EXPECT_EQ(state_.DocSetPath, "/tmp/marvok/4242/DOCSET.CVD");
-  EXPECT_EQ(Outputs(), (Strings{state_.DocPartsPath, state_.DocsPath}));
+  EXPECT_EQ(state_.doc_parts_path, "/tmp/marvok/4242/DOCPARTS.CVD");
+  EXPECT_EQ(state_.docs_path, "/tmp/marvok/4242/DOCS.CVD");
+  EXPECT_EQ(state_.doc_set_path, "/tmp/marvok/4242/DOCSET.CVD");
+  EXPECT_EQ(Outputs(), (Strings{state_.doc_parts_path, state_.docs_path}));
 
-  const tables::Table parts = Table(state_.DocPartsPath);
+  const tables::Table parts = Table(state_.doc_parts_path);
   EXPECT_EQ(parts.record_count, 5);
   ASSERT_EQ(parts.records.size(), 5u);
   for (std::size_t r = 0; r < 5; ++r) {
@@ -191,7 +191,7 @@ TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
     EXPECT_EQ(Text(parts, r, "DOC_ID"), std::string(kStamp) + (r < 3 ? "000" : "001"));
     EXPECT_EQ(Int(parts, r, "PART_ID"), static_cast<std::int32_t>(r < 3 ? r : r - 3));
   }
-  const tables::Table docs = Table(state_.DocsPath);
+  const tables::Table docs = Table(state_.docs_path);
   ASSERT_EQ(docs.records.size(), 2u);
   EXPECT_EQ(Int(docs, 0, "NUM_PARTS"), 3);
   EXPECT_EQ(Int(docs, 1, "NUM_PARTS"), 2);
@@ -205,20 +205,20 @@ TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
                "조각 문서로 나누고 있습니다..", "조각 문서를 CVD 파일에 기록하고 있습니다..",
                "전체 레코드의 수를 기록합니다..", "DOCS.CVD를 만듭니다..",
                "오토싱크를 준비합니다..", "완료.."}));
-  EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", {state_.DocPartsPath}, {}},
-                                                         {"cvxinst", {state_.DocsPath}, {}}}));
+  EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", {state_.doc_parts_path}, {}},
+                                                         {"cvxinst", {state_.docs_path}, {}}}));
   EXPECT_EQ(fake_.clock.sleeps(),
             std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1'500)});
   EXPECT_TRUE(fake_.messages.boxes().empty());
 
   using Cells = std::vector<std::pair<std::size_t, std::string>>;
   EXPECT_EQ(list_view_.cells, (Cells{{0, "25000"}, {1, "15000"}}));
-  EXPECT_EQ(state_.TotalRegisteredSize, 40'000);
+  EXPECT_EQ(state_.total_registered_size, 40'000);
   EXPECT_EQ(list_view_.registered, (Strings{"? Bytes", "25000 Bytes", "40000 Bytes"}));
 }
 
 TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
-  state_.Compress = true;
+  state_.compress = true;
   const DocumentBatch batch = Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
   EXPECT_EQ(
@@ -232,7 +232,7 @@ TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
                "DOCS.CVD를 만듭니다..", "오토싱크를 준비합니다..", "완료.."}));
   EXPECT_EQ(fake_.compressor.calls().size(), 3u);
   EXPECT_TRUE(fake_.messages.boxes().empty());
-  const tables::Table docs = Table(state_.DocsPath);
+  const tables::Table docs = Table(state_.docs_path);
   EXPECT_EQ(Int(docs, 0, "DOC_STATUS"), 3);
   // The fake compressor's output is "Z:" and the piece: each piece counts 2 bytes more.
   EXPECT_EQ(Int(docs, 0, "DOC_SIZE"), 15'000 + 2 * 2);
@@ -245,10 +245,10 @@ TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
   for (const std::string& path : batch.paths) {
     fake_.files.PutFile(path, tables_test::ReadTestData(data + path.substr(6)));
   }
-  state_.Mode = RunMode::ListFile;
-  state_.DocSetActive = true;
-  state_.DocSetName = "묶음";
-  state_.DocSetId = "20000715142950999";
+  state_.mode = RunMode::kListFile;
+  state_.doc_set_active = true;
+  state_.doc_set_name = "묶음";
+  state_.doc_set_id = "20000715142950999";
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
   EXPECT_EQ(Outputs(), (Strings{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
@@ -261,40 +261,40 @@ TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
 }
 
 TEST_F(BuildDatabaseTest, ADocumentSetAddsItsTableAndAThirdStart) {
-  state_.DocSetActive = true;
-  state_.DocSetName = "Manuals";
-  state_.DocSetDesc = "Two manuals";
-  state_.DocSetId = "20000715130509999";
+  state_.doc_set_active = true;
+  state_.doc_set_name = "Manuals";
+  state_.doc_set_desc = "Two manuals";
+  state_.doc_set_id = "20000715130509999";
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}, {"b.txt", "B\n"}}), state_, parts_ids_,
                             fake_.services()),
               IsOk());
-  const tables::Table set = Table(state_.DocSetPath);
+  const tables::Table set = Table(state_.doc_set_path);
   ASSERT_EQ(set.records.size(), 2u);
   EXPECT_EQ(Text(set, 1, "DOC_ID"), std::string(kStamp) + "001");
   EXPECT_EQ(Text(set, 1, "DOCSET_ID"), "20000715130509999");
-  EXPECT_EQ(Table(state_.DocsPath).records.size(), 3u);
-  EXPECT_EQ(Table(state_.DocPartsPath).records.size(), 2u);
-  EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", {state_.DocPartsPath}, {}},
-                                                         {"cvxinst", {state_.DocsPath}, {}},
-                                                         {"cvxinst", {state_.DocSetPath}, {}}}));
+  EXPECT_EQ(Table(state_.docs_path).records.size(), 3u);
+  EXPECT_EQ(Table(state_.doc_parts_path).records.size(), 2u);
+  EXPECT_EQ(fake_.launcher.starts(), (std::vector<Start>{{"cvxinst", {state_.doc_parts_path}, {}},
+                                                         {"cvxinst", {state_.docs_path}, {}},
+                                                         {"cvxinst", {state_.doc_set_path}, {}}}));
   EXPECT_EQ(fake_.clock.sleeps().size(), 2u);
   const Strings& texts = fake_.status.texts();
   EXPECT_NE(std::find(texts.begin(), texts.end(), "DOCSET.CVD를 만듭니다.."), texts.end());
 }
 
 TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) {
-  for (RunMode mode : {RunMode::CommandLine, RunMode::ListFile}) {
+  for (RunMode mode : {RunMode::kCommandLine, RunMode::kListFile}) {
     SCOPED_TRACE(static_cast<int>(mode));
     fakes::FakeServices fake;
     fake.files.PutFile("/docs/a.txt", Lines(15'000));
     AppState state;
     tables::PartsIdCounter parts_ids;
-    state.Mode = mode;
-    state.Compress = true;  // the piece writer's own status texts stay silent too
+    state.mode = mode;
+    state.compress = true;  // the piece writer's own status texts stay silent too
     state.list_view = &list_view_;
     const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
     ASSERT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()), IsOk());
-    EXPECT_EQ(state.DocPartsPath, "/cwd/DOCPARTS.CVD");
+    EXPECT_EQ(state.doc_parts_path, "/cwd/DOCPARTS.CVD");
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
     EXPECT_EQ(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 2);
@@ -302,7 +302,7 @@ TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrH
     EXPECT_TRUE(fake.status.texts().empty());
     EXPECT_TRUE(fake.launcher.starts().empty());
     EXPECT_TRUE(fake.clock.sleeps().empty());
-    EXPECT_EQ(state.TotalRegisteredSize,
+    EXPECT_EQ(state.total_registered_size,
               Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"));
   }
   EXPECT_TRUE(list_view_.cells.empty());
@@ -317,9 +317,9 @@ TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
 
   std::vector<std::pair<std::string, std::string>> documents;
   for (int i = 0; i <= 1000; ++i) documents.emplace_back(std::to_string(i) + ".txt", "x\n");
-  state_.Mode = RunMode::CommandLine;
+  state_.mode = RunMode::kCommandLine;
   ASSERT_THAT(BuildDatabase(Batch(documents), state_, parts_ids_, fake_.services()), IsOk());
-  const tables::Table docs = Table(state_.DocsPath);
+  const tables::Table docs = Table(state_.docs_path);
   ASSERT_EQ(docs.records.size(), 1001u);
   EXPECT_EQ(Text(docs, 999, "DOC_ID"), std::string(kStamp) + "999");
   EXPECT_EQ(Text(docs, 1000, "DOC_ID"), std::string(kStamp) + "1000");
@@ -328,17 +328,17 @@ TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
 TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
-  const std::int32_t first_total = state_.TotalRegisteredSize;
+  const std::int32_t first_total = state_.total_registered_size;
   const std::size_t first_log = fake_.files.log().size();
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
-  EXPECT_EQ(state_.TotalRegisteredSize, first_total);
+  EXPECT_EQ(state_.total_registered_size, first_total);
   const Strings second_log(fake_.files.log().begin() + static_cast<std::ptrdiff_t>(first_log),
                            fake_.files.log().end());
   ASSERT_GE(second_log.size(), 3u);
   EXPECT_EQ(second_log[0], "delete /tmp/marvok/4242/DOCPARTS.CVD");
   EXPECT_EQ(second_log[1], "delete /tmp/marvok/4242/DOCS.CVD");
-  const tables::Table parts = Table(state_.DocPartsPath);
+  const tables::Table parts = Table(state_.doc_parts_path);
   ASSERT_EQ(parts.records.size(), 5u);
   EXPECT_EQ(Int(parts, 0, "DOCPARTS_ID"), 5);
   EXPECT_EQ(Int(parts, 4, "DOCPARTS_ID"), 9);
@@ -350,7 +350,7 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     fakes::FakeServices fake;
     AppState state;
     tables::PartsIdCounter parts_ids;
-    state.Compress = false;
+    state.compress = false;
     fake.files.PutFile("/docs/a.txt", Lines(15'000));
     if (std::string(second) != "<none>") fake.files.PutFile("/docs/b.txt", second);
     fake.files.PutFile("/docs/c.txt", "C\n");
@@ -382,7 +382,7 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
 }
 
 TEST_F(BuildDatabaseTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten) {
-  state_.Compress = true;
+  state_.compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
   fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();  // the first piece of b.txt
@@ -428,7 +428,7 @@ TEST_F(BuildDatabaseTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
 }
 
 TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
-  state_.Compress = true;
+  state_.compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
   fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();
@@ -442,7 +442,7 @@ TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments)
   EXPECT_EQ(results.RegisteredSizes[0], 5);
   EXPECT_EQ(results.RegisteredSizes[1], 0);
   EXPECT_GT(results.RegisteredSizes[2], 0);
-  EXPECT_EQ(state_.TotalRegisteredSize, 5 + results.RegisteredSizes[2]);
+  EXPECT_EQ(state_.total_registered_size, 5 + results.RegisteredSizes[2]);
 }
 
 TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
@@ -455,7 +455,7 @@ TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
   EXPECT_EQ(fake_.launcher.starts().size(), 2u);
   EXPECT_EQ(fake_.clock.sleeps().size(), 1u);
   EXPECT_EQ(fake_.status.texts().back(), "실패..");
-  EXPECT_EQ(Outputs(), (Strings{state_.DocPartsPath, state_.DocsPath}));  // the tables are sound
+  EXPECT_EQ(Outputs(), (Strings{state_.doc_parts_path, state_.docs_path}));  // the tables are sound
 }
 
 TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
@@ -494,10 +494,10 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
     c.plant(fake.files);
     AppState state;
-    state.DocSetActive = true;
-    state.DocSetName = "S";
-    state.DocSetDesc = "D";
-    state.DocSetId = "20000715130509999";
+    state.doc_set_active = true;
+    state.doc_set_name = "S";
+    state.doc_set_desc = "D";
+    state.doc_set_id = "20000715130509999";
     const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
 
     EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
@@ -554,9 +554,9 @@ TEST_F(BuildDatabaseTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
 
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
               IsOk());
-  fake_.files.FailOn(MemFileSystem::Op::kDelete, state_.DocPartsPath);
+  fake_.files.FailOn(MemFileSystem::Op::kDelete, state_.doc_parts_path);
   DeleteBuildOutputs(state_, fake_.files);  // a failure does not stop the next deletion
-  EXPECT_EQ(Outputs(), Strings{state_.DocPartsPath});
+  EXPECT_EQ(Outputs(), Strings{state_.doc_parts_path});
 }
 
 }  // namespace

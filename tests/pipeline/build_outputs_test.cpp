@@ -15,9 +15,9 @@
 namespace pipeline {
 namespace {
 
+using base::StatusCode;
 using fakes::MemFileSystem;
 using platform::MessageIcon;
-using platform::StatusCode;
 using test_support::IsOk;
 using test_support::StatusIs;
 using Strings = std::vector<std::string>;
@@ -36,11 +36,11 @@ std::string Lines(std::size_t bytes) {
 class BuildOutputsTest : public ::testing::Test {
  protected:
   BuildOutputsTest() {
-    state_.Mode = RunMode::ListFile;
-    state_.Compress = false;
-    state_.DocSetActive = true;
-    state_.DocSetName = "S";
-    state_.DocSetId = "20000715130509999";
+    state_.mode = RunMode::kListFile;
+    state_.compress = false;
+    state_.doc_set_active = true;
+    state_.doc_set_name = "S";
+    state_.doc_set_id = "20000715130509999";
     batch_ = {{"/docs/a.txt", "/docs/b.txt"}, {"A", "B"}, {"", ""}};
     fake_.files.PutFile("/docs/a.txt", Lines(25'000));
     fake_.files.PutFile("/docs/b.txt", "B\n");
@@ -108,7 +108,7 @@ TEST_F(BuildOutputsTest, OnlyLeftoversOfTheTemporaryNamesAreRemoved) {
 TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
   fake_.files.PutFile("/docs/c.txt", "C\n");
   fakes::RecordingMessages second_messages;
-  platform::Status second;
+  base::Status second;
   std::size_t log_before = 0;
   std::size_t log_after = 0;
   fake_.files.OnRead("/docs/b.txt", [&] {
@@ -119,7 +119,7 @@ TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
                              second_messages,   services.status,    services.clock,
                              services.launcher, services.registry,  services.settings};
     AppState state;
-    state.Mode = RunMode::CommandLine;
+    state.mode = RunMode::kCommandLine;
     tables::PartsIdCounter ids;
     second = BuildDatabase({{"/docs/c.txt"}, {"C"}, {""}}, state, ids, other);
     log_after = fake_.files.log().size();
@@ -167,7 +167,7 @@ TEST_F(BuildOutputsTest, TheTemporaryTablesAreMarkedForSignalsWhileTheBuildRuns)
 
 // A stop asked for in the middle of a document ends the build before its next piece.
 TEST_F(BuildOutputsTest, AStopBetweenPiecesEndsTheBuildAndLeavesNothing) {
-  state_.Compress = true;
+  state_.compress = true;
   fake_.files.PutFile("/docs/a.txt", Lines(800'000));  // several read windows, ~80 pieces
   BuildControl control;
   // The stop comes with the second read window, once pieces are compressed (the first read, that
@@ -186,9 +186,9 @@ TEST_F(BuildOutputsTest, AStopBetweenPiecesEndsTheBuildAndLeavesNothing) {
 
 // The window's builds go to the process's own folder inside the private temporary directory.
 TEST_F(BuildOutputsTest, InteractiveBuildsUseTheProcesssOwnFolder) {
-  state_.Mode = RunMode::Interactive;
+  state_.mode = RunMode::kInteractive;
   ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
-  EXPECT_EQ(state_.DocPartsPath, "/tmp/marvok/4242/DOCPARTS.CVD");
+  EXPECT_EQ(state_.doc_parts_path, "/tmp/marvok/4242/DOCPARTS.CVD");
   EXPECT_EQ(Outputs(), (Strings{"/tmp/marvok/4242/DOCPARTS.CVD", "/tmp/marvok/4242/DOCS.CVD",
                                 "/tmp/marvok/4242/DOCSET.CVD"}));
 }

@@ -13,7 +13,7 @@
 namespace pipeline {
 namespace {
 
-using platform::Status;
+using base::Status;
 using test_support::IsOk;
 using test_support::StatusIs;
 
@@ -21,8 +21,8 @@ using test_support::StatusIs;
 // of order. Counts the calls that run at the same time.
 class ReversingCompressor : public platform::Compressor {
  public:
-  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                          std::vector<std::uint8_t>& output) override {
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                      std::vector<std::uint8_t>& output) override {
     const int now = ++running_;
     int seen = most_;
     while (now > seen && !most_.compare_exchange_weak(seen, now)) {
@@ -41,7 +41,7 @@ class ReversingCompressor : public platform::Compressor {
 // Hands in `count` pieces of document 0, piece k holding the bytes k, k+1, k+2 (mod 256).
 Status Feed(CompressionPool& pool, int count) {
   for (int k = 0; k < count; ++k) {
-    platform::Result<PieceSlot*> slot = pool.NextSlot();
+    base::Result<PieceSlot*> slot = pool.NextSlot();
     if (!slot.ok()) return slot.status();
     (*slot)->document = 0;
     (*slot)->part_id = k;
@@ -90,9 +90,9 @@ TEST(CompressionPoolTest, ASinkFailureStopsEverything) {
       return ++delivered == 10 ? Status::IoError("cannot write /out", "No space left on device")
                                : Status::Ok();
     });
-    EXPECT_THAT(Feed(pool, 500), StatusIs(platform::StatusCode::kIoError));
+    EXPECT_THAT(Feed(pool, 500), StatusIs(base::StatusCode::kIoError));
     EXPECT_EQ(delivered, 10);
-    EXPECT_THAT(pool.Drain(), StatusIs(platform::StatusCode::kIoError));
+    EXPECT_THAT(pool.Drain(), StatusIs(base::StatusCode::kIoError));
   }
 }
 

@@ -58,7 +58,7 @@ struct Setup {
 
 // What one build left: its result, its messages and every file that is not a document.
 struct Outcome {
-  platform::Status status;
+  base::Status status;
   std::vector<fakes::RecordingMessages::Box> boxes;
   std::map<std::string, Bytes> outputs;
 };
@@ -90,15 +90,15 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
                                 fake.messages, fake.status,   fake.clock,
                                 fake.launcher, fake.registry, fake.settings};
     AppState state;
-    state.Mode = threads == 1 ? RunMode::ListFile : GetParam().mode;
-    state.Compress = true;
-    state.CompressionThreads = threads == 0 ? GetParam().threads : threads;
+    state.mode = threads == 1 ? RunMode::kListFile : GetParam().mode;
+    state.compress = true;
+    state.compression_threads = threads == 0 ? GetParam().threads : threads;
     SilentListView list_view;
     state.list_view = &list_view;
-    state.DocSetActive = true;
-    state.DocSetName = "묶음";
-    state.DocSetDesc = "네 문서";
-    state.DocSetId = "20000715142950999";
+    state.doc_set_active = true;
+    state.doc_set_name = "묶음";
+    state.doc_set_desc = "네 문서";
+    state.doc_set_id = "20000715142950999";
     tables::PartsIdCounter parts_ids;
     Outcome outcome{BuildDatabase(batch, state, parts_ids, services), fake.messages.boxes(), {}};
     for (const auto& [path, bytes] : disk.files()) {
@@ -137,7 +137,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
       for (std::size_t j = i + 1; j < pieces_.size(); ++j) ASSERT_NE(pieces_[i], pieces_[j]);
     }
-    if (GetParam().mode == RunMode::Interactive) {
+    if (GetParam().mode == RunMode::kInteractive) {
       // The same tables, in this process's own folder.
       std::map<std::string, Bytes> moved;
       for (const auto& [path, bytes] : reference_) {
@@ -224,12 +224,13 @@ TEST_P(FaultInjectionTest, EveryPieceThatFailsToCompressEndsCleanlyAndSaysWhy) {
 }
 
 std::string SetupName(const ::testing::TestParamInfo<Setup>& setup) {
-  return setup.param.mode == RunMode::Interactive ? "InteractiveOn3Workers" : "ListFileOnOneThread";
+  return setup.param.mode == RunMode::kInteractive ? "InteractiveOn3Workers"
+                                                   : "ListFileOnOneThread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, FaultInjectionTest,
-                         ::testing::Values(Setup{RunMode::ListFile, 1},
-                                           Setup{RunMode::Interactive, 3}),
+                         ::testing::Values(Setup{RunMode::kListFile, 1},
+                                           Setup{RunMode::kInteractive, 3}),
                          SetupName);
 
 }  // namespace

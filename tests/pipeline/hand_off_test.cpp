@@ -24,8 +24,8 @@ namespace pipeline {
 namespace {
 
 namespace fs = std::filesystem;
+using base::StatusCode;
 using fakes::FakeLauncher;
-using platform::StatusCode;
 using platform::testing::ReadTextFile;
 using platform::testing::ScopedEnv;
 using platform::testing::ScratchDir;
@@ -50,9 +50,9 @@ class HandOffTest : public ::testing::Test {
     fs::create_directory_symlink("../drive_c", prefix_ + "/dosdevices/c:");
     fs::create_directory_symlink("/", prefix_ + "/dosdevices/z:");
     for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD"}) WriteTextFile(tables_ + "/" + name, "t");
-    state_.WinePrefix = prefix_;
-    state_.WineLoader = "wine";
-    state_.DeviceManagerDir = prefix_ + "/" + kManagerDir;
+    state_.wine_prefix = prefix_;
+    state_.wine_loader = "wine";
+    state_.pc_manager_dir = prefix_ + "/" + kManagerDir;
   }
 
   // The table's path in Windows form through the z: drive.
@@ -85,7 +85,7 @@ class HandOffTest : public ::testing::Test {
 
 TEST_F(HandOffTest, ANativeCommandOnThePathIsStartedWithThePlainPath) {
   FakeLauncher launcher;  // finds every program
-  WriteTextFile(state_.DeviceManagerDir + "/cvxinst.exe", "MZ");
+  WriteTextFile(state_.pc_manager_dir + "/cvxinst.exe", "MZ");
   EXPECT_TRUE(HandOffTables(launcher));
   EXPECT_EQ(launcher.starts(), (std::vector<Started>{{"cvxinst", {tables_ + "/DOCPARTS.CVD"}, {}},
                                                      {"cvxinst", {tables_ + "/DOCS.CVD"}, {}}}));
@@ -127,8 +127,8 @@ TEST_F(HandOffTest, WithoutANativeCommandThePcManagersOneRunsUnderWine) {
 }
 
 TEST_F(HandOffTest, NothingToStartIsReportedForEachTable) {
-  // A directory of that name is no program; the device manager's directory is searched first.
-  fs::create_directory(state_.DeviceManagerDir + "/cvxinst.exe");
+  // A directory of that name is no program; the PC manager's directory is searched first.
+  fs::create_directory(state_.pc_manager_dir + "/cvxinst.exe");
   FakeLauncher launcher;
   launcher.MissingProgram("cvxinst");
   EXPECT_FALSE(HandOffTables(launcher));
@@ -141,7 +141,7 @@ TEST_F(HandOffTest, NothingToStartIsReportedForEachTable) {
 }
 
 TEST_F(HandOffTest, ANativeCommandThatFailsToStartIsNotReplacedByWine) {
-  WriteTextFile(state_.DeviceManagerDir + "/cvxinst.exe", "MZ");
+  WriteTextFile(state_.pc_manager_dir + "/cvxinst.exe", "MZ");
   FakeLauncher launcher;
   launcher.FailAllStarts(true);  // there, but not executable
   EXPECT_FALSE(HandOffTables(launcher));
@@ -150,7 +150,7 @@ TEST_F(HandOffTest, ANativeCommandThatFailsToStartIsNotReplacedByWine) {
 }
 
 TEST_F(HandOffTest, ATableThatNoDriveReachesIsAFailedStart) {
-  WriteTextFile(state_.DeviceManagerDir + "/cvxinst.exe", "MZ");
+  WriteTextFile(state_.pc_manager_dir + "/cvxinst.exe", "MZ");
   fs::remove(prefix_ + "/dosdevices/z:");
   FakeLauncher launcher;
   launcher.MissingProgram("cvxinst");
@@ -180,7 +180,7 @@ TEST_F(HandOffTest, WindowsPathsTakeTheLongestDriveThatHoldsTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const platform::Result<std::string> windows = platform::ToWindowsPath(files_, prefix_, c.path);
+    const base::Result<std::string> windows = platform::ToWindowsPath(files_, prefix_, c.path);
     ASSERT_THAT(windows, IsOk());
     EXPECT_EQ(*windows, c.expected);
   }
@@ -192,7 +192,7 @@ TEST_F(HandOffTest, WindowsPathsTakeTheLongestDriveThatHoldsTheFile) {
 
 // The real launcher and a stand-in Wine loader on PATH that writes down what it was given.
 TEST_F(HandOffTest, TheWineLoaderOnThePathGetsThePrefixAndTheWindowsPath) {
-  WriteTextFile(state_.DeviceManagerDir + "/CvxInst.Exe", "MZ");
+  WriteTextFile(state_.pc_manager_dir + "/CvxInst.Exe", "MZ");
   const std::string bin = root_ / "bin";
   const std::string log = root_ / "log";
   fs::create_directories(bin);
@@ -211,18 +211,18 @@ name=${2##*\\}
   fs::permissions(bin + "/wine", fs::perms::owner_all);
   const ScopedEnv path("PATH", bin.c_str());  // no native cvxinst there
   const ScopedEnv wine("WINE", nullptr);
-  state_.WineLoader = platform::WineLoader();
+  state_.wine_loader = platform::WineLoader();
 
   platform::posix::SpawnLauncher launcher;
   EXPECT_TRUE(HandOffTables(launcher));
-  for (int i = 0; i < 1000 && launcher.Reap() > 0; ++i) {
+  for (int i = 0; i < 1000 && launcher.RunningPrograms() > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(launcher.Reap(), 0u);
+  ASSERT_EQ(launcher.RunningPrograms(), 0u);
   for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ReadTextFile(log + "/" + name), "WINEPREFIX=" + prefix_ + "\n" +
-                                                  state_.DeviceManagerDir + "/CvxInst.Exe\n" +
+                                                  state_.pc_manager_dir + "/CvxInst.Exe\n" +
                                                   ZPath(tables_ + "/" + name) + "\n");
   }
   EXPECT_TRUE(fake_.messages.boxes().empty());

@@ -28,8 +28,8 @@ using platform::testing::WriteTextFile;
 class RaisingCompressor : public platform::Compressor {
  public:
   RaisingCompressor(int signal_number, int at) : signal_(signal_number), at_(at) {}
-  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                          std::vector<std::uint8_t>& output) override {
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                      std::vector<std::uint8_t>& output) override {
     if (++calls_ == at_) ::raise(signal_);
     return zeruz_.Compress(input, output);
   }
@@ -52,9 +52,9 @@ void BuildUntilTheSignal(const std::string& dir, int signal_number, std::size_t 
   platform::Services services{files,      base.code_page, compressor,    base.messages, base.status,
                               base.clock, base.launcher,  base.registry, base.settings};
   AppState state;
-  state.Mode = RunMode::CommandLine;
-  state.Compress = true;
-  state.CompressionThreads = threads;
+  state.mode = RunMode::kCommandLine;
+  state.compress = true;
+  state.compression_threads = threads;
   tables::PartsIdCounter parts_ids;
   (void)BuildDatabase({{dir + "/a.txt", dir + "/b.txt"}, {"A", "B"}, {"", ""}}, state, parts_ids,
                       services);

@@ -17,8 +17,8 @@
 namespace pipeline {
 namespace {
 
+using base::StatusCode;
 using platform::MessageIcon;
-using platform::StatusCode;
 using test_support::IsOk;
 using test_support::StatusIs;
 using Box = fakes::RecordingMessages::Box;
@@ -53,12 +53,12 @@ Tables Build(const std::vector<std::string>& documents, bool compress, std::size
                               base.messages, base.status,    base.clock,
                               base.launcher, base.registry,  base.settings};
   AppState state;
-  state.Mode = RunMode::ListFile;
-  state.Compress = compress;
-  state.CompressionThreads = threads;
-  state.DocSetActive = true;
-  state.DocSetName = "묶음";
-  state.DocSetId = "20000715142950999";
+  state.mode = RunMode::kListFile;
+  state.compress = compress;
+  state.compression_threads = threads;
+  state.doc_set_active = true;
+  state.doc_set_name = "묶음";
+  state.doc_set_id = "20000715142950999";
   DocumentBatch batch;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     batch.paths.push_back("/docs/" + std::to_string(i) + ".txt");
@@ -106,12 +106,12 @@ TEST(ParallelBuildTest, TheGoldenBuildOnWorkersMatchesTheGoldenFiles) {
   fake.files.PutFile("/docs/notes.txt", std::string_view(documents[0]));
   fake.files.PutFile("/docs/memo.txt", std::string_view(documents[1]));
   AppState state;
-  state.Mode = RunMode::ListFile;
-  state.Compress = false;
-  state.CompressionThreads = 8;
-  state.DocSetActive = true;
-  state.DocSetName = "묶음";
-  state.DocSetId = "20000715142950999";
+  state.mode = RunMode::kListFile;
+  state.compress = false;
+  state.compression_threads = 8;
+  state.doc_set_active = true;
+  state.doc_set_name = "묶음";
+  state.doc_set_id = "20000715142950999";
   tables::PartsIdCounter parts_ids;
   ASSERT_THAT(
       BuildDatabase({{"/docs/notes.txt", "/docs/memo.txt"}, {"Notes", "메모"}, {"", "짧은 글"}},
@@ -139,9 +139,9 @@ TEST(ParallelBuildTest, ACompressionFailureFailsItsDocumentInOrder) {
     fake.files.PutFile("/docs/b.txt", std::string_view(b));
     fake.files.PutFile("/docs/c.txt", std::string(40'000, 'c'));
     AppState state;
-    state.Mode = RunMode::ListFile;
-    state.Compress = true;
-    state.CompressionThreads = threads;
+    state.mode = RunMode::kListFile;
+    state.compress = true;
+    state.compression_threads = threads;
     tables::PartsIdCounter parts_ids;
     BuildResults results;
     EXPECT_THAT(BuildPartsTable({"/docs/a.txt", "/docs/b.txt", "/docs/c.txt", "/docs/gone.txt"},

@@ -31,10 +31,10 @@ TEST(TotalsTest, KeepTheSumsAndShowThemInTheWindow) {
   ASSERT_THAT(AddRegisteredSize(state, 40), IsOk());
   ASSERT_THAT(AddOriginalSize(state, 50),
               IsOk());  // a change of the list clears the registered total
-  EXPECT_EQ(state.TotalOriginalSize, 150);
-  EXPECT_EQ(state.TotalRegisteredSize, 0);
+  EXPECT_EQ(state.total_original_size, 150);
+  EXPECT_EQ(state.total_registered_size, 0);
   ASSERT_THAT(SubtractOriginalSize(state, 400), IsOk());
-  EXPECT_EQ(state.TotalOriginalSize, 0);  // never below 0
+  EXPECT_EQ(state.total_original_size, 0);  // never below 0
   EXPECT_EQ(view.original, (std::vector<std::string>{"100 Bytes", "150 Bytes", "0 Bytes"}));
   EXPECT_EQ(view.registered,
             (std::vector<std::string>{"? Bytes", "40 Bytes", "? Bytes", "? Bytes"}));
@@ -42,22 +42,22 @@ TEST(TotalsTest, KeepTheSumsAndShowThemInTheWindow) {
 
 TEST(TotalsTest, ATotalBeyond32BitsIsRefusedAndKept) {
   AppState state;
-  state.TotalOriginalSize = std::numeric_limits<std::int32_t>::max() - 1;
-  EXPECT_THAT(AddOriginalSize(state, 2), StatusIs(platform::StatusCode::kInvalidInput));
-  EXPECT_EQ(state.TotalOriginalSize, std::numeric_limits<std::int32_t>::max() - 1);
-  state.TotalRegisteredSize = std::numeric_limits<std::int32_t>::max();
+  state.total_original_size = std::numeric_limits<std::int32_t>::max() - 1;
+  EXPECT_THAT(AddOriginalSize(state, 2), StatusIs(base::StatusCode::kInvalidInput));
+  EXPECT_EQ(state.total_original_size, std::numeric_limits<std::int32_t>::max() - 1);
+  state.total_registered_size = std::numeric_limits<std::int32_t>::max();
   EXPECT_FALSE(AddRegisteredSize(state, 1).ok());
-  EXPECT_EQ(state.TotalRegisteredSize, std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(state.total_registered_size, std::numeric_limits<std::int32_t>::max());
 }
 
 TEST(TotalsTest, TheBatchModesTouchNoWindow) {
   LabelsView view;
   AppState state;
-  state.Mode = RunMode::ListFile;
+  state.mode = RunMode::kListFile;
   state.list_view = &view;
   ASSERT_THAT(AddOriginalSize(state, 10), IsOk());
   ASSERT_THAT(AddRegisteredSize(state, 5), IsOk());
-  EXPECT_EQ(state.TotalRegisteredSize, 5);
+  EXPECT_EQ(state.total_registered_size, 5);
   EXPECT_TRUE(view.original.empty());
   EXPECT_TRUE(view.registered.empty());
 }

@@ -176,14 +176,14 @@ TEST_F(WineHandOffTest, EachTableOfAnInteractiveBuildArrivesInTheQueue) {
       *system.files, *system.code_page, *system.compressor, messages, status,
       *system.clock, *system.launcher,  *system.registry,   settings};
   AppState state;
-  state.Mode = RunMode::Interactive;
-  state.DocSetActive = true;
-  state.DocSetName = "모음";
-  state.DocSetDesc = "Wine";
-  state.DocSetId = "20000715142950999";
-  state.DeviceManagerDir = prefix_ + "/" + kManagerDir;
-  state.WinePrefix = system.wine_prefix;
-  state.WineLoader = system.wine_loader;
+  state.mode = RunMode::kInteractive;
+  state.doc_set_active = true;
+  state.doc_set_name = "모음";
+  state.doc_set_desc = "Wine";
+  state.doc_set_id = "20000715142950999";
+  state.pc_manager_dir = prefix_ + "/" + kManagerDir;
+  state.wine_prefix = system.wine_prefix;
+  state.wine_loader = system.wine_loader;
   tables::PartsIdCounter parts_ids;
 
   ASSERT_THAT(BuildDatabase(batch, state, parts_ids, services), IsOk());
@@ -197,7 +197,7 @@ TEST_F(WineHandOffTest, EachTableOfAnInteractiveBuildArrivesInTheQueue) {
   }
   std::sort(queued.begin(), queued.end());
   EXPECT_EQ(queued, (std::vector<std::string>{"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}));
-  for (const std::string& table : {state.DocPartsPath, state.DocsPath, state.DocSetPath}) {
+  for (const std::string& table : {state.doc_parts_path, state.docs_path, state.doc_set_path}) {
     SCOPED_TRACE(table);
     ASSERT_TRUE(table.starts_with(runtime + "/marvok/"));
     const std::string sent = ReadTextFile(table);

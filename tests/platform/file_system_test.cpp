@@ -74,7 +74,7 @@ TEST_F(PosixFileSystemTest, ErrorsNameThePathAndTheReason) {
   const std::string path = plain + "/DOCS.CVD";
   auto file = fs_.Create(path);
   ASSERT_FALSE(file.ok());
-  EXPECT_EQ(file.status().code(), StatusCode::kIoError);
+  EXPECT_EQ(file.status().code(), base::StatusCode::kIoError);
   EXPECT_EQ(file.status().message(), "cannot create " + path + ": Not a directory");
 
   if (::geteuid() != 0) {
@@ -90,9 +90,9 @@ TEST_F(PosixFileSystemTest, ErrorsNameThePathAndTheReason) {
   auto read = fs_.ReadAll(missing);
   ASSERT_FALSE(read.ok());
   EXPECT_EQ(read.status().message(), "cannot open " + missing + ": No such file or directory");
-  EXPECT_EQ(fs_.Length(missing).status().code(), StatusCode::kIoError);
-  EXPECT_EQ(fs_.OpenForUpdate(missing).status().code(), StatusCode::kIoError);
-  EXPECT_EQ(fs_.Rename(missing, dir_ / "other").code(), StatusCode::kIoError);
+  EXPECT_EQ(fs_.Length(missing).status().code(), base::StatusCode::kIoError);
+  EXPECT_EQ(fs_.OpenForUpdate(missing).status().code(), base::StatusCode::kIoError);
+  EXPECT_EQ(fs_.Rename(missing, dir_ / "other").code(), base::StatusCode::kIoError);
 }
 
 TEST_F(PosixFileSystemTest, AWriteThatDoesNotFitIsReportedNotShortened) {
@@ -107,14 +107,14 @@ TEST_F(PosixFileSystemTest, AWriteThatDoesNotFitIsReportedNotShortened) {
   auto file = fs_.Create(path);
   ASSERT_TRUE(file.ok());
   const std::string chunk(600, 'x');
-  Status first = (*file)->Write(AsBytes(chunk));
-  Status second = (*file)->Write(AsBytes(chunk));
-  Status closed = (*file)->Close();
+  base::Status first = (*file)->Write(AsBytes(chunk));
+  base::Status second = (*file)->Write(AsBytes(chunk));
+  base::Status closed = (*file)->Close();
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_TRUE(first.ok());  // still in the buffer
   EXPECT_TRUE(second.ok());
-  EXPECT_EQ(closed.code(), StatusCode::kIoError);
+  EXPECT_EQ(closed.code(), base::StatusCode::kIoError);
   EXPECT_EQ(closed.message(), "cannot write " + path + ": File too large");
 }
 
@@ -142,8 +142,8 @@ TEST_F(PosixFileSystemTest, OpenForUpdateReadsAndWritesInPlace) {
   std::uint8_t got[3];
   ASSERT_TRUE((*file)->ReadAt(3, got).ok());
   EXPECT_EQ(std::string(got, got + 3), "3AB");
-  Status s = (*file)->ReadAt(8, got);
-  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  base::Status s = (*file)->ReadAt(8, got);
+  EXPECT_EQ(s.code(), base::StatusCode::kIoError);
   EXPECT_NE(s.message().find(path), std::string::npos);
   ASSERT_TRUE((*file)->Close().ok());
   EXPECT_EQ(ReadTextFile(path), "0123AB6789");
@@ -195,18 +195,19 @@ TEST_F(PosixFileSystemTest, ExistsCountsLinksAndListsEntriesInByteOrder) {
   EXPECT_FALSE(fs_.Exists(dir_ / "none"));
   EXPECT_FALSE(fs_.Exists(dir_ / "b.txt" + std::string("\0", 1)));
 
-  const Result<std::vector<std::string>> names = fs_.ListDirectory(dir_.path());
+  const base::Result<std::vector<std::string>> names = fs_.ListDirectory(dir_.path());
   ASSERT_THAT(names, test_support::IsOk());
   EXPECT_EQ(*names, (std::vector<std::string>{"B.TXT", "Sub", "b.txt", "dangling"}));
-  const Result<std::vector<std::string>> empty = fs_.ListDirectory(sub);
+  const base::Result<std::vector<std::string>> empty = fs_.ListDirectory(sub);
   ASSERT_THAT(empty, test_support::IsOk());
   EXPECT_TRUE(empty->empty());
 
   const std::string none = dir_ / "none";
   EXPECT_THAT(fs_.ListDirectory(none),
-              test_support::StatusIs(StatusCode::kIoError,
+              test_support::StatusIs(base::StatusCode::kIoError,
                                      "cannot list " + none + ": No such file or directory"));
-  EXPECT_THAT(fs_.ListDirectory(dir_ / "b.txt"), test_support::StatusIs(StatusCode::kIoError));
+  EXPECT_THAT(fs_.ListDirectory(dir_ / "b.txt"),
+              test_support::StatusIs(base::StatusCode::kIoError));
 }
 
 TEST_F(PosixFileSystemTest, JoinPathUsesOneSlash) {
@@ -254,9 +255,10 @@ TEST_F(PosixFileSystemTest, AFolderNeverReplacesNorFollowsWhatIsThere) {
   ASSERT_EQ(::symlink(victim.c_str(), (dir_ / "link").c_str()), 0);
   ASSERT_EQ(::symlink((dir_ / "nowhere").c_str(), (dir_ / "dangling").c_str()), 0);
   for (const char* name : {"victim", "link", "dangling"}) {
-    EXPECT_THAT((*folder)->WriteNewFile(name, AsBytes("new")),
-                test_support::StatusIs(StatusCode::kIoError, "cannot create " + (dir_ / name) +
-                                                                 ": already exists, not replaced"));
+    EXPECT_THAT(
+        (*folder)->WriteNewFile(name, AsBytes("new")),
+        test_support::StatusIs(base::StatusCode::kIoError, "cannot create " + (dir_ / name) +
+                                                               ": already exists, not replaced"));
   }
   EXPECT_EQ(ReadTextFile(victim), "precious");
   EXPECT_FALSE(fs_.Exists(dir_ / "nowhere"));
@@ -265,15 +267,16 @@ TEST_F(PosixFileSystemTest, AFolderNeverReplacesNorFollowsWhatIsThere) {
   ScratchDir elsewhere;
   ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir_ / "linked").c_str()), 0);
   EXPECT_THAT(fs_.OpenFolder(dir_ / "linked"),
-              test_support::StatusIs(StatusCode::kIoError, "cannot open the directory " +
-                                                               (dir_ / "linked") +
-                                                               ": it is a link, not followed"));
+              test_support::StatusIs(base::StatusCode::kIoError,
+                                     "cannot open the directory " + (dir_ / "linked") +
+                                         ": it is a link, not followed"));
   EXPECT_THAT(fs_.OpenFolder(victim),
-              test_support::StatusIs(StatusCode::kIoError,
+              test_support::StatusIs(base::StatusCode::kIoError,
                                      "cannot open the directory " + victim + ": Not a directory"));
-  EXPECT_THAT(fs_.OpenFolder(dir_ / "no/such"),
-              test_support::StatusIs(StatusCode::kIoError, "cannot create " + (dir_ / "no/such") +
-                                                               ": No such file or directory"));
+  EXPECT_THAT(
+      fs_.OpenFolder(dir_ / "no/such"),
+      test_support::StatusIs(base::StatusCode::kIoError, "cannot create " + (dir_ / "no/such") +
+                                                             ": No such file or directory"));
 }
 
 TEST_F(PosixFileSystemTest, AFolderRemovesAFileItCouldNotWriteWhole) {
@@ -285,11 +288,11 @@ TEST_F(PosixFileSystemTest, AFolderRemovesAFileItCouldNotWriteWhole) {
   struct rlimit limit = old_limit;
   limit.rlim_cur = 1000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  const Status written = (*folder)->WriteNewFile("big", AsBytes(std::string(1200, 'x')));
+  const base::Status written = (*folder)->WriteNewFile("big", AsBytes(std::string(1200, 'x')));
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_THAT(written,
-              test_support::StatusIs(StatusCode::kIoError,
+              test_support::StatusIs(base::StatusCode::kIoError,
                                      "cannot write " + (dir_ / "big") + ": File too large"));
   EXPECT_FALSE(fs_.Exists(dir_ / "big"));
 }
@@ -344,7 +347,7 @@ TEST_F(PosixFileSystemTest, TempDirectoryRefusals) {
     SCOPED_TRACE(c.name);
     auto temp = PrivateDirectory(dir_.path(), c.name);
     ASSERT_FALSE(temp.ok());
-    EXPECT_EQ(temp.status().code(), StatusCode::kIoError);
+    EXPECT_EQ(temp.status().code(), base::StatusCode::kIoError);
     EXPECT_NE(temp.status().message().find(dir_ / c.name), std::string::npos);
     EXPECT_NE(temp.status().message().find(c.reason), std::string::npos);
   }

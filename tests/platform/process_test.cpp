@@ -33,10 +33,10 @@ using ::testing::StartsWith;
 // Waits until every program the launcher started has ended. The bound only keeps a broken test
 // from hanging for ever; no test depends on how long a program takes.
 void WaitUntilAllEnded(SpawnLauncher& launcher) {
-  for (int i = 0; i < 20'000 && launcher.Reap() > 0; ++i) {
+  for (int i = 0; i < 20'000 && launcher.RunningPrograms() > 0; ++i) {
     SystemClock().Sleep(std::chrono::milliseconds(5));
   }
-  ASSERT_EQ(launcher.Reap(), 0u) << "a started program did not end";
+  ASSERT_EQ(launcher.RunningPrograms(), 0u) << "a started program did not end";
 }
 
 // A shell script at `path`, executable.
@@ -47,7 +47,7 @@ void WriteScript(const std::string& path, const std::string& text) {
 
 // Runs `start` with the process's standard output sent to `path`, so that the programs it starts
 // write there.
-Status WithOutputTo(const std::string& path, const std::function<Status()>& start) {
+base::Status WithOutputTo(const std::string& path, const std::function<base::Status()>& start) {
   std::cout.flush();
   std::fflush(stdout);
   const int saved = ::dup(STDOUT_FILENO);
@@ -56,7 +56,7 @@ Status WithOutputTo(const std::string& path, const std::function<Status()>& star
   EXPECT_GE(file, 0);
   ::dup2(file, STDOUT_FILENO);
   ::close(file);
-  Status status = start();
+  base::Status status = start();
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);
   return status;
@@ -81,7 +81,7 @@ TEST(SpawnLauncherTest, StartsWithoutWaitingForTheProgram) {
               "printf 'released' > \"$2\"\n");
   SpawnLauncher launcher;
   ASSERT_THAT(launcher.Start(waiter, {release, outcome}, {}), IsOk());
-  EXPECT_EQ(launcher.Reap(), 1u);  // still running
+  EXPECT_EQ(launcher.RunningPrograms(), 1u);  // still running
   EXPECT_FALSE(std::filesystem::exists(outcome));
   testing::WriteTextFile(release, "");
   WaitUntilAllEnded(launcher);
@@ -94,7 +94,7 @@ TEST(SpawnLauncherTest, ReapsFinishedPrograms) {
   ASSERT_THAT(launcher.Start("true", {"/tmp/a b/DOCS.CVD"}, {}), IsOk());
   ASSERT_THAT(launcher.Start("/bin/true", {"x"}, {}), IsOk());
   WaitUntilAllEnded(launcher);
-  EXPECT_EQ(launcher.Reap(), 0u);
+  EXPECT_EQ(launcher.RunningPrograms(), 0u);
 }
 
 TEST(SpawnLauncherTest, FindsTheProgramOnThePathAndPassesOneArgument) {
@@ -168,16 +168,16 @@ TEST(SpawnLauncherTest, AProgramThatCannotStartFails) {
   // A missing program is kNotFound, so that the hand-off can look for another one.
   const struct {
     const char* program;
-    StatusCode code;
-  } cases[] = {{"marvok-no-such-program", StatusCode::kNotFound},
-               {"/nonexistent/cvxinst", StatusCode::kNotFound},
-               {"/tmp", StatusCode::kToolFailed}};
+    base::StatusCode code;
+  } cases[] = {{"marvok-no-such-program", base::StatusCode::kNotFound},
+               {"/nonexistent/cvxinst", base::StatusCode::kNotFound},
+               {"/tmp", base::StatusCode::kToolFailed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     EXPECT_THAT(launcher.Start(c.program, {"/tmp/DOCS.CVD"}, {}),
                 StatusIs(c.code, StartsWith(std::string("cannot start ") + c.program + ": ")));
   }
-  EXPECT_EQ(launcher.Reap(), 0u);
+  EXPECT_EQ(launcher.RunningPrograms(), 0u);
 }
 
 // Sets TZ for the life of the object and makes the C library read it at once.
@@ -316,8 +316,8 @@ int ZombieChildren() {
   return zombies;
 }
 
-// Each program is collected as it ends, with no later Start or Reap to do it; waiting for the
-// programs ends once the last one has ended.
+// Each program is collected as it ends, with no later Start or RunningPrograms to do it; waiting
+// for the programs ends once the last one has ended.
 TEST(SpawnLauncherTest, CollectsEachProgramAsItEnds) {
   testing::ScratchDir dir;
   const std::string waiter = dir / "waiter";
@@ -330,7 +330,7 @@ TEST(SpawnLauncherTest, CollectsEachProgramAsItEnds) {
   testing::WriteTextFile(release, "");
   ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(1)));
   EXPECT_EQ(ZombieChildren(), 0);
-  EXPECT_EQ(launcher.Reap(), 0u);
+  EXPECT_EQ(launcher.RunningPrograms(), 0u);
 }
 
 TEST(ArgumentTextTest, JoinsTheWordsAfterTheProgramName) {

@@ -41,7 +41,7 @@ TEST(QtSettingsStoreTest, ReadsWithoutWritingAndWritesTheUsersIniFile) {
   // A store of defaults only: the file is there, but it is neither read nor written.
   QtSettingsStore defaults{QtSettingsStore::DefaultsOnly{}};
   EXPECT_EQ(defaults.Read("Option", "Compress", "True"), "True");
-  EXPECT_EQ(defaults.Write("Option", "Compress", "True").code(), StatusCode::kIoError);
+  EXPECT_EQ(defaults.Write("Option", "Compress", "True").code(), base::StatusCode::kIoError);
   EXPECT_EQ(ReadTextFile(file), ini);
 }
 
@@ -50,8 +50,8 @@ TEST(QtSettingsStoreTest, AFailedWriteIsReported) {
   // The file's place is taken by a directory, so the store cannot be written.
   std::filesystem::create_directories(dir / "Marvok.ini");
   QtSettingsStore store(dir / "Marvok.ini");
-  const Status s = store.Write("Option", "Compress", "False");
-  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  const base::Status s = store.Write("Option", "Compress", "False");
+  EXPECT_EQ(s.code(), base::StatusCode::kIoError);
   EXPECT_NE(s.message().find("Option/Compress"), std::string::npos) << s.message();
   EXPECT_EQ(store.Read("Option", "Compress", "True"), "True");
 }

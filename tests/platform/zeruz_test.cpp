@@ -130,13 +130,13 @@ TEST(ZeruzCompressorTest, ALibraryResultBelowOneIsAFailure) {
       {[](const void*, std::size_t, void*, std::size_t) -> std::int32_t { return 12; }, 12},
   };
   for (const auto& c : cases) {
-    const Result<std::int32_t> result = ZeruzCompressor(c.entry).Compress(input, output);
+    const base::Result<std::int32_t> result = ZeruzCompressor(c.entry).Compress(input, output);
     if (c.length) {
       ASSERT_THAT(result, IsOk());
       EXPECT_EQ(*result, *c.length);
       EXPECT_EQ(output.size(), static_cast<std::size_t>(*c.length));
     } else {
-      EXPECT_THAT(result, StatusIs(StatusCode::kToolFailed, HasSubstr("100 bytes")));
+      EXPECT_THAT(result, StatusIs(base::StatusCode::kToolFailed, HasSubstr("100 bytes")));
     }
   }
 }

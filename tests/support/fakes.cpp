@@ -15,8 +15,8 @@
 
 namespace fakes {
 
-using platform::Result;
-using platform::Status;
+using base::Result;
+using base::Status;
 
 // ---- byte helpers
 

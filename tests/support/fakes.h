@@ -108,31 +108,30 @@ class MemFileSystem : public platform::FileSystem {
   bool IsFile(const std::string& path) override;
   bool IsDirectory(const std::string& path) override;
   bool Exists(const std::string& path) override;
-  platform::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  base::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   // There are no links: the path itself, when something is there.
-  platform::Result<std::string> CanonicalPath(const std::string& path) override;
-  platform::Result<std::uint64_t> Length(const std::string& path) override;
-  platform::Result<Bytes> ReadAll(const std::string& path) override;
-  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
+  base::Result<std::string> CanonicalPath(const std::string& path) override;
+  base::Result<std::uint64_t> Length(const std::string& path) override;
+  base::Result<Bytes> ReadAll(const std::string& path) override;
+  base::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
       const std::string& path) override;
-  platform::Result<std::unique_ptr<platform::DirectoryLock>> LockDirectory(
+  base::Result<std::unique_ptr<platform::DirectoryLock>> LockDirectory(
       const std::string& path) override;
   void RemoveOnSignal(const std::string& path, bool remove) override;
-  platform::Result<std::unique_ptr<platform::WritableFile>> Create(
+  base::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string& path) override;
+  base::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
       const std::string& path) override;
-  platform::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
-      const std::string& path) override;
-  platform::Status Delete(const std::string& path) override;
-  platform::Status Rename(const std::string& from, const std::string& to) override;
-  platform::Result<std::string> CurrentDirectory() override;
+  base::Status Delete(const std::string& path) override;
+  base::Status Rename(const std::string& from, const std::string& to) override;
+  base::Result<std::string> CurrentDirectory() override;
   // Adds the directory when missing. Its WriteNewFile() logs "create <path>", honours kCreate and
   // kWrite failures and the byte limit, and removes a file it could not write whole.
-  platform::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
+  base::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
   // Joined with "/", on every system, like the fake's own paths.
   std::string JoinPath(const std::string& dir, const std::string& name) const override;
-  platform::Result<std::string> TempDirectory() override;
+  base::Result<std::string> TempDirectory() override;
   // TempDirectory() + "4242/".
-  platform::Result<std::string> ProcessTempDirectory() override;
+  base::Result<std::string> ProcessTempDirectory() override;
 
  private:
   friend class MemWritableFile;
@@ -142,8 +141,8 @@ class MemFileSystem : public platform::FileSystem {
   friend class MemFolder;
   bool Fails(Op op, const std::string& path) const;
   // Appends at `offset` of the file, honouring the byte limit.
-  platform::Status WriteInto(const std::string& path, std::uint64_t offset,
-                             std::span<const std::uint8_t> bytes);
+  base::Status WriteInto(const std::string& path, std::uint64_t offset,
+                         std::span<const std::uint8_t> bytes);
 
   std::map<std::string, Bytes> files_;
   std::set<std::string> directories_;
@@ -197,8 +196,7 @@ class FakeCompressor : public platform::Compressor {
   // REQUIRES: no call in progress.
   const std::vector<Call>& calls() const { return calls_; }
 
-  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                          Bytes& output) override;
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input, Bytes& output) override;
 
  private:
   std::mutex mutex_;
@@ -287,8 +285,8 @@ class FakeLauncher : public platform::ProgramLauncher {
   void FailAllStarts(bool fail) { fail_all_ = fail; }
   const std::vector<Started>& starts() const { return starts_; }
 
-  platform::Status Start(const std::string& program, const std::vector<std::string>& arguments,
-                         const platform::EnvironmentVariables& environment) override;
+  base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
+                     const platform::EnvironmentVariables& environment) override;
 
  private:
   std::vector<Started> starts_;
@@ -331,8 +329,8 @@ class MemSettingsStore : public platform::SettingsStore {
 
   std::string Read(const std::string& section, const std::string& key,
                    const std::string& default_value) override;
-  platform::Status Write(const std::string& section, const std::string& key,
-                         const std::string& value) override;
+  base::Status Write(const std::string& section, const std::string& key,
+                     const std::string& value) override;
 
  private:
   std::map<std::pair<std::string, std::string>, std::string> values_;

@@ -23,8 +23,8 @@ TEST(MemFileSystemTest, FullDiskStoresWhatFits) {
   auto file = files.Create("/a");
   ASSERT_TRUE(file.ok());
   EXPECT_TRUE((*file)->Write(Hex("01 02 03")).ok());
-  const platform::Status s = (*file)->Write(Hex("04 05 06"));
-  EXPECT_EQ(s.code(), platform::StatusCode::kIoError);
+  const base::Status s = (*file)->Write(Hex("04 05 06"));
+  EXPECT_EQ(s.code(), base::StatusCode::kIoError);
   EXPECT_NE(s.message().find("/a"), std::string::npos);
   EXPECT_FALSE((*file)->Write(Hex("07")).ok());
   EXPECT_TRUE(BytesEqual(Hex("01 02 03 04 05"), *files.GetFile("/a")));

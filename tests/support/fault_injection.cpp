@@ -8,8 +8,8 @@
 namespace fakes {
 namespace {
 
-using platform::Result;
-using platform::Status;
+using base::Result;
+using base::Status;
 
 int ErrorOf(CallClass call_class) {
   switch (call_class) {

@@ -41,37 +41,36 @@ class FaultyFileSystem : public platform::FileSystem {
   const std::string& first_reason() const { return first_reason_; }
 
   // The failure of the next counted call of `call_class`, or Ok; "cannot <verb> <path>: reason".
-  platform::Status NextCall(CallClass call_class, const std::string& verb, const std::string& path);
+  base::Status NextCall(CallClass call_class, const std::string& verb, const std::string& path);
 
   bool IsFile(const std::string& path) override { return inner_.IsFile(path); }
   bool IsDirectory(const std::string& path) override { return inner_.IsDirectory(path); }
   bool Exists(const std::string& path) override { return inner_.Exists(path); }
-  platform::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
-  platform::Result<std::string> CanonicalPath(const std::string& path) override;
-  platform::Result<std::uint64_t> Length(const std::string& path) override;
-  platform::Result<platform::Bytes> ReadAll(const std::string& path) override;
-  platform::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
+  base::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  base::Result<std::string> CanonicalPath(const std::string& path) override;
+  base::Result<std::uint64_t> Length(const std::string& path) override;
+  base::Result<platform::Bytes> ReadAll(const std::string& path) override;
+  base::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
       const std::string& path) override;
-  platform::Result<std::unique_ptr<platform::DirectoryLock>> LockDirectory(
+  base::Result<std::unique_ptr<platform::DirectoryLock>> LockDirectory(
       const std::string& path) override;
   void RemoveOnSignal(const std::string& path, bool remove) override {
     inner_.RemoveOnSignal(path, remove);
   }
-  platform::Result<std::unique_ptr<platform::WritableFile>> Create(
+  base::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string& path) override;
+  base::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
       const std::string& path) override;
-  platform::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
-      const std::string& path) override;
-  platform::Status Delete(const std::string& path) override { return inner_.Delete(path); }
-  platform::Status Rename(const std::string& from, const std::string& to) override;
-  platform::Result<std::string> CurrentDirectory() override;
+  base::Status Delete(const std::string& path) override { return inner_.Delete(path); }
+  base::Status Rename(const std::string& from, const std::string& to) override;
+  base::Result<std::string> CurrentDirectory() override;
   // The open counts (kOpen); so does each WriteNewFile() of the folder, and then its write
   // (kWrite).
-  platform::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
+  base::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
   std::string JoinPath(const std::string& dir, const std::string& name) const override {
     return inner_.JoinPath(dir, name);
   }
-  platform::Result<std::string> TempDirectory() override;
-  platform::Result<std::string> ProcessTempDirectory() override;
+  base::Result<std::string> TempDirectory() override;
+  base::Result<std::string> ProcessTempDirectory() override;
 
  private:
   platform::FileSystem& inner_;
@@ -95,8 +94,8 @@ class FaultyCompressor : public platform::Compressor {
 
   std::size_t faults() const { return faults_; }
 
-  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                          std::vector<std::uint8_t>& output) override;
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                      std::vector<std::uint8_t>& output) override;
 
  private:
   platform::Compressor& inner_;
@@ -113,8 +112,8 @@ class RecordingCompressor : public platform::Compressor {
   explicit RecordingCompressor(platform::Compressor& inner) : inner_(inner) {}
   const std::vector<platform::Bytes>& inputs() const { return inputs_; }
 
-  platform::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
-                                          std::vector<std::uint8_t>& output) override {
+  base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                      std::vector<std::uint8_t>& output) override {
     inputs_.emplace_back(input.begin(), input.end());
     return inner_.Compress(input, output);
   }

@@ -9,13 +9,15 @@
 #include <ostream>
 #include <string>
 
-#include "platform/status.h"
+#include "base/status.h"
 
 namespace platform {
 
-inline void PrintTo(StatusCode code, std::ostream* os) { *os << "code " << static_cast<int>(code); }
+inline void PrintTo(base::StatusCode code, std::ostream* os) {
+  *os << "code " << static_cast<int>(code);
+}
 
-inline void PrintTo(const Status& status, std::ostream* os) {
+inline void PrintTo(const base::Status& status, std::ostream* os) {
   if (status.ok()) {
     *os << "Ok";
   } else {
@@ -24,7 +26,7 @@ inline void PrintTo(const Status& status, std::ostream* os) {
 }
 
 template <typename T>
-void PrintTo(const Result<T>& result, std::ostream* os) {
+void PrintTo(const base::Result<T>& result, std::ostream* os) {
   if (result.ok()) {
     *os << "a value";
   } else {
@@ -36,20 +38,20 @@ void PrintTo(const Result<T>& result, std::ostream* os) {
 
 namespace test_support {
 
-inline const platform::Status& StatusOf(const platform::Status& status) { return status; }
+inline const base::Status& StatusOf(const base::Status& status) { return status; }
 template <typename T>
-platform::Status StatusOf(const platform::Result<T>& result) {
+base::Status StatusOf(const base::Result<T>& result) {
   return result.status();
 }
 
 MATCHER(IsOk, "is Ok") {
-  const platform::Status status = StatusOf(arg);
+  const base::Status status = StatusOf(arg);
   if (!status.ok()) *result_listener << "failed with " << ::testing::PrintToString(status);
   return status.ok();
 }
 
 MATCHER_P(StatusIs, code, "fails with " + ::testing::PrintToString(code)) {
-  const platform::Status status = StatusOf(arg);
+  const base::Status status = StatusOf(arg);
   *result_listener << "status is " << ::testing::PrintToString(status);
   return status.code() == code;
 }
@@ -57,7 +59,7 @@ MATCHER_P(StatusIs, code, "fails with " + ::testing::PrintToString(code)) {
 MATCHER_P2(StatusIs, code, message_matcher,
            "fails with " + ::testing::PrintToString(code) + " and a message that " +
                ::testing::DescribeMatcher<std::string>(message_matcher)) {
-  const platform::Status status = StatusOf(arg);
+  const base::Status status = StatusOf(arg);
   *result_listener << "status is " << ::testing::PrintToString(status);
   return status.code() == code &&
          ::testing::ExplainMatchResult(message_matcher, status.message(), result_listener);

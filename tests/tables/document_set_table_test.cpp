@@ -73,7 +73,7 @@ TEST(DocumentSetTableTest, FailedCreateIsAnError) {
   fake.files.FailOn(fakes::MemFileSystem::Op::kCreate, "/cwd/DOCSET.CVD");
   EXPECT_THAT(WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.files,
                                     fake.services().code_page),
-              StatusIs(platform::StatusCode::kIoError, HasSubstr("/cwd/DOCSET.CVD")));
+              StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCSET.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCSET.CVD"));
 }
 

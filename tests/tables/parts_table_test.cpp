@@ -29,12 +29,12 @@ struct Document {
 };
 
 // One build as the pipeline drives it: header, the records of each document, close, patch.
-platform::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& documents,
-                            PartsIdCounter& counter) {
+base::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& documents,
+                        PartsIdCounter& counter) {
   auto file = fake.files.Create(kPath);
   if (!file.ok()) return file.status();
   const platform::CodePage& code_page = fake.services().code_page;
-  platform::Status s = WritePartsTableHeader(**file);
+  base::Status s = WritePartsTableHeader(**file);
   if (!s.ok()) return s;
   std::int32_t total = 0;
   for (const Document& document : documents) {
@@ -152,7 +152,7 @@ TEST(PartsTableTest, AFullDiskNamesTheFile) {
   fake.files.FailWritesAfter(300);
   PartsIdCounter counter;
   EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {Bytes(500, 'x')}}}, counter),
-              StatusIs(platform::StatusCode::kIoError, HasSubstr(kPath)));
+              StatusIs(base::StatusCode::kIoError, HasSubstr(kPath)));
 }
 
 }  // namespace

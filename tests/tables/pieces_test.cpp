@@ -23,10 +23,10 @@ void PrintTo(const Chunk& c, std::ostream* os) { *os << "[" << c.start << ", " <
 
 namespace {
 
+using base::StatusCode;
 using fakes::BytesEqual;
 using fakes::Hex;
 using fakes::ToBytes;
-using platform::StatusCode;
 using test_support::IsOk;
 using test_support::StatusIs;
 using ::testing::HasSubstr;
@@ -325,7 +325,7 @@ class GeneratedFile : public platform::ReadableFile {
  public:
   explicit GeneratedFile(std::uint64_t length) : length_(length) {}
   std::uint64_t length() const override { return length_; }
-  platform::Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
+  base::Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), length_ - at_));
     std::fill_n(bytes.begin(), n, 'a');
     at_ += n;
@@ -378,7 +378,7 @@ Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::C
   if (!file.ok()) return out;
   Bytes buffer(chunk);
   while (true) {
-    const platform::Result<std::size_t> n = (*file)->Read(buffer);
+    const base::Result<std::size_t> n = (*file)->Read(buffer);
     EXPECT_THAT(n, IsOk());
     if (!n.ok() || *n == 0) break;
     out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*n));
@@ -473,10 +473,10 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
       ReadPieces(korean, kReadWindowBytes, std::size_t{1} << 20, &cp949).sizes.size();
   const std::size_t unconverted = ReadPieces(korean).sizes.size();
   EXPECT_LT(converted, unconverted);
-  const platform::Result<std::size_t> counted = CountPieces(files, "/doc", &cp949);
+  const base::Result<std::size_t> counted = CountPieces(files, "/doc", &cp949);
   ASSERT_THAT(counted, IsOk());
   EXPECT_EQ(*counted, converted);
-  const platform::Result<std::size_t> counted_raw = CountPieces(files, "/doc");
+  const base::Result<std::size_t> counted_raw = CountPieces(files, "/doc");
   ASSERT_THAT(counted_raw, IsOk());
   EXPECT_EQ(*counted_raw, unconverted);
 }

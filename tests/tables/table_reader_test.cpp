@@ -31,7 +31,7 @@ void PutDescriptor(Bytes& out, std::uint8_t id, std::string_view name, FieldType
 
 void PutText(Bytes& out, std::uint8_t id, std::string_view text) {
   PutU8(out, id);
-  PutU8(out, static_cast<std::uint8_t>(FieldType::TYPE_TEXT));
+  PutU8(out, static_cast<std::uint8_t>(FieldType::kText));
   PutU32(out, static_cast<std::uint32_t>(text.size() + 1));
   PutName(out, text, text.size() + 1);
 }
@@ -42,16 +42,16 @@ Bytes MemoDocumentSet() {
   Bytes out;
   PutName(out, "ORTM_DOCSET", kTableNameWidth);
   PutU32(out, 4);
-  PutDescriptor(out, 0, "DOCSET_ID", FieldType::TYPE_TEXT);
-  PutDescriptor(out, 1, "SEQUENCE", FieldType::TYPE_INT32);
-  PutDescriptor(out, 2, "DOC_ID", FieldType::TYPE_TEXT);
-  PutDescriptor(out, 3, "DOC_NAME", FieldType::TYPE_TEXT);
+  PutDescriptor(out, 0, "DOCSET_ID", FieldType::kText);
+  PutDescriptor(out, 1, "SEQUENCE", FieldType::kInt32);
+  PutDescriptor(out, 2, "DOC_ID", FieldType::kText);
+  PutDescriptor(out, 3, "DOC_NAME", FieldType::kText);
   PutU8(out, kEndMark);
   PutU32(out, 1);
   PutU8(out, 4);
   PutText(out, 0, "20000715142950999");
   PutU8(out, 1);
-  PutU8(out, static_cast<std::uint8_t>(FieldType::TYPE_INT32));
+  PutU8(out, static_cast<std::uint8_t>(FieldType::kInt32));
   PutU32(out, 4);
   PutU32(out, 0);
   PutText(out, 2, "20000715143005000");
@@ -71,7 +71,7 @@ TEST(TableReaderTest, ParsesTheDocumentSetExample) {
   ASSERT_EQ(table->schema.size(), 4u);
   EXPECT_EQ(table->schema[1].id, 1);
   EXPECT_EQ(table->schema[1].name, "SEQUENCE");
-  EXPECT_EQ(table->schema[1].type, FieldType::TYPE_INT32);
+  EXPECT_EQ(table->schema[1].type, FieldType::kInt32);
   EXPECT_EQ(table->schema[3].name, "DOC_NAME");
   EXPECT_EQ(table->record_count, 1);
   ASSERT_EQ(table->records.size(), 1u);
@@ -91,7 +91,7 @@ TEST(TableReaderTest, BinaryDataAndFieldIdsThatSkip) {
   EXPECT_EQ(table->name, "ORTM_DOCPARTS");
   ASSERT_EQ(table->schema.size(), 4u);
   EXPECT_EQ(table->schema[3].id, 30);
-  EXPECT_EQ(table->schema[3].type, FieldType::TYPE_BINARY);
+  EXPECT_EQ(table->schema[3].type, FieldType::kBinary);
   ASSERT_EQ(table->records.size(), 1u);
   EXPECT_EQ(table->records[0].fields[3].data, fakes::Hex("48 69 0D 00"));
   EXPECT_EQ(Int(*table, 0, "PART_ID"), 0);
@@ -194,7 +194,7 @@ TEST(TableReaderTest, EachFaultNamesItsOffset) {
     fault.apply(bytes);
     const auto table = ParseTable(bytes);
     ASSERT_FALSE(table.ok());
-    EXPECT_THAT(table, StatusIs(platform::StatusCode::kInvalidInput));
+    EXPECT_THAT(table, StatusIs(base::StatusCode::kInvalidInput));
     EXPECT_EQ(table.status().message().rfind(fault.message, 0), 0u) << table.status().message();
   }
 }

@@ -11,9 +11,9 @@
 namespace tables {
 namespace {
 
+using base::StatusCode;
 using fakes::BytesEqual;
 using fakes::Hex;
-using platform::StatusCode;
 using test_support::IsOk;
 using test_support::StatusIs;
 
@@ -90,7 +90,7 @@ class WideCodePage : public platform::CodePage {
 };
 
 TEST(PutTableHeaderTest, NamesAreTheirBytesWhateverTheCodePage) {
-  static constexpr FieldDescriptor kSchema[] = {{0, "DOC_ID", FieldType::TYPE_TEXT}};
+  static constexpr FieldDescriptor kSchema[] = {{0, "DOC_ID", FieldType::kText}};
   Bytes raw;
   PutTableHeader(raw, "ORTM_DOCS", kSchema, 3);
   EXPECT_TRUE(BytesEqual(Hex("4F 52 54 4D 5F 44 4F 43 53 00 00 00 00 00 00 00 00 00 00 00"
@@ -112,11 +112,9 @@ TEST(PutTableHeaderTest, NamesAreTheirBytesWhateverTheCodePage) {
 // A table of `fields` INT32 fields and no records, as a writer leaves it before patching.
 Bytes EmptyTable(std::size_t fields) {
   static constexpr FieldDescriptor kNine[] = {
-      {0, "A", FieldType::TYPE_INT32}, {1, "B", FieldType::TYPE_INT32},
-      {2, "C", FieldType::TYPE_INT32}, {3, "D", FieldType::TYPE_INT32},
-      {4, "E", FieldType::TYPE_INT32}, {5, "F", FieldType::TYPE_INT32},
-      {6, "G", FieldType::TYPE_INT32}, {7, "H", FieldType::TYPE_INT32},
-      {8, "I", FieldType::TYPE_INT32},
+      {0, "A", FieldType::kInt32}, {1, "B", FieldType::kInt32}, {2, "C", FieldType::kInt32},
+      {3, "D", FieldType::kInt32}, {4, "E", FieldType::kInt32}, {5, "F", FieldType::kInt32},
+      {6, "G", FieldType::kInt32}, {7, "H", FieldType::kInt32}, {8, "I", FieldType::kInt32},
   };
   Bytes out;
   PutTableHeader(out, "T", std::span(kNine).first(fields), 0);
@@ -144,7 +142,7 @@ TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
   Bytes short_table = EmptyTable(4);
   short_table.resize(short_table.size() - 1);
   files.PutFile("/short.cvd", short_table);
-  const platform::Status s = PatchRecordCount(files, "/short.cvd", 1);
+  const base::Status s = PatchRecordCount(files, "/short.cvd", 1);
   EXPECT_THAT(s, StatusIs(StatusCode::kInvalidInput));
   EXPECT_NE(s.message().find("/short.cvd"), std::string::npos);
   EXPECT_TRUE(BytesEqual(short_table, *files.GetFile("/short.cvd")));  // not extended
@@ -157,7 +155,7 @@ TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
 
 TEST(WriteWholeFileTest, FailedWriteLeavesNoFile) {
   fakes::FailingFileSystem files(100);
-  const platform::Status s = WriteWholeFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
+  const base::Status s = WriteWholeFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
   EXPECT_THAT(s, StatusIs(StatusCode::kIoError));
   EXPECT_FALSE(files.HasFile("/cwd/DOCS.CVD"));
 }

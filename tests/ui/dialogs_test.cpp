@@ -77,8 +77,8 @@ class DialogsTest : public QObject {
       ui::DefineDocumentSet(&window, state, clock, lblDocSet, lblDocSetDesc);
     }
     void ExpectNoSet() {
-      QVERIFY(!state.DocSetActive);
-      QCOMPARE(state.DocSetName, std::string());
+      QVERIFY(!state.doc_set_active);
+      QCOMPARE(state.doc_set_name, std::string());
       QCOMPARE(lblDocSet->text(), kNoSet);
       QCOMPARE(lblDocSetDesc->text(), kNoSet);
       QCOMPARE(TextColour(lblDocSet), kBlue);
@@ -107,10 +107,10 @@ class DialogsTest : public QObject {
     QFETCH(int, end);
     Owner owner;
     owner.Define(name, description, End(end));
-    QVERIFY(owner.state.DocSetActive);
-    QCOMPARE(QString::fromStdString(owner.state.DocSetName), name);
-    QCOMPARE(QString::fromStdString(owner.state.DocSetDesc), description);
-    QCOMPARE(owner.state.DocSetId, std::string("20000715143005999"));
+    QVERIFY(owner.state.doc_set_active);
+    QCOMPARE(QString::fromStdString(owner.state.doc_set_name), name);
+    QCOMPARE(QString::fromStdString(owner.state.doc_set_desc), description);
+    QCOMPARE(owner.state.doc_set_id, std::string("20000715143005999"));
     QCOMPARE(owner.lblDocSet->text(), "[" + name + "]");
     QCOMPARE(owner.lblDocSetDesc->text(), "[" + description + "]");
     QCOMPARE(TextColour(owner.lblDocSet), kGreen);
@@ -131,22 +131,22 @@ class DialogsTest : public QObject {
     QFETCH(int, end);
     Owner owner;
     owner.Define(QStringLiteral("처음"), QStringLiteral("설명"), End::kOk);
-    QVERIFY(owner.state.DocSetActive);
+    QVERIFY(owner.state.doc_set_active);
     owner.Define(name, QStringLiteral("설명도 있음"), End(end));
     owner.ExpectNoSet();
     // Nothing reads these while no set is active; they keep the last definition's values.
-    QCOMPARE(owner.state.DocSetDesc, std::string("설명"));
-    QCOMPARE(owner.state.DocSetId, std::string("20000715143005999"));
+    QCOMPARE(owner.state.doc_set_desc, std::string("설명"));
+    QCOMPARE(owner.state.doc_set_id, std::string("20000715143005999"));
   }
 
   void TwoDefinitionsGiveTwoIds() {
     Owner owner;
     owner.Define(QStringLiteral("같은 이름"), QString(), End::kOk);
-    const std::string first = owner.state.DocSetId;
+    const std::string first = owner.state.doc_set_id;
     owner.clock.set_now({2000, 7, 15, 14, 30, 6});
     owner.Define(QStringLiteral("같은 이름"), QString(), End::kOk);
-    QCOMPARE(owner.state.DocSetId, std::string("20000715143006999"));
-    QVERIFY(first != owner.state.DocSetId);
+    QCOMPARE(owner.state.doc_set_id, std::string("20000715143006999"));
+    QVERIFY(first != owner.state.doc_set_id);
   }
 
   void DialogStartsEmptyWithFocusOrderAndIgnoresEscape() {
@@ -181,7 +181,7 @@ class DialogsTest : public QObject {
     ui::DefineDocumentSet(&owner.window, owner.state, owner.clock, owner.lblDocSet,
                           owner.lblDocSetDesc);
     QVERIFY(checked);
-    QCOMPARE(owner.state.DocSetName, std::string("가나다"));
+    QCOMPARE(owner.state.doc_set_name, std::string("가나다"));
     QCOMPARE(owner.lblDocSetDesc->text(), QStringLiteral("[]"));
   }
 
@@ -205,8 +205,8 @@ class DialogsTest : public QObject {
   void MainWindowKeepsTheSetOnAddingAndDropsItOnDeleting() {
     fakes::FakeServices fake;
     pipeline::AppState state;
-    state.ShowSplash = false;
-    state.Compress = false;
+    state.show_splash = false;
+    state.compress = false;
     fake.files.AddDirectory("/docs");
     for (const char* name : {"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}) {
       fake.files.PutFile(name, "line\n");
@@ -224,7 +224,7 @@ class DialogsTest : public QObject {
         QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
       });
       form.findChild<QAction*>("mnuMakeDocSet")->trigger();
-      QVERIFY(state.DocSetActive);
+      QVERIFY(state.doc_set_active);
       QCOMPARE(lblDocSet->text(), QStringLiteral("[외계인 이야기]"));
       QCOMPARE(lblDocSetDesc->text(), QStringLiteral("[]"));
       QCOMPARE(TextColour(lblDocSet), kGreen);
@@ -232,14 +232,14 @@ class DialogsTest : public QObject {
 
     define();
     QVERIFY(form.AddDocumentFile("/docs/c.txt").ok());
-    QVERIFY(state.DocSetActive);
+    QVERIFY(state.doc_set_active);
     QCOMPARE(TextColour(lblDocSet), kGreen);
 
     auto* list = form.findChild<QTreeWidget*>("lvDocList");
     list->clearSelection();
     list->topLevelItem(1)->setSelected(true);
     QVERIFY(form.DeleteSelectedDocuments().ok());
-    QVERIFY(!state.DocSetActive);
+    QVERIFY(!state.doc_set_active);
     QCOMPARE(lblDocSet->text(), kNoSet);
     QCOMPARE(TextColour(lblDocSetDesc), kBlue);
 
@@ -247,7 +247,7 @@ class DialogsTest : public QObject {
     define();
     const std::size_t boxes = fake.messages.boxes().size();
     form.findChild<QAction*>("mnuNotMakeDocSet")->trigger();
-    QVERIFY(!state.DocSetActive);
+    QVERIFY(!state.doc_set_active);
     QCOMPARE(lblDocSetDesc->text(), kNoSet);
     QCOMPARE(fake.messages.boxes().size(), boxes);
     form.close();
@@ -256,8 +256,8 @@ class DialogsTest : public QObject {
   void BuildAfterDefiningASetWritesTheSetTables() {
     fakes::FakeServices fake;
     pipeline::AppState state;
-    state.ShowSplash = false;
-    state.Compress = false;
+    state.show_splash = false;
+    state.compress = false;
     fake.files.AddDirectory("/docs");
     fake.files.PutFile("/docs/one.txt", "first\n");
     fake.files.PutFile("/docs/two.txt", "second\n");
@@ -271,15 +271,15 @@ class DialogsTest : public QObject {
       QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
     form.findChild<QAction*>("mnuMakeDocSet")->trigger();
-    QCOMPARE(state.DocSetId, std::string("20000715143005999"));
+    QCOMPARE(state.doc_set_id, std::string("20000715143005999"));
     QSignalSpy finished(&form, &ui::MainWindow::BuildFinished);
     QVERIFY(form.RunAutoSyncPreparation().ok());
     QVERIFY(finished.wait(60'000));
 
-    QVERIFY(!state.DocSetPath.empty());
-    const std::optional<platform::Bytes> set_bytes = fake.files.GetFile(state.DocSetPath);
+    QVERIFY(!state.doc_set_path.empty());
+    const std::optional<platform::Bytes> set_bytes = fake.files.GetFile(state.doc_set_path);
     QVERIFY(set_bytes.has_value());
-    const platform::Result<tables::Table> set = tables::ParseTable(*set_bytes);
+    const base::Result<tables::Table> set = tables::ParseTable(*set_bytes);
     QVERIFY2(set.ok(), set.status().message().c_str());
     QCOMPARE(set->records.size(), std::size_t{2});
     const int set_id_field = set->FieldIndex("DOCSET_ID");
@@ -289,21 +289,21 @@ class DialogsTest : public QObject {
     for (std::size_t i = 0; i < set->records.size(); ++i) {
       const auto& fields = set->records[i].fields;
       const platform::Bytes& id = fields[std::size_t(set_id_field)].data;
-      QCOMPARE(std::string(id.begin(), id.end()), state.DocSetId);
+      QCOMPARE(std::string(id.begin(), id.end()), state.doc_set_id);
       const platform::Bytes& title = fields[std::size_t(name_field)].data;
       QCOMPARE(std::string(title.begin(), title.end()), titles[i]);
     }
 
     // The set record of the documents table carries the same id and the set's name.
-    const platform::Result<tables::Table> docs =
-        tables::ParseTable(*fake.files.GetFile(state.DocsPath));
+    const base::Result<tables::Table> docs =
+        tables::ParseTable(*fake.files.GetFile(state.docs_path));
     QVERIFY2(docs.ok(), docs.status().message().c_str());
     const int doc_id_field = docs->FieldIndex("DOC_ID");
     QVERIFY(doc_id_field >= 0);
     int set_records = 0;
     for (const tables::Record& record : docs->records) {
       const platform::Bytes& id = record.fields[std::size_t(doc_id_field)].data;
-      if (std::string(id.begin(), id.end()) == state.DocSetId) ++set_records;
+      if (std::string(id.begin(), id.end()) == state.doc_set_id) ++set_records;
     }
     QCOMPARE(set_records, 1);
     // The three table files went to the install command.

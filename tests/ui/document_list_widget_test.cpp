@@ -27,12 +27,14 @@ class DocumentListWidgetTest : public QObject {
     auto* delegate = qobject_cast<ui::DocumentItemDelegate*>(f.List()->itemDelegate());
     QVERIFY(delegate != nullptr);
     QAbstractItemModel* model = f.List()->model();
-    for (int column = 0; column < ui::kDocumentColumnCount; ++column) {
+    for (int column = 0; column < window_model::kDocumentColumnCount; ++column) {
       QStyleOptionViewItem option;
       option.textElideMode = f.List()->textElideMode();  // as the view hands it in
       delegate->initStyleOption(&option, model->index(0, column));
-      QCOMPARE(option.textElideMode, column == ui::kPathColumn ? Qt::ElideMiddle : Qt::ElideRight);
-      const bool size = column == ui::kSourceSizeColumn || column == ui::kRegisteredSizeColumn;
+      QCOMPARE(option.textElideMode,
+               column == window_model::kPathColumn ? Qt::ElideMiddle : Qt::ElideRight);
+      const bool size = column == window_model::kSourceSizeColumn ||
+                        column == window_model::kRegisteredSizeColumn;
       QCOMPARE(Qt::Alignment(f.List()->topLevelItem(0)->textAlignment(column)) & Qt::AlignRight,
                size ? Qt::AlignRight : Qt::Alignment());
     }

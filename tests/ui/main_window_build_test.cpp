@@ -48,8 +48,7 @@ class GatedFileSystem : public fakes::MemFileSystem {
     changed_.notify_all();
   }
 
-  platform::Result<std::unique_ptr<platform::WritableFile>> Create(
-      const std::string& path) override {
+  base::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string& path) override {
     if (armed_ && path.find("DOCPARTS") != std::string::npos) {
       std::unique_lock lock(mutex_);
       reached_ = true;
@@ -167,7 +166,7 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(finished.wait(60'000));
     QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
-    QCOMPARE(f.state.TotalRegisteredSize, 12026);
+    QCOMPARE(f.state.total_registered_size, 12026);
     QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
     QVERIFY(!form.prgBuild->isVisible());
     for (QAction* command : locked)
@@ -175,8 +174,9 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(f.List()->header()->sectionsClickable());
     QVERIFY(f.List()->viewport()->acceptDrops());
     QCOMPARE(f.fake.launcher.starts().size(), 2u);
-    QCOMPARE(f.fake.launcher.starts()[0].arguments, std::vector<std::string>{f.state.DocPartsPath});
-    QVERIFY(gate.HasFile(f.state.DocPartsPath) && gate.HasFile(f.state.DocsPath));
+    QCOMPARE(f.fake.launcher.starts()[0].arguments,
+             std::vector<std::string>{f.state.doc_parts_path});
+    QVERIFY(gate.HasFile(f.state.doc_parts_path) && gate.HasFile(f.state.docs_path));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
@@ -204,9 +204,9 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(messages.on_window_thread, std::vector<bool>{true});
     QCOMPARE(Column(f.List(), 3), (QStringList{"", ""}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
-    QCOMPARE(f.state.TotalRegisteredSize, 0);
+    QCOMPARE(f.state.total_registered_size, 0);
     QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
-    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
     QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
   }
 
@@ -251,7 +251,7 @@ class MainWindowBuildTest : public QObject {
   void closeWaitsForTheHandOffProgramsBeforeDeletingTheTables() {
     Fixture f;
     LingeringLauncher launcher;
-    launcher.tables_present = [&] { return f.fake.files.HasFile(f.state.DocsPath); };
+    launcher.tables_present = [&] { return f.fake.files.HasFile(f.state.docs_path); };
     platform::Services services = ServicesWith(f, f.fake.files, f.fake.messages, launcher);
     ui::MainWindow& form = f.Open(&services);
     f.Add("a.txt", 30);
@@ -260,8 +260,8 @@ class MainWindowBuildTest : public QObject {
     form.close();
     QCOMPARE(launcher.tables_at_wait, (std::vector<bool>{true, true, true, true}));
     QCOMPARE(launcher.wait_pointer_at_wait, (std::vector<bool>{false, true, true, true}));
-    QVERIFY(!f.fake.files.HasFile(f.state.DocsPath));
-    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(!f.fake.files.HasFile(f.state.docs_path));
+    QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
   }
 
@@ -286,9 +286,9 @@ class MainWindowBuildTest : public QObject {
     f.Build();
 
     QCOMPARE(Column(f.List(), 3), (QStringList{"4", "21", "101"}));  // with the zero byte
-    const std::optional<platform::Bytes> docs_bytes = f.fake.files.GetFile(f.state.DocsPath);
+    const std::optional<platform::Bytes> docs_bytes = f.fake.files.GetFile(f.state.docs_path);
     QVERIFY(docs_bytes.has_value());
-    const platform::Result<tables::Table> docs = tables::ParseTable(*docs_bytes);
+    const base::Result<tables::Table> docs = tables::ParseTable(*docs_bytes);
     QVERIFY2(docs.ok(), docs.status().message().c_str());
     const int name_field = docs->FieldIndex("DOC_NAME");
     const int description_field = docs->FieldIndex("DOC_DESC");
@@ -312,11 +312,11 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(form.lvDocList->columnWidth(1), 200);  // 3000 twips
     f.Add("a.txt", 30);
     f.Build();
-    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
+    QVERIFY(f.fake.files.HasFile(f.state.doc_parts_path));
 
     form.close();
-    QVERIFY(!f.fake.files.HasFile(f.state.DocPartsPath));
-    QVERIFY(!f.fake.files.HasFile(f.state.DocsPath));
+    QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
+    QVERIFY(!f.fake.files.HasFile(f.state.docs_path));
     const auto& writes = f.fake.settings.writes();
     QCOMPARE(writes.size(), 9u);
     QCOMPARE(writes[1].key, std::string("ColumnWidth-2"));
@@ -334,8 +334,8 @@ class MainWindowBuildTest : public QObject {
     form.mnuExit->trigger();
     QCOMPARE(f.exits, 1);
     f.form.reset();
-    QVERIFY(f.fake.files.HasFile(f.state.DocPartsPath));
-    QVERIFY(f.fake.files.HasFile(f.state.DocsPath));
+    QVERIFY(f.fake.files.HasFile(f.state.doc_parts_path));
+    QVERIFY(f.fake.files.HasFile(f.state.docs_path));
     QVERIFY(f.fake.settings.writes().empty());
   }
 
@@ -370,8 +370,8 @@ class MainWindowBuildTest : public QObject {
     for (const std::string& text : texts) shown << window_test::Q(text);
     QVERIFY2(texts == expected, qPrintable(shown.join(" | ")));
     using Started = fakes::FakeLauncher::Started;
-    const std::vector<Started> starts = {{"cvxinst", {f.state.DocPartsPath}, {}},
-                                         {"cvxinst", {f.state.DocsPath}, {}}};
+    const std::vector<Started> starts = {{"cvxinst", {f.state.doc_parts_path}, {}},
+                                         {"cvxinst", {f.state.docs_path}, {}}};
     QVERIFY(f.fake.launcher.starts() == starts);
     QCOMPARE(f.fake.clock.sleeps().size(), 1u);
     QCOMPARE(QApplication::overrideCursor(), nullptr);

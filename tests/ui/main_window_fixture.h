@@ -14,19 +14,20 @@
 
 #include "pipeline/app_state.h"
 #include "tests/support/fakes.h"
-#include "ui/file_open_dialog.h"
 #include "ui/main_window.h"
+#include "window_model/file_open_dialog.h"
 
 namespace window_test {
 
 // Answers the file-open dialog from a script; an empty script cancels.
-class ScriptedFileDialog : public ui::FileOpenDialog {
+class ScriptedFileDialog : public window_model::FileOpenDialog {
  public:
-  std::deque<std::optional<ui::FileOpenAnswer>> answers;
-  std::vector<ui::FileOpenRequest> requests;
+  std::deque<std::optional<window_model::FileOpenAnswer>> answers;
+  std::vector<window_model::FileOpenRequest> requests;
   bool fail_unexpectedly = false;  // throws, as a fault deep inside a command would
 
-  std::optional<ui::FileOpenAnswer> GetOpenFileNames(const ui::FileOpenRequest& r) override {
+  std::optional<window_model::FileOpenAnswer> GetOpenFileNames(
+      const window_model::FileOpenRequest& r) override {
     requests.push_back(r);
     if (fail_unexpectedly) throw std::runtime_error("dialog broke");
     if (answers.empty()) return std::nullopt;
@@ -56,8 +57,8 @@ struct Fixture {
   platform::Messages* messages = &fake.messages;
 
   Fixture() {
-    state.ShowSplash = false;
-    state.Compress = false;
+    state.show_splash = false;
+    state.compress = false;
     fake.files.AddDirectory("/docs");
   }
   // Opens the window over `services` (the fakes' by default).

@@ -99,7 +99,7 @@ class MainWindowTest : public QObject {
     ui::MainWindow& form = f.Open();
     for (int i = 0; i < rows; ++i) f.Add("d" + std::to_string(i) + ".txt", 20);
     f.List()->setCurrentItem(current ? f.List()->topLevelItem(0) : nullptr);
-    f.state.DocSetActive = docset;
+    f.state.doc_set_active = docset;
 
     // Nothing changes before a menu opens.
     QVERIFY(!form.mnuSaveList->isEnabled());
@@ -162,7 +162,7 @@ class MainWindowTest : public QObject {
     Fixture f;
     ui::MainWindow& form = f.Open();
     for (int i = 0; i < 250; ++i) f.Add("r" + std::to_string(i) + ".txt", 10);
-    ui::FileOpenAnswer answer;
+    window_model::FileOpenAnswer answer;
     for (int i = 0; i < 10; ++i) answer.paths.push_back(f.Put("n" + std::to_string(i) + ".txt", 7));
     answer.filter_index = 1;
     f.dialog.answers.push_back(answer);
@@ -199,7 +199,7 @@ class MainWindowTest : public QObject {
     QVERIFY(f.fake.messages.boxes().empty());
 
     // A chosen file that cannot be read ends the command with a report; rows before it stay.
-    ui::FileOpenAnswer answer;
+    window_model::FileOpenAnswer answer;
     answer.paths = {f.Put("ok.txt", 5), "/docs/gone.txt", f.Put("late.txt", 5)};
     f.dialog.answers.push_back(answer);
     form.mnuAdd->trigger();
@@ -231,7 +231,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 
     f.dialog.fail_unexpectedly = false;
-    ui::FileOpenAnswer answer;
+    window_model::FileOpenAnswer answer;
     answer.paths = {f.Put("a.txt", 5)};
     f.dialog.answers.push_back(answer);
     form.mnuAdd->trigger();
@@ -258,7 +258,7 @@ class MainWindowTest : public QObject {
     QFETCH(QString, name);
     QFETCH(QString, title);
     Fixture f;
-    f.state.OmitExtension = omit;
+    f.state.omit_extension = omit;
     f.Open();
     f.Add(name.toStdString(), 3);
     QCOMPARE(f.List()->topLevelItem(0)->text(0), title);
@@ -274,8 +274,8 @@ class MainWindowTest : public QObject {
     f.Build();
     // Each of these short documents carries the buffer's zero byte in its piece.
     QCOMPARE(form.lblSizeCompressed->text(), QString("155 Bytes"));
-    f.state.DocSetActive = true;
-    f.state.DocSetName = "set";
+    f.state.doc_set_active = true;
+    f.state.doc_set_name = "set";
 
     f.List()->clearSelection();
     f.List()->topLevelItem(1)->setSelected(true);
@@ -285,14 +285,14 @@ class MainWindowTest : public QObject {
     QCOMPARE(Column(f.List(), 3), (QStringList{"11", "31", "51"}));  // kept from the build
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("90 Bytes"));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
-    QVERIFY(!f.state.DocSetActive);
+    QVERIFY(!f.state.doc_set_active);
 
     // Nothing selected: nothing changes, the set stays.
-    f.state.DocSetActive = true;
+    f.state.doc_set_active = true;
     f.List()->clearSelection();
     form.mnuDelete->trigger();
     QCOMPARE(f.List()->topLevelItemCount(), 3);
-    QVERIFY(f.state.DocSetActive);
+    QVERIFY(f.state.doc_set_active);
 
     // Ctrl+A selects every row while its item is enabled.
     QApplication::setActiveWindow(&form);
@@ -460,15 +460,15 @@ class MainWindowTest : public QObject {
       dialog->findChild<QPushButton*>("cmdOK")->click();
     });
     form.tbDocSet->trigger();
-    QVERIFY(f.state.DocSetActive);
-    QCOMPARE(f.state.DocSetName, std::string("묶음"));
+    QVERIFY(f.state.doc_set_active);
+    QCOMPARE(f.state.doc_set_name, std::string("묶음"));
     QCOMPARE(form.lblDocSet->text(), QString("[묶음]"));
     QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 
     emit form.mnuTool->aboutToShow();
     QVERIFY(form.mnuNotMakeDocSet->isEnabled());
     form.mnuNotMakeDocSet->trigger();
-    QVERIFY(!f.state.DocSetActive);
+    QVERIFY(!f.state.doc_set_active);
     QCOMPARE(form.lblDocSet->text(), QString("[문서 묶음 사용하지 않음]"));
     QCOMPARE(form.lblDocSetDesc->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 

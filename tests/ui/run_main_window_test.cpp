@@ -34,7 +34,7 @@ class ShownWindows : public QObject {
 
 class RunMainWindowTest : public ::testing::Test {
  protected:
-  RunMainWindowTest() { state.ShowSplash = false; }
+  RunMainWindowTest() { state.show_splash = false; }
 
   // Runs the start with a check that answers `passes`. The check watches what is shown from then
   // on and closes whatever window is up once the event loop runs, so that the start returns.

@@ -51,10 +51,10 @@ class SecondaryWindowsTest : public QObject {
     QFETCH(bool, omit);
     QFETCH(bool, convert);
     pipeline::AppState state;
-    state.Compress = compress;
-    state.ShowSplash = splash;
-    state.OmitExtension = omit;
-    state.ConvertUtf8 = convert;
+    state.compress = compress;
+    state.show_splash = splash;
+    state.omit_extension = omit;
+    state.convert_utf8 = convert;
     fakes::MemSettingsStore settings;
     QWidget owner;
     QPointer<ui::OptionsDialog> dialog;
@@ -80,10 +80,10 @@ class SecondaryWindowsTest : public QObject {
       QTest::mouseClick(d->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner);
-    QCOMPARE(state.Compress, !compress);
-    QCOMPARE(state.ShowSplash, splash);
-    QCOMPARE(state.OmitExtension, !omit);
-    QCOMPARE(state.ConvertUtf8, !convert);
+    QCOMPARE(state.compress, !compress);
+    QCOMPARE(state.show_splash, splash);
+    QCOMPARE(state.omit_extension, !omit);
+    QCOMPARE(state.convert_utf8, !convert);
     auto text = [](bool v) { return std::string(v ? "True" : "False"); };
     const std::vector<fakes::MemSettingsStore::Written> expected = {
         {"Option", "Compress", text(!compress)},
@@ -108,7 +108,7 @@ class SecondaryWindowsTest : public QObject {
 
   void OptionsTitleBarCloseUnloadsWithoutChanges() {
     pipeline::AppState state;
-    state.Compress = true;
+    state.compress = true;
     fakes::MemSettingsStore settings;
     QWidget owner;
     QPointer<ui::OptionsDialog> dialog;
@@ -121,7 +121,7 @@ class SecondaryWindowsTest : public QObject {
       d->close();
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner);
-    QVERIFY(state.Compress);
+    QVERIFY(state.compress);
     QVERIFY(settings.writes().empty());
     QVERIFY(dialog == nullptr || dialog->unloaded());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -147,7 +147,7 @@ class SecondaryWindowsTest : public QObject {
 
   void OptionsThatCannotBeStoredAreReported() {
     pipeline::AppState state;
-    state.ShowSplash = true;
+    state.show_splash = true;
     fakes::MemSettingsStore settings;
     settings.FailWrites(true);
     fakes::RecordingMessages messages;
@@ -159,7 +159,7 @@ class SecondaryWindowsTest : public QObject {
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner, &messages);
     // The change holds for this run; the user learns that it will not last.
-    QVERIFY(!state.ShowSplash);
+    QVERIFY(!state.show_splash);
     QCOMPARE(messages.boxes().size(), std::size_t{1});
     QCOMPARE(messages.boxes()[0].icon, platform::MessageIcon::kWarning);
   }

@@ -29,7 +29,7 @@ struct Bounds {
 class Run {
  public:
   Run(fakes::FakeServices& fake, bool splash) {
-    state_.ShowSplash = splash;
+    state_.show_splash = splash;
     form_ = std::make_unique<ui::MainWindow>(
         state_, fake.services(),
         ui::MainWindowHooks{&fake.messages, nullptr, &fake.status, "/", [] {}});

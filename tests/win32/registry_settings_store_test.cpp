@@ -76,8 +76,8 @@ TEST_F(RegistrySettingsStoreTest, ReadsWithoutWritingAndWritesTexts) {
 TEST_F(RegistrySettingsStoreTest, AFailedWriteIsReported) {
   // No key name may be longer than 255 characters.
   const std::string section(300, 'x');
-  const Status s = store.Write(section, "Compress", "False");
-  EXPECT_EQ(s.code(), StatusCode::kIoError);
+  const base::Status s = store.Write(section, "Compress", "False");
+  EXPECT_EQ(s.code(), base::StatusCode::kIoError);
   EXPECT_NE(s.message().find(section + "/Compress"), std::string::npos) << s.message();
   EXPECT_EQ(store.Read(section, "Compress", "True"), "True");
 }

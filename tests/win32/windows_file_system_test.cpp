@@ -106,7 +106,7 @@ constexpr UINT kChildNotEnded = 2;
 void RunInterruptedChild(const std::string& folder) {
   InstallConsoleInterruptHandler();
   WindowsFileSystem fs;
-  const Result<std::string> own = fs.ProcessTempDirectory();  // TMP names `folder`
+  const base::Result<std::string> own = fs.ProcessTempDirectory();  // TMP names `folder`
   if (!own.ok()) ::ExitProcess(kChildSetupFailed);
   // Still being written when the interruption comes.
   const std::string open = folder + "\\open.tmp";
@@ -213,7 +213,7 @@ TEST_F(WindowsFileSystemTest, OpenForUpdateReadsAndWritesInPlace) {
   std::uint8_t got[3];
   ASSERT_THAT((*file)->ReadAt(3, got), IsOk());
   EXPECT_EQ(std::string(got, got + 3), "3AB");
-  EXPECT_THAT((*file)->ReadAt(8, got), StatusIs(StatusCode::kIoError, HasSubstr(path)));
+  EXPECT_THAT((*file)->ReadAt(8, got), StatusIs(base::StatusCode::kIoError, HasSubstr(path)));
   ASSERT_THAT((*file)->Close(), IsOk());
   EXPECT_EQ(ReadTextFile(path), "0123AB6789");
 }
@@ -239,19 +239,20 @@ TEST_F(WindowsFileSystemTest, LookupsAndErrorsNameThePathAndTheReason) {
 
   const std::string missing = dir_ / "missing.txt";
   EXPECT_THAT(fs_.ReadAll(missing),
-              StatusIs(StatusCode::kIoError,
+              StatusIs(base::StatusCode::kIoError,
                        "cannot open " + missing + ": " + SystemErrorText(ERROR_FILE_NOT_FOUND)));
   const std::string below_file = file + "\\DOCS.CVD";
-  EXPECT_THAT(fs_.Create(below_file),
-              StatusIs(StatusCode::kIoError, HasSubstr("cannot create " + below_file + ": ")));
-  EXPECT_THAT(fs_.Length(missing), StatusIs(StatusCode::kIoError, HasSubstr(missing)));
-  EXPECT_THAT(fs_.OpenForUpdate(missing), StatusIs(StatusCode::kIoError, HasSubstr(missing)));
+  EXPECT_THAT(fs_.Create(below_file), StatusIs(base::StatusCode::kIoError,
+                                               HasSubstr("cannot create " + below_file + ": ")));
+  EXPECT_THAT(fs_.Length(missing), StatusIs(base::StatusCode::kIoError, HasSubstr(missing)));
+  EXPECT_THAT(fs_.OpenForUpdate(missing), StatusIs(base::StatusCode::kIoError, HasSubstr(missing)));
   EXPECT_THAT(fs_.Rename(missing, dir_ / "other"),
-              StatusIs(StatusCode::kIoError, HasSubstr("cannot rename " + missing + " to ")));
-  EXPECT_THAT(fs_.ListDirectory(dir_ / "none"),
-              StatusIs(StatusCode::kIoError, HasSubstr("cannot list " + dir_ / "none" + ": ")));
-  EXPECT_THAT(fs_.ListDirectory(file), StatusIs(StatusCode::kIoError));
-  EXPECT_THAT(fs_.Delete(dir_.path()), StatusIs(StatusCode::kIoError));
+              StatusIs(base::StatusCode::kIoError, HasSubstr("cannot rename " + missing + " to ")));
+  EXPECT_THAT(
+      fs_.ListDirectory(dir_ / "none"),
+      StatusIs(base::StatusCode::kIoError, HasSubstr("cannot list " + dir_ / "none" + ": ")));
+  EXPECT_THAT(fs_.ListDirectory(file), StatusIs(base::StatusCode::kIoError));
+  EXPECT_THAT(fs_.Delete(dir_.path()), StatusIs(base::StatusCode::kIoError));
 }
 
 enum class LinkKind { kNone, kReparsePoint, kUnix };
@@ -358,21 +359,21 @@ TEST_F(WindowsFileSystemTest, LinksAreNeverFollowed) {
 
   EXPECT_THAT(
       fs_.OpenForUpdate(link),
-      StatusIs(StatusCode::kIoError, "cannot open " + link + ": it is a link, not followed"));
+      StatusIs(base::StatusCode::kIoError, "cannot open " + link + ": it is a link, not followed"));
   EXPECT_THAT(fs_.OpenFolder(dir_link),
-              StatusIs(StatusCode::kIoError,
+              StatusIs(base::StatusCode::kIoError,
                        "cannot open the directory " + dir_link + ": it is a link, not followed"));
-  EXPECT_THAT(fs_.LockDirectory(locked), StatusIs(StatusCode::kIoError, HasSubstr(locked)));
+  EXPECT_THAT(fs_.LockDirectory(locked), StatusIs(base::StatusCode::kIoError, HasSubstr(locked)));
   auto folder = fs_.OpenFolder(dir_.path());
   ASSERT_THAT(folder, IsOk());
   EXPECT_THAT((*folder)->WriteNewFile("DOCS.CVD", AsBytes("table")),
-              StatusIs(StatusCode::kIoError, HasSubstr("already exists, not replaced")));
+              StatusIs(base::StatusCode::kIoError, HasSubstr("already exists, not replaced")));
   auto through_dangling = fs_.Create(dangling);
   if (through_dangling.ok()) {
     EXPECT_THAT((*through_dangling)->Close(), IsOk());
   }
 
-  const Status deleted = fs_.Delete(links.paths[3]);
+  const base::Status deleted = fs_.Delete(links.paths[3]);
   auto file = fs_.Create(link);
   if (kind == LinkKind::kReparsePoint) {
     // Windows deletes a link itself, and Create() makes a new file in its place.
@@ -384,9 +385,9 @@ TEST_F(WindowsFileSystemTest, LinksAreNeverFollowed) {
     EXPECT_EQ(::GetFileAttributesW(Wide(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
   } else {
     // Deleting a Unix link through Windows' calls would delete its target: it is refused.
-    EXPECT_THAT(deleted, StatusIs(StatusCode::kIoError, "cannot delete " + links.paths[3] +
-                                                            ": it is a link, not followed"));
-    EXPECT_THAT(file, StatusIs(StatusCode::kIoError,
+    EXPECT_THAT(deleted, StatusIs(base::StatusCode::kIoError, "cannot delete " + links.paths[3] +
+                                                                  ": it is a link, not followed"));
+    EXPECT_THAT(file, StatusIs(base::StatusCode::kIoError,
                                "cannot create " + link + ": it is a link, not followed"));
   }
   EXPECT_EQ(ReadTextFile(victim), "precious");
@@ -401,14 +402,16 @@ TEST_F(WindowsFileSystemTest, TheLockHoldsOffASecondHolderAndGoesWithIt) {
     ASSERT_THAT(first, IsOk());
     EXPECT_TRUE(fs_.Exists(lock_file));
     WindowsFileSystem other;
-    EXPECT_THAT(other.LockDirectory(dir_.path()),
-                StatusIs(StatusCode::kFailed, "another build is using the folder " + dir_.path()));
+    EXPECT_THAT(
+        other.LockDirectory(dir_.path()),
+        StatusIs(base::StatusCode::kFailed, "another build is using the folder " + dir_.path()));
   }
   EXPECT_FALSE(fs_.Exists(lock_file));
   EXPECT_THAT(fs_.LockDirectory(dir_.path()), IsOk());
   EXPECT_FALSE(fs_.Exists(lock_file));
-  EXPECT_THAT(fs_.LockDirectory(dir_ / "none"),
-              StatusIs(StatusCode::kIoError, HasSubstr("cannot lock " + dir_ / "none" + ": ")));
+  EXPECT_THAT(
+      fs_.LockDirectory(dir_ / "none"),
+      StatusIs(base::StatusCode::kIoError, HasSubstr("cannot lock " + dir_ / "none" + ": ")));
 }
 
 TEST_F(WindowsFileSystemTest, OpenForReadingTakesOnlyFilesOnADisk) {
@@ -422,7 +425,7 @@ TEST_F(WindowsFileSystemTest, OpenForReadingTakesOnlyFilesOnADisk) {
   for (const std::string& path : {std::string("NUL"), std::string("CON"), dir_ / "CON", dir_.path(),
                                   pipe_name, dir_ / "missing", dir_ / "plain\\x"}) {
     SCOPED_TRACE(path);
-    EXPECT_THAT(fs_.OpenForReading(path), StatusIs(StatusCode::kNotFound, HasSubstr(path)));
+    EXPECT_THAT(fs_.OpenForReading(path), StatusIs(base::StatusCode::kNotFound, HasSubstr(path)));
     EXPECT_FALSE(fs_.IsFile(path));
     EXPECT_FALSE(fs_.ReadAll(path).ok());
   }
@@ -449,11 +452,11 @@ TEST_F(WindowsFileSystemTest, FolderWritesNewFilesOnly) {
   ASSERT_THAT((*folder)->WriteNewFile(kMemo, AsBytes("first")), IsOk());
   EXPECT_EQ(ReadTextFile(out + "\\" + kMemo), "first");
   EXPECT_THAT((*folder)->WriteNewFile(kMemo, AsBytes("second")),
-              StatusIs(StatusCode::kIoError,
+              StatusIs(base::StatusCode::kIoError,
                        "cannot create " + out + "\\" + kMemo + ": already exists, not replaced"));
   EXPECT_EQ(ReadTextFile(out + "\\" + kMemo), "first");
   for (const char* name : {"a\\b", "a/b", "DOCS.CVD:hidden", "..", ""}) {
-    EXPECT_THAT((*folder)->WriteNewFile(name, AsBytes("x")), StatusIs(StatusCode::kIoError))
+    EXPECT_THAT((*folder)->WriteNewFile(name, AsBytes("x")), StatusIs(base::StatusCode::kIoError))
         << name;
   }
   EXPECT_EQ(*fs_.ListDirectory(out), std::vector<std::string>{kMemo});
@@ -466,10 +469,11 @@ TEST_F(WindowsFileSystemTest, FolderWritesNewFilesOnly) {
   ASSERT_THAT(reopened, IsOk());
   WriteTextFile(dir_ / "file", "");
   EXPECT_THAT(fs_.OpenFolder(dir_ / "file"),
-              StatusIs(StatusCode::kIoError,
+              StatusIs(base::StatusCode::kIoError,
                        "cannot open the directory " + dir_ / "file" + ": it is not a directory"));
-  EXPECT_THAT(fs_.OpenFolder(dir_ / "file\\sub"),
-              StatusIs(StatusCode::kIoError, HasSubstr("cannot create " + dir_ / "file\\sub")));
+  EXPECT_THAT(
+      fs_.OpenFolder(dir_ / "file\\sub"),
+      StatusIs(base::StatusCode::kIoError, HasSubstr("cannot create " + dir_ / "file\\sub")));
 }
 
 TEST(WindowsJoinPathTest, JoinsWithOneBackslash) {
@@ -521,7 +525,7 @@ TEST_F(WindowsFileSystemTest, TemporaryDirectoriesComeFromGetTempPath) {
 
   WriteTextFile(dir_ / ("marvok-" + std::to_string(::GetCurrentProcessId())), "");
   EXPECT_THAT(fs_.ProcessTempDirectory(),
-              StatusIs(StatusCode::kIoError, HasSubstr("it is not a directory")));
+              StatusIs(base::StatusCode::kIoError, HasSubstr("it is not a directory")));
 
   const ScopedVariable missing(L"TMP", dir_ / "made\\");
   auto made = fs_.TempDirectory();

@@ -207,12 +207,12 @@ TEST(WindowsLauncherTest, StartsWithoutWaitingForTheProgram) {
   const std::string outcome = dir / "outcome";
   WindowsLauncher launcher;
   ASSERT_THAT(launcher.Start(ThisProgram(), {"--marvok-wait", release, outcome}, {}), IsOk());
-  EXPECT_EQ(launcher.Reap(), 1u);  // still running
+  EXPECT_EQ(launcher.RunningPrograms(), 1u);  // still running
   EXPECT_FALSE(launcher.WaitForPrograms(std::chrono::milliseconds(0)));
   EXPECT_FALSE(std::filesystem::exists(platform::testing::PathOf(outcome)));
   WriteTextFile(release, "");
   ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(2)));
-  EXPECT_EQ(launcher.Reap(), 0u);
+  EXPECT_EQ(launcher.RunningPrograms(), 0u);
   EXPECT_EQ(ReadTextFile(outcome), "released");
 }
 
@@ -227,7 +227,7 @@ TEST(WindowsLauncherTest, WaitsForMoreProgramsThanOneWaitHolds) {
                 IsOk());
   }
   ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(4)));
-  EXPECT_EQ(launcher.Reap(), 0u);
+  EXPECT_EQ(launcher.RunningPrograms(), 0u);
   for (int i = 0; i < kPrograms; ++i) {
     EXPECT_EQ(ReadTextFile(dir / ("words-" + std::to_string(i))), Echoed({"x"})) << i;
   }
@@ -238,18 +238,18 @@ TEST(WindowsLauncherTest, AProgramThatCannotStartFails) {
   // A missing program is kNotFound, so that the hand-off can look for another one.
   const struct {
     std::string program;
-    StatusCode code;
-  } cases[] = {{"marvok-no-such-program", StatusCode::kNotFound},
-               {"C:\\nonexistent\\cvxinst", StatusCode::kNotFound},
-               {dir / "cvxinst.exe", StatusCode::kNotFound},
-               {dir.path(), StatusCode::kToolFailed}};
+    base::StatusCode code;
+  } cases[] = {{"marvok-no-such-program", base::StatusCode::kNotFound},
+               {"C:\\nonexistent\\cvxinst", base::StatusCode::kNotFound},
+               {dir / "cvxinst.exe", base::StatusCode::kNotFound},
+               {dir.path(), base::StatusCode::kToolFailed}};
   WindowsLauncher launcher;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     EXPECT_THAT(launcher.Start(c.program, {"C:\\DOCS.CVD"}, {}),
                 StatusIs(c.code, StartsWith("cannot start " + c.program + ": ")));
   }
-  EXPECT_EQ(launcher.Reap(), 0u);
+  EXPECT_EQ(launcher.RunningPrograms(), 0u);
   EXPECT_TRUE(launcher.WaitForPrograms(std::chrono::milliseconds(0)));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/escape_text.h"
+#include "base/escape_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@ namespace {
 // previews of binary data and names (C escapes, quotes escaped, cut), its UTF-8 texts, and the
 // program's messages (backslashes of Windows paths kept).
 TEST(EscapeTextTest, EachStyleEscapesWhatCouldMisleadAReader) {
-  const EscapeOptions reader{.c_escapes = false};
-  const EscapeOptions preview{.escape_quote = true, .max_bytes = 4};
-  const EscapeOptions utf8{.utf8 = true};
+  const base::EscapeOptions reader{.c_escapes = false};
+  const base::EscapeOptions preview{.escape_quote = true, .max_bytes = 4};
+  const base::EscapeOptions utf8{.utf8 = true};
   const struct {
     const char* name;
     std::string bytes;
-    EscapeOptions options;
+    base::EscapeOptions options;
     std::string expected;
   } cases[] = {
       {"reader: printable ASCII passes", "DOC_ID \"x\"", reader, "DOC_ID \"x\""},
@@ -42,16 +42,16 @@ TEST(EscapeTextTest, EachStyleEscapesWhatCouldMisleadAReader) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(EscapeText(c.bytes, c.options), c.expected);
+    EXPECT_EQ(base::EscapeText(c.bytes, c.options), c.expected);
   }
 }
 
 TEST(MessageTextTest, KeepsPathsReadableAndControlsHarmless) {
-  EXPECT_EQ(MessageText("문서/메모.txt"), "문서/메모.txt");
-  EXPECT_EQ(MessageText("C:\\Docs\\memo.txt"), "C:\\Docs\\memo.txt");
-  EXPECT_EQ(MessageText("a\x1B]0;owned\x07\nfake line"), "a\\x1B]0;owned\\x07\\nfake line");
-  EXPECT_EQ(MessageText("\xC2\x9B"
-                        "2J"),
+  EXPECT_EQ(base::MessageText("문서/메모.txt"), "문서/메모.txt");
+  EXPECT_EQ(base::MessageText("C:\\Docs\\memo.txt"), "C:\\Docs\\memo.txt");
+  EXPECT_EQ(base::MessageText("a\x1B]0;owned\x07\nfake line"), "a\\x1B]0;owned\\x07\\nfake line");
+  EXPECT_EQ(base::MessageText("\xC2\x9B"
+                              "2J"),
             "\\u009B2J");
 }
 

@@ -1,4 +1,4 @@
-#include "app/device_manager_check.h"
+#include "app/pc_manager_check.h"
 
 #include "platform/registry_reader.h"
 #include "platform/windows_path.h"
@@ -6,8 +6,8 @@
 namespace app {
 namespace {
 
+using base::Status;
 using platform::MessageIcon;
-using platform::Status;
 
 constexpr std::string_view kDirectoryPrompt =
     "zu 개인 정보 관리자가 설치된 디렉터리를 입력하십시오.";
@@ -25,8 +25,8 @@ std::optional<std::string> LocalDirectory(const std::string& text,
 
 }  // namespace
 
-platform::Result<std::string> CheckDeviceManagerDirectory(platform::Services& services,
-                                                          const WindowsPathResolver& resolve) {
+base::Result<std::string> CheckPcManagerDirectory(platform::Services& services,
+                                                  const WindowsPathResolver& resolve) {
   std::string dir = platform::ReadRegistryString(
       services.registry, services.code_page, platform::RegistryRoot::kCurrentUser,
       std::string(kInstallKey), std::string(kInstallDirValue), "");

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "platform/services.h"
-#include "platform/status.h"
 
 namespace app {
 
@@ -24,7 +24,7 @@ using WindowsPathResolver = std::function<std::optional<std::string>(const std::
 // The PC manager's install directory as a local path, when it exists. The registry value names it;
 // when it is missing the user is asked, and an empty answer counts as missing. Otherwise the
 // message has been shown and the result is kFailed: the process ends.
-platform::Result<std::string> CheckDeviceManagerDirectory(platform::Services& services,
-                                                          const WindowsPathResolver& resolve);
+base::Result<std::string> CheckPcManagerDirectory(platform::Services& services,
+                                                  const WindowsPathResolver& resolve);
 
 }  // namespace app

@@ -1,4 +1,4 @@
-#include "ui/document_list.h"
+#include "window_model/document_list.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 
-namespace ui {
+namespace window_model {
 namespace {
 
-using platform::StatusCode;
+using base::StatusCode;
 using test_support::IsOk;
 using test_support::StatusIs;
 using AddOutcome = DocumentList::AddOutcome;
@@ -42,7 +42,7 @@ class DocumentListTest : public ::testing::Test {
   }
   // Adds a file of `size` bytes, which must become a row.
   void Add(const std::string& name, std::size_t size) {
-    const platform::Result<AddOutcome> added = list.Add(Put(name, size), state, files);
+    const base::Result<AddOutcome> added = list.Add(Put(name, size), state, files);
     ASSERT_THAT(added, IsOk());
     ASSERT_EQ(*added, AddOutcome::kAdded);
   }
@@ -59,19 +59,19 @@ class DocumentListTest : public ::testing::Test {
 };
 
 TEST_F(DocumentListTest, AddAppendsARowAndCountsItsSize) {
-  state.OmitExtension = true;
+  state.omit_extension = true;
   Add("report.txt", 25);
-  state.OmitExtension = false;
+  state.omit_extension = false;
   Add("notes.cap", 1000);
   const std::vector<DocumentRow> expected = {{"report", "/docs/report.txt", "25", "", ""},
                                              {"notes.cap", "/docs/notes.cap", "1000", "", ""}};
   EXPECT_EQ(list.rows(), expected);
-  EXPECT_EQ(state.TotalOriginalSize, 1025);
+  EXPECT_EQ(state.total_original_size, 1025);
   EXPECT_EQ(view.original, (std::vector<std::string>{"25 Bytes", "1025 Bytes"}));
   // Any change of the list makes the size to register unknown again.
-  state.TotalRegisteredSize = 500;
+  state.total_registered_size = 500;
   Add("later.txt", 5);
-  EXPECT_EQ(state.TotalRegisteredSize, 0);
+  EXPECT_EQ(state.total_registered_size, 0);
   EXPECT_EQ(view.registered.back(), "? Bytes");
 }
 
@@ -84,12 +84,12 @@ TEST_F(DocumentListTest, HoldsUpTo256RowsAndRefusesTheNext) {
   // The full list looks at no file: not even a missing one is an error.
   for (const std::string& path : {Put("one-more.txt", 7), std::string("/docs/missing.txt")}) {
     SCOPED_TRACE(path);
-    const platform::Result<AddOutcome> added = list.Add(path, state, files);
+    const base::Result<AddOutcome> added = list.Add(path, state, files);
     ASSERT_THAT(added, IsOk());
     EXPECT_EQ(*added, AddOutcome::kListFull);
   }
   EXPECT_EQ(list.rows(), before);
-  EXPECT_EQ(state.TotalOriginalSize, 512);
+  EXPECT_EQ(state.total_original_size, 512);
   EXPECT_EQ(view.original.size(), totals_shown);
 
   // One row less, and there is room for one again.
@@ -107,7 +107,7 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   files.ReportLength(Put("big2.txt", 1), 2'000'000'000u);
   files.FailOn(fakes::MemFileSystem::Op::kLength, Put("locked.txt", 3));
   ASSERT_THAT(list.Add("/docs/big1.txt", state, files), IsOk());
-  const std::int32_t total = state.TotalOriginalSize;
+  const std::int32_t total = state.total_original_size;
 
   // The user reads the message in a box: Korean, the system's reason after it.
   struct Case {
@@ -131,20 +131,20 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
     EXPECT_THAT(list.Add(c.path, state, files),
                 StatusIs(c.code, ::testing::StartsWith(std::string(c.message))));
     EXPECT_EQ(list.size(), 2u);
-    EXPECT_EQ(state.TotalOriginalSize, total);
+    EXPECT_EQ(state.total_original_size, total);
   }
   EXPECT_EQ(Titles(), (std::vector<std::string>{"first", "big1"}));
 }
 
 TEST_F(DocumentListTest, RemoveTakesTheListedRowsAndTheirSizes) {
   for (int i = 1; i <= 5; ++i) Add("d" + std::to_string(i) + ".txt", 10 * i);
-  ASSERT_EQ(state.TotalOriginalSize, 150);
+  ASSERT_EQ(state.total_original_size, 150);
   view.original.clear();
 
   // In any order, each once; numbers past the end are no rows.
   ASSERT_THAT(list.Remove({3, 1, 3, 9}, state), IsOk());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"d1", "d3", "d5"}));
-  EXPECT_EQ(state.TotalOriginalSize, 90);
+  EXPECT_EQ(state.total_original_size, 90);
   // The last row goes first.
   EXPECT_EQ(view.original, (std::vector<std::string>{"110 Bytes", "90 Bytes"}));
 
@@ -152,10 +152,10 @@ TEST_F(DocumentListTest, RemoveTakesTheListedRowsAndTheirSizes) {
   EXPECT_EQ(list.size(), 3u);
 
   // A total that is already below the rows' sizes stops at 0.
-  state.TotalOriginalSize = 40;
+  state.total_original_size = 40;
   ASSERT_THAT(list.Remove({0, 1, 2}, state), IsOk());
   EXPECT_EQ(list.size(), 0u);
-  EXPECT_EQ(state.TotalOriginalSize, 0);
+  EXPECT_EQ(state.total_original_size, 0);
 }
 
 TEST_F(DocumentListTest, BatchFollowsTheRowsInTheirOrder) {
@@ -178,4 +178,4 @@ TEST_F(DocumentListTest, BatchFollowsTheRowsInTheirOrder) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace window_model

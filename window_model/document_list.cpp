@@ -1,4 +1,4 @@
-#include "ui/document_list.h"
+#include "window_model/document_list.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "pipeline/totals.h"
-#include "ui/document_list_rules.h"
+#include "window_model/document_list_rules.h"
 
-namespace ui {
+namespace window_model {
 
-using platform::Status;
+using base::Status;
 
 const std::string& DocumentRow::Cell(int column) const {
   switch (column) {
@@ -30,11 +30,11 @@ const std::string& DocumentRow::Cell(int column) const {
   }
 }
 
-platform::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& path,
-                                                             pipeline::AppState& state,
-                                                             platform::FileSystem& files) {
+base::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& path,
+                                                         pipeline::AppState& state,
+                                                         platform::FileSystem& files) {
   if (full()) return AddOutcome::kListFull;
-  std::string title = TitleOfFile(FileNameOfPath(path), state.OmitExtension);
+  std::string title = TitleOfFile(FileNameOfPath(path), state.omit_extension);
   // The user reads these in a message box: Korean, with the system's reason after them.
   if (files.IsDirectory(path)) {
     return Status::InvalidInput("폴더는 문서로 추가할 수 없습니다: " + path);
@@ -42,7 +42,7 @@ platform::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& 
   if (!files.IsFile(path)) {
     return Status::NotFound("문서 파일을 찾을 수 없습니다: " + path);
   }
-  const platform::Result<std::uint64_t> length = files.Length(path);
+  const base::Result<std::uint64_t> length = files.Length(path);
   if (!length.ok()) {
     return Status::IoError("문서의 크기를 읽지 못했습니다: " + path, length.status().message());
   }
@@ -106,4 +106,4 @@ pipeline::DocumentBatch DocumentList::Batch() const {
 
 bool DocumentList::full() const { return rows_.size() >= kMaxDocuments; }
 
-}  // namespace ui
+}  // namespace window_model

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 struct EscapeOptions {
   // \r, \n, \t, \0 and \\ for those bytes; otherwise they are \xNN like every other escaped byte.
@@ -102,4 +102,4 @@ inline std::string EscapeText(std::string_view bytes, const EscapeOptions& optio
   return out;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "platform/settings_store.h"
-#include "platform/status.h"
-#include "ui/file_open_dialog.h"
+#include "window_model/file_open_dialog.h"
 
-namespace ui {
+namespace window_model {
 
 // The list never holds more rows than this.
 inline constexpr std::size_t kMaxDocuments = 256;
@@ -51,10 +51,10 @@ std::int64_t ParseSize(std::string_view text);
 // The file-open dialog as the settings remember it: the folder "InitDir" (default
 // `program_folder`), the filters of kFileFilter, and the filter "FilterIndex" (default "2"). A
 // stored filter number that is not one is kInvalidInput.
-platform::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::SettingsStore& store,
-                                                              const std::string& program_folder);
+base::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::SettingsStore& store,
+                                                          const std::string& program_folder);
 // Remembers a choice of files: "FilterIndex" (the filter the dialog ended with), then "InitDir"
 // (FolderOfSelection). Stops at the first failed write.
-platform::Status RememberFileChoice(platform::SettingsStore& store, const FileOpenAnswer& answer);
+base::Status RememberFileChoice(platform::SettingsStore& store, const FileOpenAnswer& answer);
 
-}  // namespace ui
+}  // namespace window_model

@@ -1,7 +1,7 @@
 // The start-up check that the PC manager's install directory exists: read from the registry,
 // asked for when missing, resolved through the prefix.
 
-#include "app/device_manager_check.h"
+#include "app/pc_manager_check.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@ namespace {
 
 using app_test::FakeResolve;
 using app_test::kInstallKey;
+using base::StatusCode;
 using fakes::RecordingMessages;
 using platform::MessageIcon;
 using platform::RegistryRoot;
-using platform::StatusCode;
 using test_support::IsOk;
 using test_support::StatusIs;
 using Box = RecordingMessages::Box;
@@ -28,34 +28,34 @@ using Box = RecordingMessages::Box;
 const std::string kMissingDirText =
     "zu 개인 정보 관리자가 설치된 디렉터리를 찾을 수 없습니다.\r\n프로그램을 종료합니다.";
 
-class DeviceManagerCheckTest : public ::testing::Test {
+class PcManagerCheckTest : public ::testing::Test {
  protected:
-  platform::Result<std::string> Check() {
-    return CheckDeviceManagerDirectory(fake_.services(), FakeResolve);
+  base::Result<std::string> Check() {
+    return CheckPcManagerDirectory(fake_.services(), FakeResolve);
   }
   fakes::FakeServices fake_;
 };
 
-TEST_F(DeviceManagerCheckTest, ResolvesTheRegistryDirectoryThroughThePrefix) {
+TEST_F(PcManagerCheckTest, ResolvesTheRegistryDirectoryThroughThePrefix) {
   fake_.registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir",
                          "C:\\Program Files\\PELRIX\\DadeVuz");
   fake_.files.AddDirectory("/prefix/drive_c/Program Files/PELRIX/DadeVuz");
-  const platform::Result<std::string> found = Check();
+  const base::Result<std::string> found = Check();
   ASSERT_THAT(found, IsOk());
   EXPECT_EQ(*found, "/prefix/drive_c/Program Files/PELRIX/DadeVuz");  // where cvxinst.exe is sought
   EXPECT_TRUE(fake_.messages.prompts().empty());
   EXPECT_TRUE(fake_.messages.boxes().empty());
 }
 
-TEST_F(DeviceManagerCheckTest, TakesAnyOtherTextAsALocalPath) {
+TEST_F(PcManagerCheckTest, TakesAnyOtherTextAsALocalPath) {
   fake_.registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir", "/opt/dadevuz");
   fake_.files.AddDirectory("/opt/dadevuz");
-  const platform::Result<std::string> found = Check();
+  const base::Result<std::string> found = Check();
   ASSERT_THAT(found, IsOk());
   EXPECT_EQ(*found, "/opt/dadevuz");
 }
 
-TEST_F(DeviceManagerCheckTest, AsksWhenTheValueIsMissing) {
+TEST_F(PcManagerCheckTest, AsksWhenTheValueIsMissing) {
   fake_.files.AddDirectory("/prefix/drive_c/Program Files/PELRIX/DadeVuz");
   EXPECT_THAT(Check(), IsOk());  // the proposed answer, as if OK was pressed
   ASSERT_EQ(fake_.messages.prompts().size(), 1u);
@@ -65,21 +65,21 @@ TEST_F(DeviceManagerCheckTest, AsksWhenTheValueIsMissing) {
   EXPECT_EQ(fake_.messages.prompts()[0].proposed, "C:\\Program Files\\PELRIX\\DadeVuz");
 }
 
-TEST_F(DeviceManagerCheckTest, AMissingDirectoryOrAnEmptyAnswerStopsTheRun) {
+TEST_F(PcManagerCheckTest, AMissingDirectoryOrAnEmptyAnswerStopsTheRun) {
   for (const char* answer : {"C:\\Nowhere", "", "/not/there"}) {
     SCOPED_TRACE(std::string("[") + answer + "]");
     fakes::FakeServices fake;
     fake.files.AddDirectory("/cwd");  // an empty answer must not pass as the current directory
     fake.files.AddDirectory("");
     fake.messages.ScriptAnswer(answer);
-    EXPECT_THAT(CheckDeviceManagerDirectory(fake.services(), FakeResolve),
+    EXPECT_THAT(CheckPcManagerDirectory(fake.services(), FakeResolve),
                 StatusIs(StatusCode::kFailed));
     EXPECT_EQ(fake.messages.boxes(),
               (std::vector<Box>{{kMissingDirText, "에러 발생", MessageIcon::kStop}}));
   }
 }
 
-TEST_F(DeviceManagerCheckTest, AFileIsNotADirectory) {
+TEST_F(PcManagerCheckTest, AFileIsNotADirectory) {
   fake_.registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir", "/opt/dadevuz");
   fake_.files.PutFile("/opt/dadevuz", "not a directory");
   EXPECT_THAT(Check(), StatusIs(StatusCode::kFailed));

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <optional>
 
-namespace ui {
+namespace window_model {
 
 inline constexpr double kTwipsPerInch = 1440.0;
 
@@ -22,4 +22,4 @@ inline std::optional<int> TwipsToPixels(double twips, double dpi) {
 // `pixels` at `dpi` as twips, unrounded.
 inline double PixelsToTwips(int pixels, double dpi) { return pixels * kTwipsPerInch / dpi; }
 
-}  // namespace ui
+}  // namespace window_model

@@ -1,4 +1,4 @@
-#include "ui/document_list_rules.h"
+#include "window_model/document_list_rules.h"
 
 #include <charconv>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "settings/stored_names.h"
 
-namespace ui {
+namespace window_model {
 
 std::string FileNameOfPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -65,8 +65,8 @@ std::int64_t ParseSize(std::string_view text) {
   return value;
 }
 
-platform::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::SettingsStore& store,
-                                                              const std::string& program_folder) {
+base::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::SettingsStore& store,
+                                                          const std::string& program_folder) {
   const std::string section(settings::kOptionSection);
   FileOpenRequest request;
   request.folder = store.Read(section, std::string(settings::kInitDirKey), program_folder);
@@ -74,20 +74,20 @@ platform::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::Settings
       store.Read(section, std::string(settings::kFilterIndexKey), std::string(kDefaultFilterIndex));
   const std::optional<int> filter_index = ParseFilterIndex(filter_text);
   if (!filter_index) {
-    return platform::Status::InvalidInput(
-        "저장된 파일 형식 번호(FilterIndex)가 숫자가 아닙니다: \"" + filter_text + "\"");
+    return base::Status::InvalidInput("저장된 파일 형식 번호(FilterIndex)가 숫자가 아닙니다: \"" +
+                                      filter_text + "\"");
   }
   request.filters = NameFilters(kFileFilter);
   request.filter_index = *filter_index;
   return request;
 }
 
-platform::Status RememberFileChoice(platform::SettingsStore& store, const FileOpenAnswer& answer) {
+base::Status RememberFileChoice(platform::SettingsStore& store, const FileOpenAnswer& answer) {
   const std::string section(settings::kOptionSection);
-  platform::Status s = store.Write(section, std::string(settings::kFilterIndexKey),
-                                   std::to_string(answer.filter_index));
+  base::Status s = store.Write(section, std::string(settings::kFilterIndexKey),
+                               std::to_string(answer.filter_index));
   if (!s.ok()) return s;
   return store.Write(section, std::string(settings::kInitDirKey), FolderOfSelection(answer.paths));
 }
 
-}  // namespace ui
+}  // namespace window_model

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-namespace platform {
+namespace base {
 
 // The numbers are shown to users ("에러 번호 3"), so a code keeps its number for good; a new code
 // takes the next free one.
@@ -78,4 +78,4 @@ class [[nodiscard]] Result {
   std::variant<T, Status> value_;
 };
 
-}  // namespace platform
+}  // namespace base

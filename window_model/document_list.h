@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
 #include "pipeline/app_state.h"
 #include "platform/file_system.h"
-#include "platform/status.h"
 
-namespace ui {
+namespace window_model {
 
 // The list view's columns, in this order.
 enum DocumentColumn : int {
@@ -43,18 +43,18 @@ class DocumentList {
   enum class AddOutcome { kAdded, kListFull };
 
   // Appends `path` as a row: the title from its file name (without the extension when
-  // state.OmitExtension is on), its length as the source size, and adds the length to the total
+  // state.omit_extension is on), its length as the source size, and adds the length to the total
   // (pipeline::AddOriginalSize). A full list adds nothing and answers kListFull. A file that is
   // not there, cannot be measured, is longer than 2,147,483,647 bytes or would carry the total
   // out of range is an error, and no row is added.
-  platform::Result<AddOutcome> Add(const std::string& path, pipeline::AppState& state,
-                                   platform::FileSystem& files);
+  base::Result<AddOutcome> Add(const std::string& path, pipeline::AppState& state,
+                               platform::FileSystem& files);
 
   // Removes each row listed in `rows` (numbered from 0; duplicates and numbers past the end are
   // ignored), the last first, taking its source size off the total
   // (pipeline::SubtractOriginalSize). Every listed row goes; the first error of the total is
   // returned.
-  platform::Status Remove(std::vector<std::size_t> rows, pipeline::AppState& state);
+  base::Status Remove(std::vector<std::size_t> rows, pipeline::AppState& state);
 
   // REQUIRES: row < size().
   void SetTitle(std::size_t row, std::string title);
@@ -76,4 +76,4 @@ class DocumentList {
   std::vector<DocumentRow> rows_;
 };
 
-}  // namespace ui
+}  // namespace window_model

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace window_model {
 
 // What the file-open dialog is asked: several existing files, from `folder` (left as it was when
 // empty), with the filters given as Qt name filters and `filter_index` counted from 1.
@@ -33,4 +33,4 @@ class FileOpenDialog {
   virtual std::optional<FileOpenAnswer> GetOpenFileNames(const FileOpenRequest& request) = 0;
 };
 
-}  // namespace ui
+}  // namespace window_model

@@ -1,11 +1,11 @@
-#include "ui/twips.h"
+#include "window_model/twips.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <optional>
 
-namespace ui {
+namespace window_model {
 namespace {
 
 TEST(TwipsTest, TwipsBecomeWholePixelsAtTheScreensDpi) {
@@ -55,4 +55,4 @@ TEST(TwipsTest, PixelsBecomeTwipsUnrounded) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace window_model

@@ -1,4 +1,4 @@
-#include "ui/document_list_rules.h"
+#include "window_model/document_list_rules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 
-namespace ui {
+namespace window_model {
 namespace {
 
 using test_support::IsOk;
@@ -50,7 +50,7 @@ TEST(DocumentListRulesTest, NumbersOfTheSettingsAndTheCells) {
 
 TEST(DocumentListRulesTest, RequestAsTheSettingsRememberIt) {
   fakes::MemSettingsStore store;
-  platform::Result<FileOpenRequest> request = FileOpenRequestFromSettings(store, "/opt/marvok");
+  base::Result<FileOpenRequest> request = FileOpenRequestFromSettings(store, "/opt/marvok");
   ASSERT_THAT(request, IsOk());
   EXPECT_EQ(request->folder, "/opt/marvok");
   EXPECT_EQ(request->filter_index, 2);
@@ -66,7 +66,7 @@ TEST(DocumentListRulesTest, RequestAsTheSettingsRememberIt) {
 
   store.Put("Option", "FilterIndex", "two");
   EXPECT_THAT(FileOpenRequestFromSettings(store, "/opt/marvok"),
-              StatusIs(platform::StatusCode::kInvalidInput, ::testing::HasSubstr("\"two\"")));
+              StatusIs(base::StatusCode::kInvalidInput, ::testing::HasSubstr("\"two\"")));
   EXPECT_TRUE(store.writes().empty());
 }
 
@@ -91,4 +91,4 @@ TEST(DocumentListRulesTest, ChoiceIsRememberedFilterFirst) {
 }
 
 }  // namespace
-}  // namespace ui
+}  // namespace window_model
