@@ -21,6 +21,10 @@ class WritableFile {
  public:
   virtual ~WritableFile() = default;
   virtual base::Status Write(std::span<const std::uint8_t> bytes) = 0;
+  // Overwrites bytes already written, `offset` bytes from the start: a count that is known only
+  // at the end. Bytes still buffered are written first; a later Write() appends at the end.
+  // REQUIRES: offset + bytes.size() is at most the number of bytes written so far.
+  virtual base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   // REQUIRES: called once; no Write() afterwards.
   virtual base::Status Close() = 0;
 };

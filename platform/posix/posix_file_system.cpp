@@ -40,6 +40,21 @@ int WriteFully(int fd, const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+// Writes all of `bytes` at `offset`, leaving the file position where it was.
+int WriteFullyAt(int fd, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 class PosixWritableFile final : public WritableFile {
  public:
   PosixWritableFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
@@ -60,6 +75,13 @@ class PosixWritableFile final : public WritableFile {
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     return base::Status::Ok();
+  }
+
+  base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!status_.ok()) return status_;
+    base::Status s = Flush();
+    if (!s.ok()) return s;
+    return Keep(WriteFullyAt(fd_, offset, bytes));
   }
 
   base::Status Close() override {
@@ -110,16 +132,8 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   }
 
   base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return Fail("write", path_, errno);
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    const int error = WriteFullyAt(fd_, offset, bytes);
+    if (error != 0) return Fail("write", path_, error);
     return base::Status::Ok();
   }
 

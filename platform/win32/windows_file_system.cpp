@@ -72,6 +72,29 @@ void DeleteOnClose(HANDLE file) {
   ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+// Writes all of `bytes` at `offset`; 0, or the error. On a handle opened for synchronous writes the
+// file position then stands after them.
+DWORD WriteFullyAt(HANDLE file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    OVERLAPPED at = At(offset + done);
+    DWORD n = 0;
+    if (!::WriteFile(file, bytes.data() + done, Chunk(bytes.size() - done), &n, &at)) {
+      return ::GetLastError();
+    }
+    if (n == 0) return ERROR_WRITE_FAULT;
+    done += n;
+  }
+  return 0;
+}
+
 class WindowsWritableFile final : public WritableFile {
  public:
   WindowsWritableFile(HANDLE file, std::string path) : file_(file), path_(std::move(path)) {
@@ -89,6 +112,18 @@ class WindowsWritableFile final : public WritableFile {
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     return base::Status::Ok();
+  }
+
+  base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!status_.ok()) return status_;
+    base::Status s = Flush();
+    if (!s.ok()) return s;
+    s = Keep(WriteFullyAt(file_.get(), offset, bytes));
+    if (!s.ok()) return s;
+    // Later writes append, wherever the one at an offset left the file position.
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(file_.get(), zero, nullptr, FILE_END)) return Keep(::GetLastError());
+    return s;
   }
 
   base::Status Close() override {
@@ -115,13 +150,6 @@ class WindowsWritableFile final : public WritableFile {
   base::Status status_;
 };
 
-OVERLAPPED At(std::uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
-}
-
 class WindowsRandomAccessFile final : public RandomAccessFile {
  public:
   WindowsRandomAccessFile(HANDLE file, std::string path) : file_(file), path_(std::move(path)) {}
@@ -143,16 +171,8 @@ class WindowsRandomAccessFile final : public RandomAccessFile {
   }
 
   base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      OVERLAPPED at = At(offset + done);
-      DWORD n = 0;
-      if (!::WriteFile(file_.get(), bytes.data() + done, Chunk(bytes.size() - done), &n, &at)) {
-        return Fail("write", path_, ::GetLastError());
-      }
-      if (n == 0) return Fail("write", path_, ERROR_WRITE_FAULT);
-      done += n;
-    }
+    const DWORD error = WriteFullyAt(file_.get(), offset, bytes);
+    if (error != 0) return Fail("write", path_, error);
     return base::Status::Ok();
   }
 

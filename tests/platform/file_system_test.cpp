@@ -30,7 +30,7 @@ class PosixFileSystemTest : public ::testing::Test {
   PosixFileSystem fs_;
 };
 
-TEST_F(PosixFileSystemTest, CreateReplacesAnOldFileAndWritesEverything) {
+TEST_F(PosixFileSystemTest, CreateReplacesAnOldFileWritesEverythingAndPatchesInPlace) {
   const std::string path = dir_ / "DOCS.CVD";
   WriteTextFile(path, "an older and longer table file");
   auto file = fs_.Create(path);
@@ -44,6 +44,11 @@ TEST_F(PosixFileSystemTest, CreateReplacesAnOldFileAndWritesEverything) {
     ASSERT_TRUE((*file)->Write(AsBytes(chunk)).ok());
     expected += chunk;
   }
+  // A count patched in place, with a later write still appended at the end.
+  ASSERT_TRUE((*file)->WriteAt(1, AsBytes("EA")).ok());
+  expected.replace(1, 2, "EA");
+  ASSERT_TRUE((*file)->Write(AsBytes("tail")).ok());
+  expected += "tail";
   ASSERT_TRUE((*file)->Close().ok());
   EXPECT_EQ(ReadTextFile(path), expected);
   struct stat st;

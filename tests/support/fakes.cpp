@@ -96,6 +96,11 @@ class MemWritableFile : public platform::WritableFile {
     return files_.WriteInto(path_, it->second.size(), bytes);
   }
 
+  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (closed_) return Status::IoError("cannot write " + path_, "file closed");
+    return files_.WriteInto(path_, offset, bytes);
+  }
+
   Status Close() override {
     closed_ = true;
     if (files_.Fails(MemFileSystem::Op::kClose, path_)) {

@@ -35,6 +35,11 @@ class FaultyWritableFile : public platform::WritableFile {
     if (!fault.ok()) return fault;
     return inner_->Write(bytes);
   }
+  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    Status fault = files_.NextCall(CallClass::kWrite, "write", path_);
+    if (!fault.ok()) return fault;
+    return inner_->WriteAt(offset, bytes);
+  }
   // A close that fails has closed the file all the same.
   Status Close() override {
     Status fault = files_.NextCall(CallClass::kWrite, "close", path_);

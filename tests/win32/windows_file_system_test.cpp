@@ -186,7 +186,7 @@ TEST_F(WindowsFileSystemTest, HangulNamesRoundTrip) {
   EXPECT_THAT(fs_.Delete(list), IsOk());  // nothing there: still fine
 }
 
-TEST_F(WindowsFileSystemTest, CreateReplacesAnOldFileAndWritesEverything) {
+TEST_F(WindowsFileSystemTest, CreateReplacesAnOldFileWritesEverythingAndPatchesInPlace) {
   const std::string path = dir_ / "DOCS.CVD";
   WriteTextFile(path, "an older and longer table file");
   auto file = fs_.Create(path);
@@ -200,6 +200,11 @@ TEST_F(WindowsFileSystemTest, CreateReplacesAnOldFileAndWritesEverything) {
     ASSERT_THAT((*file)->Write(AsBytes(chunk)), IsOk());
     expected += chunk;
   }
+  // A count patched in place, with a later write still appended at the end.
+  ASSERT_THAT((*file)->WriteAt(1, AsBytes("EA")), IsOk());
+  expected.replace(1, 2, "EA");
+  ASSERT_THAT((*file)->Write(AsBytes("tail")), IsOk());
+  expected += "tail";
   ASSERT_THAT((*file)->Close(), IsOk());
   EXPECT_TRUE(ReadTextFile(path) == expected);
 }
