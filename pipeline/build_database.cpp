@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/escape_text.h"
@@ -17,7 +18,6 @@
 #include "tables/documents_table.h"
 #include "tables/parts_table.h"
 #include "tables/pieces.h"
-#include "tables/table_writer.h"
 
 namespace pipeline {
 namespace {
@@ -127,13 +127,11 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     ShowError(services, created.status());
     return Status::Failed("cannot create " + parts_path);
   }
-  platform::WritableFile& file = **created;
-
   show(kWritingHeader);
-  Status written = tables::WritePartsTableHeader(file);
-  if (!written.ok()) {
-    ShowError(services, written);
-    (void)file.Close();
+  tables::PartsTableBuilder builder(std::move(*created), services.code_page);
+  if (!builder.status().ok()) {
+    ShowError(services, builder.status());
+    builder.Abandon();
     return Status::Failed("cannot write " + parts_path);
   }
 
@@ -172,7 +170,6 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
     bool failed = false;
   };
   std::vector<DocumentState> documents(n);
-  std::int32_t parts_total = 0;
   std::size_t failed_documents = 0;
   auto fail_document = [&](std::size_t i, const Status& why) {
     DocumentState& d = documents[i];
@@ -207,7 +204,6 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       (void)AddRegisteredSize(state, registered_size);
       results.PartCounts[i] = d.written;
       results.DocIds[i] = stamp + DocumentIndexText(i);
-      parts_total += d.written;
       parts_ids.next += d.written;
       source_done += d.length;
       current_bytes = 0;
@@ -225,11 +221,9 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
       data = slot.compressed;
       size = *slot.compressed_length;
     }
-    const Status s =
-        tables::WritePartRecord(file, parts_ids.next + d.written, stamp + DocumentIndexText(i),
-                                slot.part_id, data, services.code_page);
-    if (!s.ok()) {
-      ShowError(services, s);
+    builder.Add({parts_ids.next + d.written, stamp + DocumentIndexText(i), slot.part_id, data});
+    if (!builder.status().ok()) {
+      ShowError(services, builder.status());
       return Status::Failed("cannot write " + parts_path);
     }
     ++d.written;
@@ -251,8 +245,8 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
         platform::kApplicationTitle, MessageIcon::kStop);
     return Status::Failed(path + ": cannot be read: " + why.message());
   };
-  auto end_stage = [&file](Status s) {
-    (void)file.Close();
+  auto end_stage = [&builder](Status s) {
+    builder.Abandon();
     return s;
   };
 
@@ -353,20 +347,16 @@ Status BuildPartsTable(const std::vector<std::string>& paths, const std::string&
   const Status drained = pool.Drain();
   if (!drained.ok()) return end_stage(drained);
 
-  const Status closed = file.Close();
-  if (!closed.ok()) {
-    ShowError(services, closed);
+  // A failed document's table is closed all the same, so that a failing file is still reported;
+  // its count is of no interest, as the table is removed.
+  if (failed_documents == 0) show(kPatchingCount);
+  const Status finished = builder.Finish();
+  if (!finished.ok()) {
+    ShowError(services, finished);
     return Status::Failed("cannot write " + parts_path);
   }
   if (failed_documents > 0) {
     return Status::Failed(std::to_string(failed_documents) + " document(s) failed");
-  }
-
-  show(kPatchingCount);
-  const Status patched = tables::PatchRecordCount(services.files, parts_path, parts_total);
-  if (!patched.ok()) {
-    ShowError(services, patched);
-    return Status::Failed("cannot patch " + parts_path);
   }
   return Status::Ok();
 }

@@ -469,7 +469,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
        [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempParts); },
        {}},
       {"parts table count cannot be patched",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kOpenForUpdate, kTempParts); },
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWriteAt, kTempParts); },
        {}},
       {"parts table cannot be written",
        [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWrite, kTempParts); },
