@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "pipeline/document_list_view.h"
+
 namespace pipeline {
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "base/status.h"
 #include "pipeline/app_state.h"
+#include "pipeline/document_list_view.h"
 #include "platform/messages.h"
 
 namespace pipeline {

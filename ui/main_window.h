@@ -19,6 +19,7 @@
 
 #include "base/status.h"
 #include "pipeline/app_state.h"
+#include "pipeline/document_list_view.h"
 #include "platform/services.h"
 #include "tables/parts_table.h"
 #include "ui/document_list_widget.h"

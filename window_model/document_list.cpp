@@ -96,11 +96,8 @@ void DocumentList::Reorder(const std::vector<std::size_t>& order) {
 
 pipeline::DocumentBatch DocumentList::Batch() const {
   pipeline::DocumentBatch batch;
-  for (const DocumentRow& row : rows_) {
-    batch.paths.push_back(row.path);
-    batch.titles.push_back(row.title);
-    batch.descriptions.push_back(row.description);
-  }
+  batch.reserve(rows_.size());
+  for (const DocumentRow& row : rows_) batch.push_back({row.path, row.title, row.description});
   return batch;
 }
 

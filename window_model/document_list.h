@@ -11,6 +11,7 @@
 
 #include "base/status.h"
 #include "pipeline/app_state.h"
+#include "pipeline/document_batch.h"
 #include "platform/file_system.h"
 
 namespace window_model {
@@ -65,7 +66,7 @@ class DocumentList {
   // REQUIRES: `order` holds each number from 0 to size() - 1 once.
   void Reorder(const std::vector<std::size_t>& order);
 
-  // The rows as the build takes them: paths, titles and descriptions in row order.
+  // The rows as the build takes them: path, title and description of each, in row order.
   pipeline::DocumentBatch Batch() const;
 
   const std::vector<DocumentRow>& rows() const { return rows_; }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pipeline/document_list_view.h"
 #include "pipeline/totals.h"
 #include "tables/parts_table.h"
 #include "tests/support/fakes.h"
@@ -79,9 +80,8 @@ class BuildDatabaseTest : public ::testing::Test {
     for (const auto& [name, text] : documents) {
       const std::string path = "/docs/" + name;
       if (text != "<none>") fake_.files.PutFile(path, text);
-      batch.paths.push_back(path);
-      batch.titles.push_back("T" + std::to_string(batch.titles.size()));
-      batch.descriptions.push_back("D" + std::to_string(batch.descriptions.size()));
+      const std::string number = std::to_string(batch.size());
+      batch.push_back({path, "T" + number, "D" + number});
     }
     return batch;
   }
@@ -241,9 +241,9 @@ TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
 // A list-file build of tests/data/build_document_set, byte for byte.
 TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
   const std::string data = "build_document_set/";
-  DocumentBatch batch{{"/docs/notes.txt", "/docs/memo.txt"}, {"Notes", "메모"}, {"", "짧은 글"}};
-  for (const std::string& path : batch.paths) {
-    fake_.files.PutFile(path, tables_test::ReadTestData(data + path.substr(6)));
+  DocumentBatch batch{{"/docs/notes.txt", "Notes", ""}, {"/docs/memo.txt", "메모", "짧은 글"}};
+  for (const BatchDocument& document : batch) {
+    fake_.files.PutFile(document.path, tables_test::ReadTestData(data + document.path.substr(6)));
   }
   state_.mode = RunMode::kListFile;
   state_.doc_set_active = true;
@@ -292,7 +292,7 @@ TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrH
     state.mode = mode;
     state.compress = true;  // the piece writer's own status texts stay silent too
     state.list_view = &list_view_;
-    const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
+    const DocumentBatch batch{{"/docs/a.txt", "A", "D"}};
     ASSERT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()), IsOk());
     EXPECT_EQ(state.doc_parts_path, "/cwd/DOCPARTS.CVD");
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
@@ -356,7 +356,7 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     fake.files.PutFile("/docs/c.txt", "C\n");
     fake.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
     const DocumentBatch batch{
-        {"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}, {"A", "B", "C"}, {"", "", ""}};
+        {"/docs/a.txt", "A", ""}, {"/docs/b.txt", "B", ""}, {"/docs/c.txt", "C", ""}};
 
     EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
                 StatusIs(StatusCode::kFailed));
@@ -407,7 +407,7 @@ TEST_F(BuildDatabaseTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
   files.ReportLength("/docs/huge.txt", 2'147'483'647);  // one byte more than a document may have
   files.PutFile("/docs/c.txt", "C\n");
   const DocumentBatch batch{
-      {"/docs/a.txt", "/docs/huge.txt", "/docs/c.txt"}, {"A", "H", "C"}, {"", "", ""}};
+      {"/docs/a.txt", "A", ""}, {"/docs/huge.txt", "H", ""}, {"/docs/c.txt", "C", ""}};
 
   EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
               StatusIs(StatusCode::kFailed));
@@ -433,16 +433,20 @@ TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments)
   fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();
   BuildResults results;
-  EXPECT_THAT(BuildPartsTable(batch.paths, "/out/DOCPARTS.CVD", state_, parts_ids_,
-                              fake_.services(), results),
-              StatusIs(StatusCode::kFailed));
-  EXPECT_EQ(results.DocIds,
-            (Strings{std::string(kStamp) + "000", "", std::string(kStamp) + "002"}));
-  EXPECT_EQ(results.PartCounts, (std::vector<std::int32_t>{1, 0, 1}));
-  EXPECT_EQ(results.RegisteredSizes[0], 5);
-  EXPECT_EQ(results.RegisteredSizes[1], 0);
-  EXPECT_GT(results.RegisteredSizes[2], 0);
-  EXPECT_EQ(state_.total_registered_size, 5 + results.RegisteredSizes[2]);
+  EXPECT_THAT(
+      BuildPartsTable(batch, "/out/DOCPARTS.CVD", state_, parts_ids_, fake_.services(), results),
+      StatusIs(StatusCode::kFailed));
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].doc_id, std::string(kStamp) + "000");
+  EXPECT_EQ(results[1].doc_id, "");
+  EXPECT_EQ(results[2].doc_id, std::string(kStamp) + "002");
+  EXPECT_EQ(results[0].part_count, 1);
+  EXPECT_EQ(results[1].part_count, 0);
+  EXPECT_EQ(results[2].part_count, 1);
+  EXPECT_EQ(results[0].registered_size, 5);
+  EXPECT_EQ(results[1].registered_size, 0);
+  EXPECT_GT(results[2].registered_size, 0);
+  EXPECT_EQ(state_.total_registered_size, 5 + results[2].registered_size);
 }
 
 TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
@@ -498,7 +502,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
     state.doc_set_name = "S";
     state.doc_set_desc = "D";
     state.doc_set_id = "20000715130509999";
-    const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
+    const DocumentBatch batch{{"/docs/a.txt", "A", "D"}};
 
     EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
                 StatusIs(StatusCode::kFailed));

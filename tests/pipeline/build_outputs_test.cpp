@@ -41,7 +41,7 @@ class BuildOutputsTest : public ::testing::Test {
     state_.doc_set_active = true;
     state_.doc_set_name = "S";
     state_.doc_set_id = "20000715130509999";
-    batch_ = {{"/docs/a.txt", "/docs/b.txt"}, {"A", "B"}, {"", ""}};
+    batch_ = {{"/docs/a.txt", "A", ""}, {"/docs/b.txt", "B", ""}};
     fake_.files.PutFile("/docs/a.txt", Lines(25'000));
     fake_.files.PutFile("/docs/b.txt", "B\n");
   }
@@ -114,14 +114,12 @@ TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
   fake_.files.OnRead("/docs/b.txt", [&] {
     if (log_before != 0) return;
     log_before = fake_.files.log().size();
-    platform::Services services = fake_.services();
-    platform::Services other{services.files,    services.code_page, services.compressor,
-                             second_messages,   services.status,    services.clock,
-                             services.launcher, services.registry,  services.settings};
+    platform::Services other =
+        platform::ReplaceServices(fake_.services(), {.messages = &second_messages});
     AppState state;
     state.mode = RunMode::kCommandLine;
     tables::PartsIdCounter ids;
-    second = BuildDatabase({{"/docs/c.txt"}, {"C"}, {""}}, state, ids, other);
+    second = BuildDatabase({{"/docs/c.txt", "C", ""}}, state, ids, other);
     log_after = fake_.files.log().size();
   });
   ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());

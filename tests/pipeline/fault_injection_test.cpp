@@ -18,6 +18,7 @@
 
 #include "cvdtool/verify.h"
 #include "pipeline/build_database.h"
+#include "pipeline/document_list_view.h"
 #include "platform/zeruz/zeruz_compressor.h"
 #include "tests/support/fakes.h"
 #include "tests/support/scratch_dir.h"
@@ -80,9 +81,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
     for (int i = 0; i < 4; ++i) {
       const std::string path = "/docs/d" + std::to_string(i) + ".txt";
       disk.PutFile(path, Document(i, sizes[i]));
-      batch.paths.push_back(path);
-      batch.titles.push_back("제목 " + std::to_string(i));
-      batch.descriptions.push_back("설명 " + std::to_string(i));
+      batch.push_back({path, "제목 " + std::to_string(i), "설명 " + std::to_string(i)});
     }
     last_files_ = make_files(disk);
     platform::FileSystem& files = *last_files_;

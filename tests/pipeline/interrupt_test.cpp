@@ -56,7 +56,7 @@ void BuildUntilTheSignal(const std::string& dir, int signal_number, std::size_t 
   state.compress = true;
   state.compression_threads = threads;
   tables::PartsIdCounter parts_ids;
-  (void)BuildDatabase({{dir + "/a.txt", dir + "/b.txt"}, {"A", "B"}, {"", ""}}, state, parts_ids,
+  (void)BuildDatabase({{dir + "/a.txt", "A", ""}, {dir + "/b.txt", "B", ""}}, state, parts_ids,
                       services);
   ::_exit(0);  // the signal did not end the build
 }

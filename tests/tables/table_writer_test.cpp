@@ -101,8 +101,8 @@ TEST(PutTableHeaderTest, NamesAreTheirBytesWhateverTheCodePage) {
 
   // A table whose texts go through a code page of two bytes a character still names itself and
   // its fields in their own bytes.
-  const Bytes docs =
-      EncodeDocumentsTable({"T"}, {"D"}, {1}, {"id"}, {1}, false, {}, WideCodePage());
+  const Bytes docs = EncodeDocumentsTable(std::vector<DocumentRecord>{{"id", "T", "D", 1, 1}},
+                                          false, {}, WideCodePage());
   Bytes header;
   PutTableHeader(header, kDocumentsTableName, kDocumentsSchema, 1);
   ASSERT_GE(docs.size(), header.size());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/document_list_view.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 
@@ -172,9 +173,15 @@ TEST_F(DocumentListTest, BatchFollowsTheRowsInTheirOrder) {
   EXPECT_EQ(list.rows()[0].Cell(kSourceSizeColumn), "3");
 
   const pipeline::DocumentBatch batch = list.Batch();
-  EXPECT_EQ(batch.paths, (std::vector<std::string>{"/docs/c.txt", "/docs/a.txt", "/docs/b.txt"}));
-  EXPECT_EQ(batch.titles, (std::vector<std::string>{"c", "첫 문서", "b"}));
-  EXPECT_EQ(batch.descriptions, (std::vector<std::string>{"설명", "", ""}));
+  ASSERT_EQ(batch.size(), 3u);
+  const std::string expected[3][3] = {
+      {"/docs/c.txt", "c", "설명"}, {"/docs/a.txt", "첫 문서", ""}, {"/docs/b.txt", "b", ""}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(batch[i].path, expected[i][0]);
+    EXPECT_EQ(batch[i].title, expected[i][1]);
+    EXPECT_EQ(batch[i].description, expected[i][2]);
+  }
 }
 
 }  // namespace
