@@ -7,13 +7,9 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
-#include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <string>
-#include <system_error>
 
 #include "pipeline/totals.h"
 #include "ui/background_build.h"
@@ -63,26 +59,14 @@ void MainWindow::OnBuildFinished() {
   if (result.ok()) {
     state_.total_registered_size = built.total_registered_size;
   } else {
-    // Nothing of a failed build was registered: its rows lose their sizes, and the total is that
-    // of the cells that still hold one.
+    // Nothing of a failed build was registered: its rows lose their sizes, and the total is
+    // unknown.
     for (std::size_t row = 0; row < list_.size(); ++row) {
       list_.SetRegisteredSize(row, std::string());
       lvDocList->SetCell(row, window_model::kRegisteredSizeColumn, std::string());
     }
-    std::int64_t sum = 0;
-    bool any = false;
-    for (const window_model::DocumentRow& row : list_.rows()) {
-      std::int64_t size = 0;
-      const char* end = row.registered_size.data() + row.registered_size.size();
-      const auto [stop, error] = std::from_chars(row.registered_size.data(), end, size);
-      if (row.registered_size.empty() || error != std::errc() || stop != end) continue;
-      sum += size;
-      any = true;
-    }
-    state_.total_registered_size = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
-    ShowRegisteredTotal(any ? pipeline::BytesLabel(state_.total_registered_size)
-                            : std::string(pipeline::kUnknownBytesLabel));
+    state_.total_registered_size = 0;
+    ShowRegisteredTotal(std::string(pipeline::kUnknownBytesLabel));
   }
   prgBuild->hide();
   unsetCursor();
