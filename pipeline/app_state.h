@@ -31,9 +31,6 @@ struct AppState {
   std::string doc_set_desc;
   std::string doc_set_id;
 
-  std::int32_t total_original_size = 0;
-  std::int32_t total_registered_size = 0;
-
   // Where the install command is looked for when no native one is on the search path: the PC
   // manager's directory that the start-up check found (a local path), the Wine prefix whose
   // registry was read, and the Wine loader that starts a Windows program.

@@ -1,22 +1,20 @@
 #pragma once
 
-// What the main window shows of a build and of the size totals; absent in the batch modes.
+// What the main window learns of a build while it runs; absent in the batch modes.
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace pipeline {
 
 class DocumentListView {
  public:
   virtual ~DocumentListView() = default;
-  // The size to register of the document of batch index `index` (row index + 1).
-  virtual void SetRegisteredSizeCell(std::size_t index, const std::string& text) = 0;
-  // The total of the documents' source sizes.
-  virtual void ShowOriginalTotal(const std::string& text) = 0;
-  // The total of the sizes to register, "? Bytes" while unknown.
-  virtual void ShowRegisteredTotal(const std::string& text) = 0;
+  // A build starts: no document has registered a size yet.
+  virtual void ResetRegisteredSizes() = 0;
+  // The document of batch index `index` (row index + 1) is in the parts table and registers
+  // `size` bytes.
+  virtual void ShowRegisteredSize(std::size_t index, std::int32_t size) = 0;
   // How far the build has come: `done` of the batch's `total` source bytes.
   virtual void ShowProgress(std::uint64_t done, std::uint64_t total) {
     (void)done;

@@ -18,7 +18,6 @@
 #include "pipeline/document_failure.h"
 #include "pipeline/document_ids.h"
 #include "pipeline/document_list_view.h"
-#include "pipeline/totals.h"
 #include "tables/pieces.h"
 
 namespace pipeline {
@@ -41,7 +40,8 @@ class PartsStage {
         results_(results),
         control_(control),
         stamp_(platform::FormatTimestamp(services.clock.Now())),
-        progress_(state.mode == RunMode::kInteractive ? state.list_view : nullptr),
+        view_(state.mode == RunMode::kInteractive ? state.list_view : nullptr),
+        progress_(view_),
         documents_(batch.size()),
         workers_(state.compress && state.compression_threads > 1 ? state.compression_threads : 0) {}
 
@@ -99,6 +99,7 @@ class PartsStage {
   const BuildControl* const control_;
   const std::string stamp_;
   std::string parts_path_;
+  DocumentListView* const view_;  // the window's, in Interactive mode
   BuildProgress progress_;
   std::vector<DocumentState> documents_;
   std::size_t failed_documents_ = 0;
@@ -110,7 +111,7 @@ class PartsStage {
 Status PartsStage::Run(const std::string& parts_path) {
   parts_path_ = parts_path;
   results_.assign(batch_.size(), DocumentResult{});
-  ResetRegisteredTotal(state_);
+  if (view_ != nullptr) view_->ResetRegisteredSizes();
 
   base::Result<std::unique_ptr<platform::WritableFile>> created =
       services_.files.Create(parts_path);
@@ -326,10 +327,7 @@ void PartsStage::DeliverEnd(std::size_t i, DocumentState& d) {
   }
   const auto registered_size = static_cast<std::int32_t>(d.registered);
   results_[i] = {DocumentId(stamp_, i), d.written, registered_size};
-  DocumentListView* view = state_.mode == RunMode::kInteractive ? state_.list_view : nullptr;
-  if (view != nullptr) view->SetRegisteredSizeCell(i, std::to_string(registered_size));
-  // The total is shown only; a sum beyond 32 bits keeps the last total that fitted.
-  (void)AddRegisteredSize(state_, registered_size);
+  if (view_ != nullptr) view_->ShowRegisteredSize(i, registered_size);
   parts_ids_.next += d.written;
   progress_.DocumentWritten(d.length);
 }

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "pipeline/build_database.h"
-#include "pipeline/totals.h"
 #include "ui/about_dialog.h"
 #include "ui/background_build.h"
 #include "ui/dialog_layout.h"
@@ -359,7 +358,7 @@ Status MainWindow::AddDocumentsFromDialog() {
 
 Status MainWindow::AddDocumentFile(const std::string& path) {
   const base::Result<window_model::DocumentList::AddOutcome> added =
-      list_.Add(path, state_, base_services_.files);
+      list_.Add(path, state_, totals_, base_services_.files);
   if (!added.ok()) return added.status();
   if (*added == window_model::DocumentList::AddOutcome::kListFull) {
     hooks_.messages->Show(std::string(window_model::kTooManyDocuments),
@@ -385,7 +384,7 @@ Status MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {
 Status MainWindow::DeleteSelectedDocuments() {
   const std::vector<std::size_t> rows = lvDocList->SelectedRows();
   if (rows.empty()) return Status::Ok();
-  Status s = list_.Remove(rows, state_);
+  Status s = list_.Remove(rows, totals_);
   lvDocList->RemoveRows(rows);
   DropDocumentSet();
   RefreshToolBarStatus();
@@ -422,7 +421,8 @@ void MainWindow::SelectAllDocuments() {
 }
 
 void MainWindow::ShowStatus(const std::string& text) {
-  pipeline::ShowStatus(state_, services_->status, text);
+  // The batch modes show no status.
+  if (state_.mode == pipeline::RunMode::kInteractive) services_->status.ShowStatus(text);
 }
 
 }  // namespace ui

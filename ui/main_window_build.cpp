@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "pipeline/totals.h"
 #include "ui/background_build.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
@@ -56,17 +55,14 @@ void MainWindow::OnBuildFinished() {
   state_.docs_path = built.docs_path;
   state_.doc_set_path = built.doc_set_path;
   const Status& result = build_->result();
-  if (result.ok()) {
-    state_.total_registered_size = built.total_registered_size;
-  } else {
+  if (!result.ok()) {
     // Nothing of a failed build was registered: its rows lose their sizes, and the total is
     // unknown.
     for (std::size_t row = 0; row < list_.size(); ++row) {
       list_.SetRegisteredSize(row, std::string());
       lvDocList->SetCell(row, window_model::kRegisteredSizeColumn, std::string());
     }
-    state_.total_registered_size = 0;
-    ShowRegisteredTotal(std::string(pipeline::kUnknownBytesLabel));
+    totals_.ResetRegistered();
   }
   prgBuild->hide();
   unsetCursor();
@@ -116,10 +112,16 @@ void MainWindow::WaitForHandOffPrograms() {
   }
 }
 
-void MainWindow::SetRegisteredSizeCell(std::size_t index, const std::string& text) {
-  if (index >= list_.size()) return;
-  list_.SetRegisteredSize(index, text);
-  lvDocList->SetCell(index, window_model::kRegisteredSizeColumn, text);
+void MainWindow::ResetRegisteredSizes() { totals_.ResetRegistered(); }
+
+void MainWindow::ShowRegisteredSize(std::size_t index, std::int32_t size) {
+  if (index < list_.size()) {
+    const std::string text = std::to_string(size);
+    list_.SetRegisteredSize(index, text);
+    lvDocList->SetCell(index, window_model::kRegisteredSizeColumn, text);
+  }
+  // The total is shown only; a sum beyond 32 bits keeps the last total that fitted.
+  (void)totals_.AddRegistered(size);
 }
 
 void MainWindow::ShowOriginalTotal(const std::string& text) {

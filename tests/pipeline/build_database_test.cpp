@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "pipeline/document_list_view.h"
-#include "pipeline/totals.h"
 #include "tables/parts_table.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
@@ -48,20 +47,26 @@ std::string Lines(std::size_t bytes) {
   return text;
 }
 
+// The window's list: the registered sizes in decimal, as its cells show them, and the total since
+// the last reset, as its label shows it.
 class RecordingListView : public DocumentListView {
  public:
-  void SetRegisteredSizeCell(std::size_t index, const std::string& text) override {
-    cells.emplace_back(index, text);
+  void ResetRegisteredSizes() override {
+    events.push_back("reset");
+    registered_total = 0;
+  }
+  void ShowRegisteredSize(std::size_t index, std::int32_t size) override {
+    cells.emplace_back(index, std::to_string(size));
+    events.push_back(std::to_string(index) + " registers " + std::to_string(size));
+    registered_total += size;
     if (on_cell) on_cell();
   }
-  void ShowOriginalTotal(const std::string& text) override { original.push_back(text); }
-  void ShowRegisteredTotal(const std::string& text) override { registered.push_back(text); }
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
     progress.emplace_back(done, total);
   }
   std::vector<std::pair<std::size_t, std::string>> cells;
-  Strings original;
-  Strings registered;
+  Strings events;
+  std::int64_t registered_total = 0;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
   std::function<void()> on_cell;  // runs after each cell, while the build goes on
 };
@@ -213,8 +218,8 @@ TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
 
   using Cells = std::vector<std::pair<std::size_t, std::string>>;
   EXPECT_EQ(list_view_.cells, (Cells{{0, "25000"}, {1, "15000"}}));
-  EXPECT_EQ(state_.total_registered_size, 40'000);
-  EXPECT_EQ(list_view_.registered, (Strings{"? Bytes", "25000 Bytes", "40000 Bytes"}));
+  EXPECT_EQ(list_view_.registered_total, 40'000);
+  EXPECT_EQ(list_view_.events, (Strings{"reset", "0 registers 25000", "1 registers 15000"}));
 }
 
 TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
@@ -302,11 +307,11 @@ TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrH
     EXPECT_TRUE(fake.status.texts().empty());
     EXPECT_TRUE(fake.launcher.starts().empty());
     EXPECT_TRUE(fake.clock.sleeps().empty());
-    EXPECT_EQ(state.total_registered_size,
-              Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"));
+    EXPECT_GT(Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"), 0);
   }
-  EXPECT_TRUE(list_view_.cells.empty());
-  EXPECT_TRUE(list_view_.registered.empty());
+  // The window's list learns nothing of a batch build, not even its start.
+  EXPECT_TRUE(list_view_.events.empty());
+  EXPECT_TRUE(list_view_.progress.empty());
 }
 
 TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
@@ -328,11 +333,13 @@ TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
 TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
-  const std::int32_t first_total = state_.total_registered_size;
+  const Strings first_events = list_view_.events;
+  list_view_.events.clear();
   const std::size_t first_log = fake_.files.log().size();
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
-  EXPECT_EQ(state_.total_registered_size, first_total);
+  EXPECT_EQ(list_view_.events, first_events);  // the same sizes, after a reset of their own
+  EXPECT_EQ(list_view_.registered_total, 40'000);
   const Strings second_log(fake_.files.log().begin() + static_cast<std::ptrdiff_t>(first_log),
                            fake_.files.log().end());
   ASSERT_GE(second_log.size(), 3u);
@@ -446,7 +453,7 @@ TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments)
   EXPECT_EQ(results[0].registered_size, 5);
   EXPECT_EQ(results[1].registered_size, 0);
   EXPECT_GT(results[2].registered_size, 0);
-  EXPECT_EQ(state_.total_registered_size, 5 + results[2].registered_size);
+  EXPECT_EQ(list_view_.registered_total, 5 + results[2].registered_size);
 }
 
 TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {

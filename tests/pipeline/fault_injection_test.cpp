@@ -47,9 +47,8 @@ using FilesMaker =
 // The window's list, which a build tells its progress (and so asks the documents' lengths).
 class SilentListView : public DocumentListView {
  public:
-  void SetRegisteredSizeCell(std::size_t, const std::string&) override {}
-  void ShowOriginalTotal(const std::string&) override {}
-  void ShowRegisteredTotal(const std::string&) override {}
+  void ResetRegisteredSizes() override {}
+  void ShowRegisteredSize(std::size_t, std::int32_t) override {}
 };
 
 struct Setup {

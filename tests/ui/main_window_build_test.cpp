@@ -166,7 +166,7 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(finished.wait(60'000));
     QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
-    QCOMPARE(f.state.total_registered_size, 12026);
+    QCOMPARE(form.totals().registered(), 12026);
     QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
     QVERIFY(!form.prgBuild->isVisible());
     for (QAction* command : locked)
@@ -204,7 +204,7 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(messages.on_window_thread, std::vector<bool>{true});
     QCOMPARE(Column(f.List(), 3), (QStringList{"", ""}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
-    QCOMPARE(f.state.total_registered_size, 0);
+    QCOMPARE(form.totals().registered(), 0);
     QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
     QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
     QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
