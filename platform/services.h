@@ -28,6 +28,9 @@ struct Services {
 
 // The services to put in place of some of a Services' own; null keeps that one.
 struct ServiceReplacements {
+  FileSystem* files = nullptr;
+  CodePage* code_page = nullptr;
+  Compressor* compressor = nullptr;
   Messages* messages = nullptr;
   StatusLine* status = nullptr;
   Clock* clock = nullptr;
@@ -35,11 +38,11 @@ struct ServiceReplacements {
 };
 
 // `base` with the services of `with` in place of its own: the build's silent status line, a
-// window's own message boxes.
+// window's own message boxes, a test's faulty file system.
 inline Services ReplaceServices(const Services& base, const ServiceReplacements& with) {
-  return Services{base.files,
-                  base.code_page,
-                  base.compressor,
+  return Services{with.files != nullptr ? *with.files : base.files,
+                  with.code_page != nullptr ? *with.code_page : base.code_page,
+                  with.compressor != nullptr ? *with.compressor : base.compressor,
                   with.messages != nullptr ? *with.messages : base.messages,
                   with.status != nullptr ? *with.status : base.status,
                   with.clock != nullptr ? *with.clock : base.clock,

@@ -48,9 +48,8 @@ void BuildUntilTheSignal(const std::string& dir, int signal_number, std::size_t 
   platform::posix::PosixFileSystem files;
   RaisingCompressor compressor(signal_number, 30);
   fakes::FakeServices fake;
-  platform::Services base = fake.services();
-  platform::Services services{files,      base.code_page, compressor,    base.messages, base.status,
-                              base.clock, base.launcher,  base.registry, base.settings};
+  platform::Services services =
+      platform::ReplaceServices(fake.services(), {.files = &files, .compressor = &compressor});
   AppState state;
   state.mode = RunMode::kCommandLine;
   state.compress = true;

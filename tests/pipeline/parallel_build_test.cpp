@@ -48,10 +48,8 @@ Tables Build(const std::vector<std::string>& documents, bool compress, std::size
              platform::Compressor* compressor = nullptr) {
   fakes::FakeServices fake;
   platform::zeruz::ZeruzCompressor zeruz;
-  platform::Services base = fake.services();
-  platform::Services services{base.files,    base.code_page, compressor ? *compressor : zeruz,
-                              base.messages, base.status,    base.clock,
-                              base.launcher, base.registry,  base.settings};
+  platform::Services services = platform::ReplaceServices(
+      fake.services(), {.compressor = compressor != nullptr ? compressor : &zeruz});
   AppState state;
   state.mode = RunMode::kListFile;
   state.compress = compress;

@@ -104,9 +104,8 @@ class LingeringLauncher : public fakes::FakeLauncher {
 // The fakes' services with another file system, message boxes or launcher.
 platform::Services ServicesWith(Fixture& f, platform::FileSystem& files,
                                 platform::Messages& messages, platform::ProgramLauncher& launcher) {
-  platform::Services& base = f.fake.services();
-  return platform::Services{files,      base.code_page, base.compressor, messages,     base.status,
-                            base.clock, launcher,       base.registry,   base.settings};
+  return platform::ReplaceServices(f.fake.services(),
+                                   {.files = &files, .messages = &messages, .launcher = &launcher});
 }
 
 }  // namespace
