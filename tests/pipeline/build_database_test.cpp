@@ -330,6 +330,12 @@ TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
   EXPECT_EQ(Text(docs, 1000, "DOC_ID"), std::string(kStamp) + "1000");
 }
 
+TEST(DocumentIdsTest, IdsAreTheTimestampAndANumber) {
+  EXPECT_EQ(DocumentId("20000715143005", 7), "20000715143005007");
+  EXPECT_EQ(DocumentId("20000715143005", 1234), "200007151430051234");
+  EXPECT_EQ(DocumentSetId({2000, 7, 15, 14, 29, 50}), "20000715142950999");
+}
+
 TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
