@@ -22,7 +22,8 @@ inline constexpr std::size_t kOutputTableCount = 3;
 
 // Owned by the build for its whole run. Every file it touches is one of the tables, under its
 // name or its temporary one; a signal that ends the process meanwhile removes the temporary
-// files, and, during Commit(), the renamed ones.
+// files, and, during Commit(), the renamed ones. Commit() is the one place where the tables take
+// their names.
 class BuildOutputs {
  public:
   // Takes the lock of `dir` (ending in the system's separator) without waiting: a lock that
