@@ -5,14 +5,13 @@
 // build and the window.
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace pipeline {
 
 enum class RunMode { kInteractive = 0, kCommandLine = 1, kListFile = 2 };
 
-class DocumentListView;
+class DocumentListView;  // pipeline/document_list_view.h
 
 struct AppState {
   RunMode mode = RunMode::kInteractive;
