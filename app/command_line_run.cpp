@@ -5,7 +5,6 @@
 #include "app/command_line.h"
 #include "base/escape_text.h"
 #include "pipeline/build_database.h"
-#include "tables/documents_table.h"
 
 namespace app {
 
@@ -29,11 +28,9 @@ Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState&
   if (triples.empty()) return Status::InvalidInput("no complete title/path/description triple");
 
   pipeline::DocumentBatch batch;
+  batch.reserve(triples.size());
   for (const Triple& triple : triples) {
-    batch.paths.push_back(triple.path);
-    batch.titles.push_back(triple.title);
-    batch.descriptions.push_back(triple.description.empty() ? std::string(tables::kNoDescription)
-                                                            : triple.description);
+    batch.push_back({triple.path, triple.title, triple.description});
   }
   // The process makes this one build: its parts numbering starts at 0.
   tables::PartsIdCounter parts_ids;

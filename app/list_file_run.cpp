@@ -8,7 +8,7 @@
 #include "app/list_file_format.h"
 #include "base/escape_text.h"
 #include "pipeline/build_database.h"
-#include "tables/documents_table.h"
+#include "pipeline/document_ids.h"
 
 namespace app {
 namespace {
@@ -20,7 +20,6 @@ using platform::MessageIcon;
 
 constexpr std::string_view kFileNotFoundTitle = "File Not Found!";
 constexpr std::string_view kBadDocumentSet = "문서 묶음 정보가 잘못되었습니다.";
-constexpr std::string_view kDocumentSetIdSuffix = "999";
 
 // For a list that was not valid UTF-8: where it stopped being UTF-8, and how it was read.
 std::string CodePageHint(const ListLines& list, const platform::CodePage& code_page) {
@@ -83,8 +82,7 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
         state.doc_set_active = true;
         state.doc_set_name = record.name;
         state.doc_set_desc = record.description;
-        state.doc_set_id =
-            platform::FormatTimestamp(services.clock.Now()) + std::string(kDocumentSetIdSuffix);
+        state.doc_set_id = pipeline::DocumentSetId(services.clock.Now());
         break;
       case Record::Kind::kCutShortEntry:
         if (!services.files.IsFile(record.path)) {
@@ -95,17 +93,14 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
         if (!services.files.IsFile(record.path)) {
           return FileNotFound(services.messages, record.path, hint);
         }
-        if (batch.paths.size() == kMaxEntries) {
+        if (batch.size() == kMaxEntries) {
           return Refuse(
               services.messages,
               "목록 파일에 문서가 너무 많습니다. 한 번에 " + std::to_string(kMaxEntries) +
                   "개까지 만들 수 있습니다.",
               "the list file holds more than " + std::to_string(kMaxEntries) + " documents");
         }
-        batch.paths.push_back(record.path);
-        batch.titles.push_back(record.title);
-        batch.descriptions.push_back(
-            record.description.empty() ? std::string(tables::kNoDescription) : record.description);
+        batch.push_back({record.path, record.title, record.description});
         break;
     }
   }
@@ -117,7 +112,7 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
                   path + ": line " + std::to_string(list->too_long_line) + " is longer than " +
                       std::to_string(list_file::kMaxLineBytes) + " bytes");
   }
-  if (batch.paths.empty()) return Status::InvalidInput(path + ": no complete document entry");
+  if (batch.empty()) return Status::InvalidInput(path + ": no complete document entry");
   // The process makes this one build: its parts numbering starts at 0.
   tables::PartsIdCounter parts_ids;
   return pipeline::BuildDatabase(batch, state, parts_ids, services);

@@ -11,6 +11,7 @@
 #include "app/pc_manager_check.h"
 #include "base/status.h"
 #include "pipeline/app_state.h"
+#include "pipeline/start_check.h"
 #include "platform/services.h"
 
 namespace app {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "pipeline/app_state.h"
+#include "pipeline/start_check.h"
 #include "platform/services.h"
 
 namespace app {

@@ -176,8 +176,8 @@ void BM_Pieces(benchmark::State& state) {
     const auto start = Clock::now();
     tables::PartsIdCounter parts_ids;
     pipeline::BuildResults results;
-    const base::Status s = pipeline::BuildPartsTable({Work().document}, parts, app_state, parts_ids,
-                                                     services, results);
+    const base::Status s = pipeline::BuildPartsTable({{Work().document}}, parts, app_state,
+                                                     parts_ids, services, results);
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;
@@ -185,8 +185,8 @@ void BM_Pieces(benchmark::State& state) {
     Record(std::string(compress ? "pieces, compressed" : "pieces") + ", " +
                std::to_string(threads) + " thread(s)",
            start);
-    state.counters["pieces"] = results.PartCounts[0];
-    state.counters["registered_MiB"] = results.RegisteredSizes[0] / 1048576.0;
+    state.counters["pieces"] = results[0].part_count;
+    state.counters["registered_MiB"] = results[0].registered_size / 1048576.0;
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -249,14 +249,14 @@ void BM_Utf8Pieces(benchmark::State& state) {
     const auto start = Clock::now();
     tables::PartsIdCounter parts_ids;
     pipeline::BuildResults results;
-    const base::Status s = pipeline::BuildPartsTable({Work().utf8_document}, parts, app_state,
+    const base::Status s = pipeline::BuildPartsTable({{Work().utf8_document}}, parts, app_state,
                                                      parts_ids, services, results);
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;
     }
     Record(convert ? "utf-8, converted" : "utf-8, as it is", start);
-    state.counters["registered_MiB"] = results.RegisteredSizes[0] / 1048576.0;
+    state.counters["registered_MiB"] = results[0].registered_size / 1048576.0;
   }
   (void)files.Delete(parts);
   const auto length = files.Length(Work().utf8_document);

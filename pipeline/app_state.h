@@ -5,33 +5,13 @@
 // build and the window.
 
 #include <cstddef>
-#include <cstdint>
-#include <functional>
 #include <string>
-#include <vector>
-
-namespace platform {
-struct Services;
-}
 
 namespace pipeline {
 
 enum class RunMode { kInteractive = 0, kCommandLine = 1, kListFile = 2 };
 
-// What the main window shows of the totals and of a build; absent in the batch modes.
-class DocumentListView {
- public:
-  virtual ~DocumentListView() = default;
-  // The RegisteredSize cell of the row of batch index `index` (row index + 1).
-  virtual void SetRegisteredSizeCell(std::size_t index, const std::string& text) = 0;
-  virtual void ShowOriginalTotal(const std::string& text) = 0;    // lblSizeUnCompressed
-  virtual void ShowRegisteredTotal(const std::string& text) = 0;  // lblSizeCompressed
-  // How far the build has come: `done` of the batch's `total` source bytes.
-  virtual void ShowProgress(std::uint64_t done, std::uint64_t total) {
-    (void)done;
-    (void)total;
-  }
-};
+class DocumentListView;  // pipeline/document_list_view.h
 
 struct AppState {
   RunMode mode = RunMode::kInteractive;
@@ -50,9 +30,6 @@ struct AppState {
   std::string doc_set_desc;
   std::string doc_set_id;
 
-  std::int32_t total_original_size = 0;
-  std::int32_t total_registered_size = 0;
-
   // Where the install command is looked for when no native one is on the search path: the PC
   // manager's directory that the start-up check found (a local path), the Wine prefix whose
   // registry was read, and the Wine loader that starts a Windows program.
@@ -67,18 +44,6 @@ struct AppState {
 
   // The main window's list, in Interactive mode once the window exists; not owned.
   DocumentListView* list_view = nullptr;
-};
-
-// The start-up check of the interactive mode, run by the window with its own message boxes and
-// input box before the main window is built; false ends the program.
-using StartCheck = std::function<bool(platform::Services&)>;
-
-// A batch of n documents: three parallel arrays indexed 0 to n - 1. The index is a document's
-// identity for the whole build.
-struct DocumentBatch {
-  std::vector<std::string> paths;
-  std::vector<std::string> titles;
-  std::vector<std::string> descriptions;
 };
 
 }  // namespace pipeline

@@ -24,7 +24,7 @@ CompressionPool::CompressionPool(platform::Compressor& compressor, bool compress
 
 CompressionPool::~CompressionPool() {
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     stopping_ = true;
   }
   work_ready_.notify_all();
@@ -42,9 +42,9 @@ void CompressionPool::Work() {
     std::uint64_t first = 0;
     std::uint64_t count = 0;
     {
-      std::unique_lock lock(mutex_);
+      base::MutexLock lock(mutex_);
       ++idle_workers_;
-      work_ready_.wait(lock, [this] { return stopping_ || taken_ < submitted_; });
+      while (!stopping_ && taken_ >= submitted_) work_ready_.wait(lock);
       --idle_workers_;
       if (stopping_) return;
       // A fair share of what waits, so that the other workers get some too.
@@ -57,7 +57,7 @@ void CompressionPool::Work() {
     for (std::uint64_t i = first; i < first + count; ++i) Compress(slots_[SlotOf(i)]);
     bool wake_reader = false;
     {
-      const std::lock_guard lock(mutex_);
+      const base::MutexLock lock(mutex_);
       for (std::uint64_t i = first; i < first + count; ++i) done_[SlotOf(i)] = true;
       wake_reader = reader_waiting_ && done_[SlotOf(delivered_)];
     }
@@ -68,11 +68,11 @@ void CompressionPool::Work() {
 bool CompressionPool::DeliverOldest(bool wait) {
   const std::size_t at = SlotOf(delivered_);
   {
-    std::unique_lock lock(mutex_);
+    base::MutexLock lock(mutex_);
     if (delivered_ == submitted_) return false;
     if (wait) {
       reader_waiting_ = true;
-      piece_done_.wait(lock, [this, at] { return done_[at]; });
+      while (!done_[at]) piece_done_.wait(lock);
       reader_waiting_ = false;
     } else if (!done_[at]) {
       return false;
@@ -82,7 +82,7 @@ bool CompressionPool::DeliverOldest(bool wait) {
   const Status s = sink_(slots_[at]);
   if (!s.ok()) failed_ = s;
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     ++delivered_;
   }
   return true;
@@ -114,7 +114,7 @@ Status CompressionPool::Submit() {
   }
   bool wake_worker = false;
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     ++submitted_;
     wake_worker = idle_workers_ > 0;
   }

@@ -8,11 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/status.h"
+#include "base/thread_annotations.h"
 #include "platform/compressor.h"
 #include "tables/coding.h"
 
@@ -67,27 +68,34 @@ class CompressionPool {
   // The slot of the n-th piece: the window of slots turns round.
   std::size_t SlotOf(std::uint64_t n) const { return static_cast<std::size_t>(n % slots_.size()); }
   void Compress(PieceSlot& slot);
-  void Work();
+  void Work() MARVOK_EXCLUDES(mutex_);
   // Hands the oldest piece to the sink, waiting for it when `wait`; false when it is not done.
-  bool DeliverOldest(bool wait);
+  bool DeliverOldest(bool wait) MARVOK_EXCLUDES(mutex_);
 
   platform::Compressor& compressor_;
   const bool compress_;
+  // Of the caller's thread only.
   Sink sink_;
   base::Status failed_;
-  std::vector<PieceSlot> slots_;
-  std::vector<bool> done_;       // guarded by mutex_, like the counters
-  std::uint64_t delivered_ = 0;  // pieces handed to the sink
-  std::uint64_t submitted_ = 0;  // pieces handed in
-  std::uint64_t taken_ = 0;      // pieces a worker has started on
-  bool stopping_ = false;
-  std::size_t idle_workers_ = 0;  // workers waiting for pieces
-  bool reader_waiting_ = false;   // the caller waits for the oldest piece
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable piece_done_;
-  std::size_t max_workers_ = 0;
   std::vector<std::thread> workers_;  // started by Submit(), as the pieces need them
+  std::size_t max_workers_ = 0;       // set by the constructor
+  // A slot belongs to the caller's thread until it is handed in, then to the worker that takes it
+  // until it is marked done, then to the caller's thread again: its mark in done_ hands it over.
+  std::vector<PieceSlot> slots_;
+
+  // mutex_ guards the marks, the workers' counters and the flags of who waits. The caller's
+  // thread alone writes delivered_ and submitted_, always under mutex_ so that the workers read
+  // them under it; it reads them itself without.
+  base::Mutex mutex_;
+  std::vector<bool> done_ MARVOK_GUARDED_BY(mutex_);
+  std::uint64_t delivered_ = 0;                        // pieces handed to the sink
+  std::uint64_t submitted_ = 0;                        // pieces handed in
+  std::uint64_t taken_ MARVOK_GUARDED_BY(mutex_) = 0;  // pieces a worker has started on
+  bool stopping_ MARVOK_GUARDED_BY(mutex_) = false;
+  std::size_t idle_workers_ MARVOK_GUARDED_BY(mutex_) = 0;  // workers waiting for pieces
+  bool reader_waiting_ MARVOK_GUARDED_BY(mutex_) = false;   // the caller waits for the oldest
+  std::condition_variable_any work_ready_;
+  std::condition_variable_any piece_done_;
 };
 
 }  // namespace pipeline

@@ -26,4 +26,29 @@ struct Services {
   SettingsStore& settings;
 };
 
+// The services to put in place of some of a Services' own; null keeps that one.
+struct ServiceReplacements {
+  FileSystem* files = nullptr;
+  CodePage* code_page = nullptr;
+  Compressor* compressor = nullptr;
+  Messages* messages = nullptr;
+  StatusLine* status = nullptr;
+  Clock* clock = nullptr;
+  ProgramLauncher* launcher = nullptr;
+};
+
+// `base` with the services of `with` in place of its own: the build's silent status line, a
+// window's own message boxes, a test's faulty file system.
+inline Services ReplaceServices(const Services& base, const ServiceReplacements& with) {
+  return Services{with.files != nullptr ? *with.files : base.files,
+                  with.code_page != nullptr ? *with.code_page : base.code_page,
+                  with.compressor != nullptr ? *with.compressor : base.compressor,
+                  with.messages != nullptr ? *with.messages : base.messages,
+                  with.status != nullptr ? *with.status : base.status,
+                  with.clock != nullptr ? *with.clock : base.clock,
+                  with.launcher != nullptr ? *with.launcher : base.launcher,
+                  base.registry,
+                  base.settings};
+}
+
 }  // namespace platform

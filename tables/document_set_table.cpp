@@ -1,7 +1,5 @@
 #include "tables/document_set_table.h"
 
-#include <cassert>
-
 #include "tables/table_writer.h"
 
 namespace tables {
@@ -13,29 +11,26 @@ constexpr std::uint8_t kFieldCount = static_cast<std::uint8_t>(std::size(kDocume
 static_assert(FirstRecordOffset(std::size(kDocumentSetSchema)) == 121);
 }  // namespace
 
-Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
-                             const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
-                             const platform::CodePage& code_page) {
-  const std::size_t n = titles.size();
-  assert(doc_ids.size() == n);
+Bytes EncodeDocumentSetTable(std::span<const DocumentRecord> documents,
+                             const std::string& doc_set_id, const platform::CodePage& code_page) {
+  const std::size_t n = documents.size();
   Bytes out;
   out.reserve(FirstRecordOffset(std::size(kDocumentSetSchema)) + n * 100);
   PutTableHeader(out, kDocumentSetTableName, kDocumentSetSchema, static_cast<std::int32_t>(n));
   for (std::size_t i = 0; i < n; ++i) {
     PutU8(out, kFieldCount);
-    PutTextField(out, kDocumentSetSchema[0].id, doc_set_id, code_page);          // DOCSET_ID
-    PutInt32Field(out, kDocumentSetSchema[1].id, static_cast<std::int32_t>(i));  // SEQUENCE
-    PutTextField(out, kDocumentSetSchema[2].id, doc_ids[i], code_page);          // DOC_ID
-    PutTextField(out, kDocumentSetSchema[3].id, titles[i], code_page);           // DOC_NAME
+    PutTextField(out, kDocumentSetSchema[0].id, doc_set_id, code_page);           // DOCSET_ID
+    PutInt32Field(out, kDocumentSetSchema[1].id, static_cast<std::int32_t>(i));   // SEQUENCE
+    PutTextField(out, kDocumentSetSchema[2].id, documents[i].doc_id, code_page);  // DOC_ID
+    PutTextField(out, kDocumentSetSchema[3].id, documents[i].title, code_page);   // DOC_NAME
   }
   return out;
 }
 
-Status WriteDocumentSetTable(const std::vector<std::string>& titles, const std::string& path,
-                             const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
+Status WriteDocumentSetTable(std::span<const DocumentRecord> documents,
+                             const std::string& doc_set_id, const std::string& path,
                              platform::FileSystem& files, const platform::CodePage& code_page) {
-  const Bytes bytes = EncodeDocumentSetTable(titles, doc_ids, doc_set_id, code_page);
-  return WriteWholeFile(files, path, bytes);
+  return WriteWholeFile(files, path, EncodeDocumentSetTable(documents, doc_set_id, code_page));
 }
 
 }  // namespace tables

@@ -3,13 +3,14 @@
 // The document-set table DOCSET.CVD: one record per document of the batch, all carrying the set's
 // id. Written only when a document set is active. Encoded in memory, written in one write.
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "base/status.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "tables/coding.h"
+#include "tables/documents_table.h"
 #include "tables/format.h"
 
 namespace tables {
@@ -23,14 +24,14 @@ inline constexpr FieldDescriptor kDocumentSetSchema[] = {
     {3, "DOC_NAME", FieldType::kText},
 };
 
-// REQUIRES: titles.size() == doc_ids.size().
-Bytes EncodeDocumentSetTable(const std::vector<std::string>& titles,
-                             const std::vector<std::string>& doc_ids, const std::string& doc_set_id,
-                             const platform::CodePage& code_page);
+// One record per document, in `documents`' order, each with its DOC_ID and title; the
+// descriptions, counts and sizes are not this table's.
+Bytes EncodeDocumentSetTable(std::span<const DocumentRecord> documents,
+                             const std::string& doc_set_id, const platform::CodePage& code_page);
 
-base::Status WriteDocumentSetTable(const std::vector<std::string>& titles, const std::string& path,
-                                   const std::vector<std::string>& doc_ids,
-                                   const std::string& doc_set_id, platform::FileSystem& files,
+base::Status WriteDocumentSetTable(std::span<const DocumentRecord> documents,
+                                   const std::string& doc_set_id, const std::string& path,
+                                   platform::FileSystem& files,
                                    const platform::CodePage& code_page);
 
 }  // namespace tables

@@ -1,7 +1,5 @@
 #include "tables/documents_table.h"
 
-#include <cassert>
-
 #include "tables/table_writer.h"
 
 namespace tables {
@@ -24,39 +22,28 @@ struct Row {
 
 void PutRecord(Bytes& out, const Row& row, const platform::CodePage& code_page) {
   PutU8(out, kFieldCount);
-  PutTextField(out, kDocumentsSchema[0].id, row.id, code_page);    // DOC_ID
-  PutTextField(out, kDocumentsSchema[1].id, row.name, code_page);  // DOC_NAME
-  // DOC_DESC: only an empty description is replaced; blanks are kept as typed.
-  PutTextField(out, kDocumentsSchema[2].id, row.desc.empty() ? kNoDescription : row.desc,
-               code_page);
-  PutInt32Field(out, kDocumentsSchema[3].id, row.num_parts);  // NUM_PARTS
-  PutInt32Field(out, kDocumentsSchema[4].id, row.status);     // DOC_STATUS
-  PutInt32Field(out, kDocumentsSchema[5].id, 0);              // CUR_PARTS
-  PutInt32Field(out, kDocumentsSchema[6].id, 0);              // CUR_LINE
-  PutInt32Field(out, kDocumentsSchema[7].id, row.size);       // DOC_SIZE
-  PutInt32Field(out, kDocumentsSchema[8].id, 0);              // READTIME
+  PutTextField(out, kDocumentsSchema[0].id, row.id, code_page);                     // DOC_ID
+  PutTextField(out, kDocumentsSchema[1].id, row.name, code_page);                   // DOC_NAME
+  PutTextField(out, kDocumentsSchema[2].id, DescriptionText(row.desc), code_page);  // DOC_DESC
+  PutInt32Field(out, kDocumentsSchema[3].id, row.num_parts);                        // NUM_PARTS
+  PutInt32Field(out, kDocumentsSchema[4].id, row.status);                           // DOC_STATUS
+  PutInt32Field(out, kDocumentsSchema[5].id, 0);                                    // CUR_PARTS
+  PutInt32Field(out, kDocumentsSchema[6].id, 0);                                    // CUR_LINE
+  PutInt32Field(out, kDocumentsSchema[7].id, row.size);                             // DOC_SIZE
+  PutInt32Field(out, kDocumentsSchema[8].id, 0);                                    // READTIME
 }
 
 }  // namespace
 
-Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
-                           const std::vector<std::string>& descriptions,
-                           const std::vector<std::int32_t>& part_counts,
-                           const std::vector<std::string>& doc_ids,
-                           const std::vector<std::int32_t>& registered_sizes, bool compress,
+Bytes EncodeDocumentsTable(std::span<const DocumentRecord> documents, bool compress,
                            const DocumentSet& doc_set, const platform::CodePage& code_page) {
-  const std::size_t n = titles.size();
-  assert(descriptions.size() == n && part_counts.size() == n && doc_ids.size() == n &&
-         registered_sizes.size() == n);
-  const std::size_t records = n + (doc_set.active ? 1 : 0);
-
+  const std::size_t records = documents.size() + (doc_set.active ? 1 : 0);
   Bytes out;
   out.reserve(FirstRecordOffset(std::size(kDocumentsSchema)) + records * 160);
   PutTableHeader(out, kDocumentsTableName, kDocumentsSchema, static_cast<std::int32_t>(records));
   const std::int32_t status = DocumentStatus(compress, doc_set.active);
-  for (std::size_t i = 0; i < n; ++i) {
-    PutRecord(out,
-              {doc_ids[i], titles[i], descriptions[i], part_counts[i], status, registered_sizes[i]},
+  for (const DocumentRecord& d : documents) {
+    PutRecord(out, {d.doc_id, d.title, d.description, d.part_count, status, d.registered_size},
               code_page);
   }
   if (doc_set.active) {
@@ -65,16 +52,10 @@ Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
   return out;
 }
 
-Status WriteDocumentsTable(const std::vector<std::string>& titles,
-                           const std::vector<std::string>& descriptions,
-                           const std::vector<std::int32_t>& part_counts, const std::string& path,
-                           const std::vector<std::string>& doc_ids,
-                           const std::vector<std::int32_t>& registered_sizes, bool compress,
-                           const DocumentSet& doc_set, platform::FileSystem& files,
-                           const platform::CodePage& code_page) {
-  const Bytes bytes = EncodeDocumentsTable(titles, descriptions, part_counts, doc_ids,
-                                           registered_sizes, compress, doc_set, code_page);
-  return WriteWholeFile(files, path, bytes);
+Status WriteDocumentsTable(std::span<const DocumentRecord> documents, bool compress,
+                           const DocumentSet& doc_set, const std::string& path,
+                           platform::FileSystem& files, const platform::CodePage& code_page) {
+  return WriteWholeFile(files, path, EncodeDocumentsTable(documents, compress, doc_set, code_page));
 }
 
 }  // namespace tables

@@ -4,8 +4,9 @@
 // when a set is active. Encoded in memory, written in one write.
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "base/status.h"
 #include "platform/code_page.h"
@@ -50,20 +51,27 @@ constexpr std::int32_t DocumentStatus(bool compress, bool doc_set_active) {
 static_assert(DocumentStatus(false, false) == 1 && DocumentStatus(true, false) == 3 &&
               DocumentStatus(false, true) == 9 && DocumentStatus(true, true) == 11);
 
-// REQUIRES: all vectors have the same length n.
-Bytes EncodeDocumentsTable(const std::vector<std::string>& titles,
-                           const std::vector<std::string>& descriptions,
-                           const std::vector<std::int32_t>& part_counts,
-                           const std::vector<std::string>& doc_ids,
-                           const std::vector<std::int32_t>& registered_sizes, bool compress,
+// One document's record: its DOC_ID (empty for a document that failed), its title and
+// description as the user gave them, its pieces and the size it registers.
+struct DocumentRecord {
+  std::string_view doc_id{};
+  std::string_view title{};
+  std::string_view description{};
+  std::int32_t part_count = 0;
+  std::int32_t registered_size = 0;
+};
+
+// The DOC_DESC of a description: an empty one reads "<없음>"; blanks are kept as typed.
+constexpr std::string_view DescriptionText(std::string_view description) {
+  return description.empty() ? kNoDescription : description;
+}
+
+// One record per document in `documents`' order, then the set's record when it is active.
+Bytes EncodeDocumentsTable(std::span<const DocumentRecord> documents, bool compress,
                            const DocumentSet& doc_set, const platform::CodePage& code_page);
 
-base::Status WriteDocumentsTable(const std::vector<std::string>& titles,
-                                 const std::vector<std::string>& descriptions,
-                                 const std::vector<std::int32_t>& part_counts,
-                                 const std::string& path, const std::vector<std::string>& doc_ids,
-                                 const std::vector<std::int32_t>& registered_sizes, bool compress,
-                                 const DocumentSet& doc_set, platform::FileSystem& files,
-                                 const platform::CodePage& code_page);
+base::Status WriteDocumentsTable(std::span<const DocumentRecord> documents, bool compress,
+                                 const DocumentSet& doc_set, const std::string& path,
+                                 platform::FileSystem& files, const platform::CodePage& code_page);
 
 }  // namespace tables

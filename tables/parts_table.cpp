@@ -1,7 +1,11 @@
 #include "tables/parts_table.h"
 
+#include <cassert>
 #include <limits>
+#include <string>
+#include <utility>
 
+#include "tables/coding.h"
 #include "tables/table_writer.h"
 
 namespace tables {
@@ -10,38 +14,74 @@ using base::Status;
 
 namespace {
 constexpr std::uint8_t kFieldCount = static_cast<std::uint8_t>(std::size(kPartsSchema));
+constexpr std::size_t kRecordCountOffset = RecordCountOffset(std::size(kPartsSchema));
 static_assert(FirstRecordOffset(std::size(kPartsSchema)) == 121);
 }  // namespace
 
-Status WritePartsTableHeader(platform::WritableFile& file) {
+PartsTableBuilder::PartsTableBuilder(std::unique_ptr<platform::WritableFile> file,
+                                     const platform::CodePage& code_page)
+    : file_(std::move(file)), code_page_(code_page) {
+  assert(file_ != nullptr);
+  // The record count stays 0 until Finish().
   Bytes header;
   header.reserve(FirstRecordOffset(std::size(kPartsSchema)));
   PutTableHeader(header, kPartsTableName, kPartsSchema, 0);
-  return file.Write(header);
+  Write(header);
 }
 
-Status WritePartRecord(platform::WritableFile& file, std::int32_t docparts_id,
-                       const std::string& doc_id, std::int32_t part_id,
-                       std::span<const std::uint8_t> data, const platform::CodePage& code_page) {
-  // PART_DATA's data is the piece's bytes and one 0x00.
-  if (data.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    return Status::InvalidInput("a piece of " + std::to_string(data.size()) +
-                                " bytes is too large for a parts record");
+PartsTableBuilder::~PartsTableBuilder() {
+  if (!closed_) Abandon();
+}
+
+void PartsTableBuilder::Write(std::span<const std::uint8_t> bytes) {
+  if (status_.ok()) status_ = file_->Write(bytes);
+}
+
+void PartsTableBuilder::Add(const PartRecord& record) {
+  assert(!closed_);
+  if (!status_.ok()) return;
+  if (record.data.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    status_ = Status::InvalidInput("a piece of " + std::to_string(record.data.size()) +
+                                   " bytes is too large for a parts record");
+    return;
+  }
+  if (record_count_ == std::numeric_limits<std::int32_t>::max()) {
+    status_ = Status::InvalidInput("a parts table holds at most " + std::to_string(record_count_) +
+                                   " records");
+    return;
   }
   Bytes head;
-  head.reserve(64 + doc_id.size());
+  head.reserve(64 + record.doc_id.size());
   PutU8(head, kFieldCount);
-  PutInt32Field(head, kPartsSchema[0].id, docparts_id);         // DOCPARTS_ID
-  PutTextField(head, kPartsSchema[1].id, doc_id, code_page);    // DOC_ID
-  PutInt32Field(head, kPartsSchema[2].id, part_id);             // PART_ID
-  PutFieldHeader(head, kPartsSchema[3].id, FieldType::kBinary,  // PART_DATA
-                 static_cast<std::uint32_t>(data.size() + kTerminatorBytes));
-  Status s = file.Write(head);
-  if (!s.ok()) return s;
-  s = file.Write(data);
-  if (!s.ok()) return s;
+  PutInt32Field(head, kPartsSchema[0].id, record.docparts_id);        // DOCPARTS_ID
+  PutTextField(head, kPartsSchema[1].id, record.doc_id, code_page_);  // DOC_ID
+  PutInt32Field(head, kPartsSchema[2].id, record.part_id);            // PART_ID
+  PutFieldHeader(head, kPartsSchema[3].id, FieldType::kBinary,        // PART_DATA
+                 static_cast<std::uint32_t>(record.data.size() + kTerminatorBytes));
+  Write(head);
+  Write(record.data);
   constexpr std::uint8_t kZero[1] = {0};
-  return file.Write(kZero);
+  Write(kZero);
+  if (status_.ok()) ++record_count_;
+}
+
+Status PartsTableBuilder::Finish() {
+  assert(!closed_);
+  closed_ = true;
+  if (status_.ok()) {
+    Bytes count;
+    PutI32(count, record_count_);
+    status_ = file_->WriteAt(kRecordCountOffset, count);
+  }
+  const Status closed = file_->Close();
+  if (status_.ok()) status_ = closed;
+  return status_;
+}
+
+void PartsTableBuilder::Abandon() {
+  if (closed_) return;
+  closed_ = true;
+  (void)file_->Close();
 }
 
 }  // namespace tables

@@ -1,11 +1,12 @@
 #pragma once
 
-// The parts table DOCPARTS.CVD: one record per piece, streamed to the open file piece by piece;
-// the record count is patched by the build after the file is closed.
+// The parts table DOCPARTS.CVD: one record per piece, streamed to its open file piece by piece by
+// a PartsTableBuilder, which patches the record count through that file at the end. Layout:
+// tables/format.h.
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "base/status.h"
@@ -31,14 +32,48 @@ struct PartsIdCounter {
   std::int32_t next = 0;
 };
 
-// Header, schema, end mark and a record count of 0; the file is then at offset 121.
-base::Status WritePartsTableHeader(platform::WritableFile& file);
+// The record of one piece. The caller numbers the records (see PartsIdCounter); `data` is the
+// piece's bytes, to which PART_DATA adds one 0x00.
+struct PartRecord {
+  std::int32_t docparts_id = 0;
+  std::string_view doc_id;
+  std::int32_t part_id = 0;
+  std::span<const std::uint8_t> data;
+};
 
-// Appends the record of one piece: DOCPARTS_ID `docparts_id`, DOC_ID `doc_id`, PART_ID `part_id`
-// and PART_DATA `data` with one 0x00. The caller numbers the records (see PartsIdCounter).
-base::Status WritePartRecord(platform::WritableFile& file, std::int32_t docparts_id,
-                             const std::string& doc_id, std::int32_t part_id,
-                             std::span<const std::uint8_t> data,
-                             const platform::CodePage& code_page);
+// Writes one parts table front to back into the file it owns: the header at once, then one record
+// per Add(), then the record count in Finish(). The first error sticks: later Add() calls do
+// nothing and Finish() returns it. Whoever made the file removes it when the table is not
+// finished.
+class PartsTableBuilder {
+ public:
+  PartsTableBuilder(std::unique_ptr<platform::WritableFile> file,
+                    const platform::CodePage& code_page);
+  // Closes the file if neither Finish() nor Abandon() did.
+  ~PartsTableBuilder();
+  PartsTableBuilder(const PartsTableBuilder&) = delete;
+  PartsTableBuilder& operator=(const PartsTableBuilder&) = delete;
+
+  // REQUIRES: Finish() and Abandon() not yet called.
+  void Add(const PartRecord& record);
+  // Writes the record count over the 0 of the header and closes the file.
+  // REQUIRES: Finish() and Abandon() not yet called.
+  base::Status Finish();
+  // Closes the file as it is, record count 0; its errors are of no interest.
+  void Abandon();
+
+  const base::Status& status() const { return status_; }
+  // The records added so far; the count Finish() writes.
+  std::int32_t record_count() const { return record_count_; }
+
+ private:
+  void Write(std::span<const std::uint8_t> bytes);
+
+  std::unique_ptr<platform::WritableFile> file_;
+  const platform::CodePage& code_page_;
+  base::Status status_;
+  std::int32_t record_count_ = 0;
+  bool closed_ = false;
+};
 
 }  // namespace tables

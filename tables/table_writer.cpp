@@ -79,37 +79,4 @@ Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
   return s;
 }
 
-Status PatchRecordCount(platform::FileSystem& files, const std::string& path, std::int32_t count) {
-  auto length = files.Length(path);
-  if (!length.ok()) return length.status();
-  auto file = files.OpenForUpdate(path);
-  if (!file.ok()) return file.status();
-
-  std::array<std::uint8_t, kFieldCountBytes> field_count_bytes{};
-  Status s = (*file)->ReadAt(kTableNameWidth, field_count_bytes);
-  if (!s.ok()) {
-    (void)(*file)->Close();
-    return s;
-  }
-  ByteReader reader(field_count_bytes);
-  const std::uint32_t field_count = *reader.U32();
-  // A file too short to hold the record count is not a table; patching it would extend it.
-  if (field_count > (*length - kRecordCountBytes) / kDescriptorBytes ||
-      RecordCountOffset(field_count) + kRecordCountBytes > *length) {
-    (void)(*file)->Close();
-    return Status::InvalidInput("cannot patch the record count of " + path + ": " +
-                                std::to_string(*length) + " bytes cannot hold a table of " +
-                                std::to_string(field_count) + " fields");
-  }
-
-  Bytes count_bytes;
-  PutI32(count_bytes, count);
-  s = (*file)->WriteAt(RecordCountOffset(field_count), count_bytes);
-  if (!s.ok()) {
-    (void)(*file)->Close();
-    return s;
-  }
-  return (*file)->Close();
-}
-
 }  // namespace tables

@@ -1,7 +1,7 @@
 #pragma once
 
 // The shared writing steps of every table file: FixedName, the table header with its schema, the
-// three field encoders and PatchRecordCount. Layout: tables/format.h.
+// three field encoders and WriteWholeFile. Layout: tables/format.h.
 
 #include <cstdint>
 #include <span>
@@ -36,10 +36,5 @@ void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> d
 // the partial file is deleted, so no short file is left behind.
 base::Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
                             std::span<const std::uint8_t> bytes);
-
-// Rewrites the record count of the complete, closed table file at `path`, found through the field
-// count at offset 20.
-base::Status PatchRecordCount(platform::FileSystem& files, const std::string& path,
-                              std::int32_t count);
 
 }  // namespace tables

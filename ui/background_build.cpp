@@ -47,14 +47,11 @@ class BackgroundBuild::Forwarder final : public platform::Messages,
     return build_.base_.launcher.Start(program, arguments, environment);
   }
 
-  void SetRegisteredSizeCell(std::size_t index, const std::string& text) override {
-    build_.Post([this, index, text] { build_.window_.view.SetRegisteredSizeCell(index, text); });
+  void ResetRegisteredSizes() override {
+    build_.Post([this] { build_.window_.view.ResetRegisteredSizes(); });
   }
-  void ShowOriginalTotal(const std::string& text) override {
-    build_.Post([this, text] { build_.window_.view.ShowOriginalTotal(text); });
-  }
-  void ShowRegisteredTotal(const std::string& text) override {
-    build_.Post([this, text] { build_.window_.view.ShowRegisteredTotal(text); });
+  void ShowRegisteredSize(std::size_t index, std::int32_t size) override {
+    build_.Post([this, index, size] { build_.window_.view.ShowRegisteredSize(index, size); });
   }
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
     // Only the latest figures matter: one post at a time carries whatever is latest when it runs.
@@ -95,9 +92,10 @@ BackgroundBuild::BackgroundBuild(pipeline::DocumentBatch batch, pipeline::AppSta
       window_(window),
       forwarder_(std::make_unique<Forwarder>(*this)) {
   state_.list_view = forwarder_.get();
-  services_.emplace(platform::Services{services.files, services.code_page, services.compressor,
-                                       *forwarder_, *forwarder_, *forwarder_, *forwarder_,
-                                       services.registry, services.settings});
+  services_.emplace(platform::ReplaceServices(services, {.messages = forwarder_.get(),
+                                                         .status = forwarder_.get(),
+                                                         .clock = forwarder_.get(),
+                                                         .launcher = forwarder_.get()}));
 }
 
 BackgroundBuild::~BackgroundBuild() {

@@ -20,6 +20,8 @@
 #include "base/status.h"
 #include "pipeline/app_state.h"
 #include "pipeline/build_control.h"
+#include "pipeline/document_batch.h"
+#include "pipeline/document_list_view.h"
 #include "platform/services.h"
 #include "tables/parts_table.h"
 

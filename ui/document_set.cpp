@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include "pipeline/app_state.h"
+#include "pipeline/document_ids.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "ui/document_set_dialog.h"
@@ -56,7 +57,7 @@ void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Cloc
   state.doc_set_desc = description.toStdString();
   ShowOnLabel(lblDocSet, QStringLiteral("[") + name + QStringLiteral("]"), kSetColour);
   ShowOnLabel(lblDocSetDesc, QStringLiteral("[") + description + QStringLiteral("]"), kSetColour);
-  state.doc_set_id = platform::FormatTimestamp(clock.Now()) + "999";
+  state.doc_set_id = pipeline::DocumentSetId(clock.Now());
 }
 
 void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc) {

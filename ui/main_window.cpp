@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "pipeline/build_database.h"
-#include "pipeline/totals.h"
 #include "ui/about_dialog.h"
 #include "ui/background_build.h"
 #include "ui/dialog_layout.h"
@@ -73,10 +72,8 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
 
   status_.bar = std::make_unique<QtStatusLine>(sbStatusBar, lblStatusPanel);
   status_.observer = hooks_.status_observer;
-  services_.emplace(platform::Services{base_services_.files, base_services_.code_page,
-                                       base_services_.compressor, *hooks_.messages, status_,
-                                       base_services_.clock, base_services_.launcher,
-                                       base_services_.registry, base_services_.settings});
+  services_.emplace(
+      platform::ReplaceServices(base_services_, {.messages = hooks_.messages, .status = &status_}));
 
   geometry_.ApplyDesignedSize();
   central_->installEventFilter(this);
@@ -361,7 +358,7 @@ Status MainWindow::AddDocumentsFromDialog() {
 
 Status MainWindow::AddDocumentFile(const std::string& path) {
   const base::Result<window_model::DocumentList::AddOutcome> added =
-      list_.Add(path, state_, base_services_.files);
+      list_.Add(path, state_, totals_, base_services_.files);
   if (!added.ok()) return added.status();
   if (*added == window_model::DocumentList::AddOutcome::kListFull) {
     hooks_.messages->Show(std::string(window_model::kTooManyDocuments),
@@ -387,7 +384,7 @@ Status MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {
 Status MainWindow::DeleteSelectedDocuments() {
   const std::vector<std::size_t> rows = lvDocList->SelectedRows();
   if (rows.empty()) return Status::Ok();
-  Status s = list_.Remove(rows, state_);
+  Status s = list_.Remove(rows, totals_);
   lvDocList->RemoveRows(rows);
   DropDocumentSet();
   RefreshToolBarStatus();
@@ -424,7 +421,8 @@ void MainWindow::SelectAllDocuments() {
 }
 
 void MainWindow::ShowStatus(const std::string& text) {
-  pipeline::ShowStatus(state_, services_->status, text);
+  // The batch modes show no status.
+  if (state_.mode == pipeline::RunMode::kInteractive) services_->status.ShowStatus(text);
 }
 
 }  // namespace ui

@@ -19,12 +19,14 @@
 
 #include "base/status.h"
 #include "pipeline/app_state.h"
+#include "pipeline/document_list_view.h"
 #include "platform/services.h"
 #include "tables/parts_table.h"
 #include "ui/document_list_widget.h"
 #include "ui/qt_dialogs.h"
 #include "ui/window_geometry.h"
 #include "window_model/document_list.h"
+#include "window_model/size_totals.h"
 
 class QAction;
 class QFrame;
@@ -48,7 +50,9 @@ struct MainWindowHooks {
   std::function<void()> exit_program;               // "종료(&X)"; ends the event loop
 };
 
-class MainWindow : public QMainWindow, public pipeline::DocumentListView {
+class MainWindow : public QMainWindow,
+                   public pipeline::DocumentListView,
+                   public window_model::TotalsLabels {
   Q_OBJECT
  public:
   // `state` and `services` outlive the window. The window sets state.list_view to itself.
@@ -76,10 +80,13 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   void ShowStatus(const std::string& text);
 
   // pipeline::DocumentListView
-  void SetRegisteredSizeCell(std::size_t index, const std::string& text) override;
+  void ResetRegisteredSizes() override;
+  void ShowRegisteredSize(std::size_t index, std::int32_t size) override;
+  void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+  // window_model::TotalsLabels: lblSizeUnCompressed and lblSizeCompressed.
   void ShowOriginalTotal(const std::string& text) override;
   void ShowRegisteredTotal(const std::string& text) override;
-  void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+  const window_model::SizeTotals& totals() const { return totals_; }
 
   int SortColumn() const { return sort_column_; }
   bool SortDescending() const { return sort_descending_; }
@@ -163,6 +170,7 @@ class MainWindow : public QMainWindow, public pipeline::DocumentListView {
   StatusTee status_;
   std::optional<platform::Services> services_;
   window_model::DocumentList list_;
+  window_model::SizeTotals totals_{this};  // of list_'s rows and of the last build
   WindowGeometry geometry_;
   tables::PartsIdCounter parts_ids_;  // numbers the parts records of all the window's builds
 

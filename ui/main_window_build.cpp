@@ -7,15 +7,10 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
-#include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <string>
-#include <system_error>
 
-#include "pipeline/totals.h"
 #include "ui/background_build.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
@@ -60,29 +55,14 @@ void MainWindow::OnBuildFinished() {
   state_.docs_path = built.docs_path;
   state_.doc_set_path = built.doc_set_path;
   const Status& result = build_->result();
-  if (result.ok()) {
-    state_.total_registered_size = built.total_registered_size;
-  } else {
-    // Nothing of a failed build was registered: its rows lose their sizes, and the total is that
-    // of the cells that still hold one.
+  if (!result.ok()) {
+    // Nothing of a failed build was registered: its rows lose their sizes, and the total is
+    // unknown.
     for (std::size_t row = 0; row < list_.size(); ++row) {
       list_.SetRegisteredSize(row, std::string());
       lvDocList->SetCell(row, window_model::kRegisteredSizeColumn, std::string());
     }
-    std::int64_t sum = 0;
-    bool any = false;
-    for (const window_model::DocumentRow& row : list_.rows()) {
-      std::int64_t size = 0;
-      const char* end = row.registered_size.data() + row.registered_size.size();
-      const auto [stop, error] = std::from_chars(row.registered_size.data(), end, size);
-      if (row.registered_size.empty() || error != std::errc() || stop != end) continue;
-      sum += size;
-      any = true;
-    }
-    state_.total_registered_size = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(sum, 0, std::numeric_limits<std::int32_t>::max()));
-    ShowRegisteredTotal(any ? pipeline::BytesLabel(state_.total_registered_size)
-                            : std::string(pipeline::kUnknownBytesLabel));
+    totals_.ResetRegistered();
   }
   prgBuild->hide();
   unsetCursor();
@@ -132,10 +112,16 @@ void MainWindow::WaitForHandOffPrograms() {
   }
 }
 
-void MainWindow::SetRegisteredSizeCell(std::size_t index, const std::string& text) {
-  if (index >= list_.size()) return;
-  list_.SetRegisteredSize(index, text);
-  lvDocList->SetCell(index, window_model::kRegisteredSizeColumn, text);
+void MainWindow::ResetRegisteredSizes() { totals_.ResetRegistered(); }
+
+void MainWindow::ShowRegisteredSize(std::size_t index, std::int32_t size) {
+  if (index < list_.size()) {
+    const std::string text = std::to_string(size);
+    list_.SetRegisteredSize(index, text);
+    lvDocList->SetCell(index, window_model::kRegisteredSizeColumn, text);
+  }
+  // The total is shown only; a sum beyond 32 bits keeps the last total that fitted.
+  (void)totals_.AddRegistered(size);
 }
 
 void MainWindow::ShowOriginalTotal(const std::string& text) {

@@ -13,11 +13,11 @@
 #include <QToolBar>
 #include <algorithm>
 
-#include "pipeline/totals.h"
 #include "ui/dialog_layout.h"
 #include "ui/document_set.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
+#include "window_model/size_totals.h"
 
 namespace ui {
 
@@ -138,10 +138,12 @@ void MainWindow::BuildInfoFrame() {
   };
   label(lblOriginalTotalCaption, "lblOriginalTotalCaption", "원본의 크기 합계:", 120, 240, 1440,
         false);
-  label(lblSizeUnCompressed, "lblSizeUnCompressed", pipeline::BytesLabel(0), 1620, 240, 630, true);
+  label(lblSizeUnCompressed, "lblSizeUnCompressed", window_model::BytesLabel(0), 1620, 240, 630,
+        true);
   label(lblRegisteredTotalCaption, "lblRegisteredTotalCaption", "압축된 크기 합계:", 120, 480, 1440,
         false);
-  label(lblSizeCompressed, "lblSizeCompressed", pipeline::kUnknownBytesLabel, 1620, 480, 630, true);
+  label(lblSizeCompressed, "lblSizeCompressed", window_model::kUnknownBytesLabel, 1620, 480, 630,
+        true);
   label(lblDocSetCaption, "lblDocSetCaption", "문서 묶음의 이름:", 120, 720, 1440, false);
   label(lblDocSet, "lblDocSet", kNoDocumentSetText, 1620, 720, 2160, true);
   label(lblDocSetDescCaption, "lblDocSetDescCaption", "문서 묶음의 설명:", 120, 960, 1440, false);

@@ -19,9 +19,8 @@ int RunMainWindow(int argc, char** argv, pipeline::AppState& state, platform::Se
   {
     // No window exists yet: the check's boxes have no owner.
     QtMessages messages(nullptr);
-    platform::Services start_services{services.files,    services.code_page, services.compressor,
-                                      messages,          services.status,    services.clock,
-                                      services.launcher, services.registry,  services.settings};
+    platform::Services start_services =
+        platform::ReplaceServices(services, {.messages = &messages});
     if (!check(start_services)) return 1;
   }
 

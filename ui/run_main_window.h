@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "pipeline/app_state.h"
+#include "pipeline/start_check.h"
 #include "platform/services.h"
 
 namespace ui {

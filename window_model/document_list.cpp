@@ -7,7 +7,6 @@
 #include <limits>
 #include <utility>
 
-#include "pipeline/totals.h"
 #include "window_model/document_list_rules.h"
 
 namespace window_model {
@@ -31,7 +30,8 @@ const std::string& DocumentRow::Cell(int column) const {
 }
 
 base::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& path,
-                                                         pipeline::AppState& state,
+                                                         const pipeline::AppState& state,
+                                                         SizeTotals& totals,
                                                          platform::FileSystem& files) {
   if (full()) return AddOutcome::kListFull;
   std::string title = TitleOfFile(FileNameOfPath(path), state.omit_extension);
@@ -51,7 +51,7 @@ base::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& path
   }
   const auto size = static_cast<std::int32_t>(*length);
   // The total is checked before the row exists, so a refused file leaves no row behind.
-  Status s = pipeline::AddOriginalSize(state, size);
+  Status s = totals.AddOriginal(size);
   if (!s.ok()) {
     return Status::InvalidInput(
         "원본 크기의 합계가 2,147,483,647바이트를 넘게 되어 추가할 수 없습니다: " + path);
@@ -60,14 +60,14 @@ base::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& path
   return AddOutcome::kAdded;
 }
 
-Status DocumentList::Remove(std::vector<std::size_t> rows, pipeline::AppState& state) {
+Status DocumentList::Remove(std::vector<std::size_t> rows, SizeTotals& totals) {
   std::sort(rows.begin(), rows.end(), std::greater<>());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   Status first_error;
   for (const std::size_t row : rows) {
     if (row >= rows_.size()) continue;
     const std::int64_t size = ParseSize(rows_[row].source_size);
-    Status s = pipeline::SubtractOriginalSize(state, static_cast<std::int32_t>(size));
+    Status s = totals.SubtractOriginal(static_cast<std::int32_t>(size));
     if (!s.ok() && first_error.ok()) first_error = s;
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
   }
@@ -96,11 +96,8 @@ void DocumentList::Reorder(const std::vector<std::size_t>& order) {
 
 pipeline::DocumentBatch DocumentList::Batch() const {
   pipeline::DocumentBatch batch;
-  for (const DocumentRow& row : rows_) {
-    batch.paths.push_back(row.path);
-    batch.titles.push_back(row.title);
-    batch.descriptions.push_back(row.description);
-  }
+  batch.reserve(rows_.size());
+  for (const DocumentRow& row : rows_) batch.push_back({row.path, row.title, row.description});
   return batch;
 }
 

@@ -11,7 +11,9 @@
 
 #include "base/status.h"
 #include "pipeline/app_state.h"
+#include "pipeline/document_batch.h"
 #include "platform/file_system.h"
+#include "window_model/size_totals.h"
 
 namespace window_model {
 
@@ -43,18 +45,17 @@ class DocumentList {
   enum class AddOutcome { kAdded, kListFull };
 
   // Appends `path` as a row: the title from its file name (without the extension when
-  // state.omit_extension is on), its length as the source size, and adds the length to the total
-  // (pipeline::AddOriginalSize). A full list adds nothing and answers kListFull. A file that is
-  // not there, cannot be measured, is longer than 2,147,483,647 bytes or would carry the total
-  // out of range is an error, and no row is added.
-  base::Result<AddOutcome> Add(const std::string& path, pipeline::AppState& state,
-                               platform::FileSystem& files);
+  // state.omit_extension is on), its length as the source size, and adds the length to
+  // `totals`. A full list adds nothing and answers kListFull. A file that is not there, cannot be
+  // measured, is longer than 2,147,483,647 bytes or would carry the total out of range is an
+  // error, and no row is added.
+  base::Result<AddOutcome> Add(const std::string& path, const pipeline::AppState& state,
+                               SizeTotals& totals, platform::FileSystem& files);
 
   // Removes each row listed in `rows` (numbered from 0; duplicates and numbers past the end are
-  // ignored), the last first, taking its source size off the total
-  // (pipeline::SubtractOriginalSize). Every listed row goes; the first error of the total is
-  // returned.
-  base::Status Remove(std::vector<std::size_t> rows, pipeline::AppState& state);
+  // ignored), the last first, taking its source size off `totals`. Every listed row goes; the
+  // first error of the total is returned.
+  base::Status Remove(std::vector<std::size_t> rows, SizeTotals& totals);
 
   // REQUIRES: row < size().
   void SetTitle(std::size_t row, std::string title);
@@ -65,7 +66,7 @@ class DocumentList {
   // REQUIRES: `order` holds each number from 0 to size() - 1 once.
   void Reorder(const std::vector<std::size_t>& order);
 
-  // The rows as the build takes them: paths, titles and descriptions in row order.
+  // The rows as the build takes them: path, title and description of each, in row order.
   pipeline::DocumentBatch Batch() const;
 
   const std::vector<DocumentRow>& rows() const { return rows_; }

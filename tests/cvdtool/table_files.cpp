@@ -113,8 +113,8 @@ void BuildInto(const std::string& dir, const std::vector<Document>& documents, b
                bool doc_set, platform::CodePage& code_page) {
   fakes::FakeServices fake;
   ZlibCompressor compressor;
-  platform::Services services{fake.files, code_page,     compressor,    fake.messages, fake.status,
-                              fake.clock, fake.launcher, fake.registry, fake.settings};
+  platform::Services services = platform::ReplaceServices(
+      fake.services(), {.code_page = &code_page, .compressor = &compressor});
   pipeline::AppState state;
   state.mode = pipeline::RunMode::kListFile;
   state.compress = compress;
@@ -125,9 +125,7 @@ void BuildInto(const std::string& dir, const std::vector<Document>& documents, b
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const std::string path = "/docs/" + std::to_string(i) + ".txt";
     fake.files.PutFile(path, std::string_view(documents[i].text));
-    batch.paths.push_back(path);
-    batch.titles.push_back(documents[i].title);
-    batch.descriptions.push_back("");
+    batch.push_back({path, documents[i].title, ""});
   }
   tables::PartsIdCounter parts_ids;
   ASSERT_THAT(pipeline::BuildDatabase(batch, state, parts_ids, services), test_support::IsOk());

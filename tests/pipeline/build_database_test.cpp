@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "pipeline/totals.h"
+#include "pipeline/document_list_view.h"
 #include "tables/parts_table.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
@@ -47,20 +47,26 @@ std::string Lines(std::size_t bytes) {
   return text;
 }
 
+// The window's list: the registered sizes in decimal, as its cells show them, and the total since
+// the last reset, as its label shows it.
 class RecordingListView : public DocumentListView {
  public:
-  void SetRegisteredSizeCell(std::size_t index, const std::string& text) override {
-    cells.emplace_back(index, text);
+  void ResetRegisteredSizes() override {
+    events.push_back("reset");
+    registered_total = 0;
+  }
+  void ShowRegisteredSize(std::size_t index, std::int32_t size) override {
+    cells.emplace_back(index, std::to_string(size));
+    events.push_back(std::to_string(index) + " registers " + std::to_string(size));
+    registered_total += size;
     if (on_cell) on_cell();
   }
-  void ShowOriginalTotal(const std::string& text) override { original.push_back(text); }
-  void ShowRegisteredTotal(const std::string& text) override { registered.push_back(text); }
   void ShowProgress(std::uint64_t done, std::uint64_t total) override {
     progress.emplace_back(done, total);
   }
   std::vector<std::pair<std::size_t, std::string>> cells;
-  Strings original;
-  Strings registered;
+  Strings events;
+  std::int64_t registered_total = 0;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
   std::function<void()> on_cell;  // runs after each cell, while the build goes on
 };
@@ -79,9 +85,8 @@ class BuildDatabaseTest : public ::testing::Test {
     for (const auto& [name, text] : documents) {
       const std::string path = "/docs/" + name;
       if (text != "<none>") fake_.files.PutFile(path, text);
-      batch.paths.push_back(path);
-      batch.titles.push_back("T" + std::to_string(batch.titles.size()));
-      batch.descriptions.push_back("D" + std::to_string(batch.descriptions.size()));
+      const std::string number = std::to_string(batch.size());
+      batch.push_back({path, "T" + number, "D" + number});
     }
     return batch;
   }
@@ -213,8 +218,8 @@ TEST_F(BuildDatabaseTest, InteractiveBuildWritesTheTablesAndHandsThemOff) {
 
   using Cells = std::vector<std::pair<std::size_t, std::string>>;
   EXPECT_EQ(list_view_.cells, (Cells{{0, "25000"}, {1, "15000"}}));
-  EXPECT_EQ(state_.total_registered_size, 40'000);
-  EXPECT_EQ(list_view_.registered, (Strings{"? Bytes", "25000 Bytes", "40000 Bytes"}));
+  EXPECT_EQ(list_view_.registered_total, 40'000);
+  EXPECT_EQ(list_view_.events, (Strings{"reset", "0 registers 25000", "1 registers 15000"}));
 }
 
 TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
@@ -241,9 +246,9 @@ TEST_F(BuildDatabaseTest, ACompressedBuildShowsEachPiecesCompression) {
 // A list-file build of tests/data/build_document_set, byte for byte.
 TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
   const std::string data = "build_document_set/";
-  DocumentBatch batch{{"/docs/notes.txt", "/docs/memo.txt"}, {"Notes", "메모"}, {"", "짧은 글"}};
-  for (const std::string& path : batch.paths) {
-    fake_.files.PutFile(path, tables_test::ReadTestData(data + path.substr(6)));
+  DocumentBatch batch{{"/docs/notes.txt", "Notes", ""}, {"/docs/memo.txt", "메모", "짧은 글"}};
+  for (const BatchDocument& document : batch) {
+    fake_.files.PutFile(document.path, tables_test::ReadTestData(data + document.path.substr(6)));
   }
   state_.mode = RunMode::kListFile;
   state_.doc_set_active = true;
@@ -292,7 +297,7 @@ TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrH
     state.mode = mode;
     state.compress = true;  // the piece writer's own status texts stay silent too
     state.list_view = &list_view_;
-    const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
+    const DocumentBatch batch{{"/docs/a.txt", "A", "D"}};
     ASSERT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()), IsOk());
     EXPECT_EQ(state.doc_parts_path, "/cwd/DOCPARTS.CVD");
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
@@ -302,11 +307,11 @@ TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrH
     EXPECT_TRUE(fake.status.texts().empty());
     EXPECT_TRUE(fake.launcher.starts().empty());
     EXPECT_TRUE(fake.clock.sleeps().empty());
-    EXPECT_EQ(state.total_registered_size,
-              Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"));
+    EXPECT_GT(Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"), 0);
   }
-  EXPECT_TRUE(list_view_.cells.empty());
-  EXPECT_TRUE(list_view_.registered.empty());
+  // The window's list learns nothing of a batch build, not even its start.
+  EXPECT_TRUE(list_view_.events.empty());
+  EXPECT_TRUE(list_view_.progress.empty());
 }
 
 TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
@@ -325,14 +330,22 @@ TEST_F(BuildDatabaseTest, TheThousandthDocumentGetsAFourDigitIndex) {
   EXPECT_EQ(Text(docs, 1000, "DOC_ID"), std::string(kStamp) + "1000");
 }
 
+TEST(DocumentIdsTest, IdsAreTheTimestampAndANumber) {
+  EXPECT_EQ(DocumentId("20000715143005", 7), "20000715143005007");
+  EXPECT_EQ(DocumentId("20000715143005", 1234), "200007151430051234");
+  EXPECT_EQ(DocumentSetId({2000, 7, 15, 14, 29, 50}), "20000715142950999");
+}
+
 TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
-  const std::int32_t first_total = state_.total_registered_size;
+  const Strings first_events = list_view_.events;
+  list_view_.events.clear();
   const std::size_t first_log = fake_.files.log().size();
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());
 
-  EXPECT_EQ(state_.total_registered_size, first_total);
+  EXPECT_EQ(list_view_.events, first_events);  // the same sizes, after a reset of their own
+  EXPECT_EQ(list_view_.registered_total, 40'000);
   const Strings second_log(fake_.files.log().begin() + static_cast<std::ptrdiff_t>(first_log),
                            fake_.files.log().end());
   ASSERT_GE(second_log.size(), 3u);
@@ -356,7 +369,7 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     fake.files.PutFile("/docs/c.txt", "C\n");
     fake.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
     const DocumentBatch batch{
-        {"/docs/a.txt", "/docs/b.txt", "/docs/c.txt"}, {"A", "B", "C"}, {"", "", ""}};
+        {"/docs/a.txt", "A", ""}, {"/docs/b.txt", "B", ""}, {"/docs/c.txt", "C", ""}};
 
     EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
                 StatusIs(StatusCode::kFailed));
@@ -407,7 +420,7 @@ TEST_F(BuildDatabaseTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
   files.ReportLength("/docs/huge.txt", 2'147'483'647);  // one byte more than a document may have
   files.PutFile("/docs/c.txt", "C\n");
   const DocumentBatch batch{
-      {"/docs/a.txt", "/docs/huge.txt", "/docs/c.txt"}, {"A", "H", "C"}, {"", "", ""}};
+      {"/docs/a.txt", "A", ""}, {"/docs/huge.txt", "H", ""}, {"/docs/c.txt", "C", ""}};
 
   EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
               StatusIs(StatusCode::kFailed));
@@ -433,16 +446,20 @@ TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments)
   fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();
   BuildResults results;
-  EXPECT_THAT(BuildPartsTable(batch.paths, "/out/DOCPARTS.CVD", state_, parts_ids_,
-                              fake_.services(), results),
-              StatusIs(StatusCode::kFailed));
-  EXPECT_EQ(results.DocIds,
-            (Strings{std::string(kStamp) + "000", "", std::string(kStamp) + "002"}));
-  EXPECT_EQ(results.PartCounts, (std::vector<std::int32_t>{1, 0, 1}));
-  EXPECT_EQ(results.RegisteredSizes[0], 5);
-  EXPECT_EQ(results.RegisteredSizes[1], 0);
-  EXPECT_GT(results.RegisteredSizes[2], 0);
-  EXPECT_EQ(state_.total_registered_size, 5 + results.RegisteredSizes[2]);
+  EXPECT_THAT(
+      BuildPartsTable(batch, "/out/DOCPARTS.CVD", state_, parts_ids_, fake_.services(), results),
+      StatusIs(StatusCode::kFailed));
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].doc_id, std::string(kStamp) + "000");
+  EXPECT_EQ(results[1].doc_id, "");
+  EXPECT_EQ(results[2].doc_id, std::string(kStamp) + "002");
+  EXPECT_EQ(results[0].part_count, 1);
+  EXPECT_EQ(results[1].part_count, 0);
+  EXPECT_EQ(results[2].part_count, 1);
+  EXPECT_EQ(results[0].registered_size, 5);
+  EXPECT_EQ(results[1].registered_size, 0);
+  EXPECT_GT(results[2].registered_size, 0);
+  EXPECT_EQ(list_view_.registered_total, 5 + results[2].registered_size);
 }
 
 TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
@@ -469,7 +486,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
        [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempParts); },
        {}},
       {"parts table count cannot be patched",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kOpenForUpdate, kTempParts); },
+       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWriteAt, kTempParts); },
        {}},
       {"parts table cannot be written",
        [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWrite, kTempParts); },
@@ -498,7 +515,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
     state.doc_set_name = "S";
     state.doc_set_desc = "D";
     state.doc_set_id = "20000715130509999";
-    const DocumentBatch batch{{"/docs/a.txt"}, {"A"}, {"D"}};
+    const DocumentBatch batch{{"/docs/a.txt", "A", "D"}};
 
     EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
                 StatusIs(StatusCode::kFailed));

@@ -1,6 +1,8 @@
 // How a build's tables appear: under temporary names until all are complete, one build per folder,
 // nothing of a failed or stopped build left behind, and no file but the tables ever touched.
 
+#include "pipeline/build_outputs.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -41,7 +43,7 @@ class BuildOutputsTest : public ::testing::Test {
     state_.doc_set_active = true;
     state_.doc_set_name = "S";
     state_.doc_set_id = "20000715130509999";
-    batch_ = {{"/docs/a.txt", "/docs/b.txt"}, {"A", "B"}, {"", ""}};
+    batch_ = {{"/docs/a.txt", "A", ""}, {"/docs/b.txt", "B", ""}};
     fake_.files.PutFile("/docs/a.txt", Lines(25'000));
     fake_.files.PutFile("/docs/b.txt", "B\n");
   }
@@ -114,14 +116,12 @@ TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
   fake_.files.OnRead("/docs/b.txt", [&] {
     if (log_before != 0) return;
     log_before = fake_.files.log().size();
-    platform::Services services = fake_.services();
-    platform::Services other{services.files,    services.code_page, services.compressor,
-                             second_messages,   services.status,    services.clock,
-                             services.launcher, services.registry,  services.settings};
+    platform::Services other =
+        platform::ReplaceServices(fake_.services(), {.messages = &second_messages});
     AppState state;
     state.mode = RunMode::kCommandLine;
     tables::PartsIdCounter ids;
-    second = BuildDatabase({{"/docs/c.txt"}, {"C"}, {""}}, state, ids, other);
+    second = BuildDatabase({{"/docs/c.txt", "C", ""}}, state, ids, other);
     log_after = fake_.files.log().size();
   });
   ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
@@ -191,6 +191,65 @@ TEST_F(BuildOutputsTest, InteractiveBuildsUseTheProcesssOwnFolder) {
   EXPECT_EQ(state_.doc_parts_path, "/tmp/marvok/4242/DOCPARTS.CVD");
   EXPECT_EQ(Outputs(), (Strings{"/tmp/marvok/4242/DOCPARTS.CVD", "/tmp/marvok/4242/DOCS.CVD",
                                 "/tmp/marvok/4242/DOCSET.CVD"}));
+}
+
+// The transaction by itself: a second one in the same folder is refused while the first holds
+// it; one that ends without Commit() takes away its tables under either name, and only those.
+TEST(BuildOutputsTransactionTest, WithoutCommitNothingOfItStays) {
+  struct Case {
+    const char* name;
+    std::size_t tables;  // made under the temporary names before the end
+    bool commit_fails;   // the second rename fails
+  };
+  const Case cases[] = {{"no table made", 0, false},
+                        {"two tables made", 2, false},
+                        {"a rename fails half-way", 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemFileSystem files;
+    files.AddDirectory("/out");
+    files.PutFile("/out/DOCPARTS.CVD-2", "the user's");
+    files.PutFile("/out/DOCSET.CVD", "an older build's");
+    {
+      base::Result<std::unique_ptr<BuildOutputs>> outputs = BuildOutputs::Lock("/out/", files);
+      ASSERT_THAT(outputs, IsOk());
+      EXPECT_THAT(BuildOutputs::Lock("/out/", files), StatusIs(StatusCode::kFailed));
+      ASSERT_THAT((*outputs)->Start(), IsOk());
+      EXPECT_FALSE(files.HasFile("/out/DOCSET.CVD"));  // the older build's is gone at the start
+      for (const OutputTable table :
+           {OutputTable::kParts, OutputTable::kDocuments, OutputTable::kDocumentSet}) {
+        if (static_cast<std::size_t>(table) < c.tables) {
+          files.PutFile((*outputs)->temporary_path(table), "a table");
+        }
+      }
+      if (c.commit_fails) {
+        files.FailOn(MemFileSystem::Op::kRename, "/out/.DOCS.CVD.marvok-tmp");
+        EXPECT_FALSE((*outputs)->Commit(c.tables).ok());
+        EXPECT_TRUE(files.HasFile("/out/DOCPARTS.CVD"));  // renamed before the failure
+      }
+    }
+    EXPECT_EQ(files.FilePaths(), Strings{"/out/DOCPARTS.CVD-2"});
+    EXPECT_TRUE(files.signal_removals().empty());
+    EXPECT_TRUE(files.locked_directories().empty());
+  }
+}
+
+TEST(BuildOutputsTransactionTest, CommitNamesTheTablesAndGivesTheFolderBack) {
+  MemFileSystem files;
+  files.AddDirectory("/out");
+  base::Result<std::unique_ptr<BuildOutputs>> outputs = BuildOutputs::Lock("/out/", files);
+  ASSERT_THAT(outputs, IsOk());
+  ASSERT_THAT((*outputs)->Start(), IsOk());
+  EXPECT_EQ((*outputs)->temporary_path(OutputTable::kDocumentSet), "/out/.DOCSET.CVD.marvok-tmp");
+  EXPECT_EQ((*outputs)->final_path(OutputTable::kDocuments), "/out/DOCS.CVD");
+  files.PutFile((*outputs)->temporary_path(OutputTable::kParts), "parts");
+  files.PutFile((*outputs)->temporary_path(OutputTable::kDocuments), "docs");
+  ASSERT_THAT((*outputs)->Commit(2), IsOk());
+  EXPECT_EQ((*outputs)->committed(), (Strings{"/out/DOCPARTS.CVD", "/out/DOCS.CVD"}));
+  EXPECT_TRUE(files.locked_directories().empty());
+  EXPECT_TRUE(files.signal_removals().empty());
+  outputs->reset();  // a committed build is not abandoned
+  EXPECT_EQ(files.FilePaths(), (Strings{"/out/DOCPARTS.CVD", "/out/DOCS.CVD"}));
 }
 
 }  // namespace

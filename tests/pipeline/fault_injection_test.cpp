@@ -18,6 +18,7 @@
 
 #include "cvdtool/verify.h"
 #include "pipeline/build_database.h"
+#include "pipeline/document_list_view.h"
 #include "platform/zeruz/zeruz_compressor.h"
 #include "tests/support/fakes.h"
 #include "tests/support/scratch_dir.h"
@@ -46,9 +47,8 @@ using FilesMaker =
 // The window's list, which a build tells its progress (and so asks the documents' lengths).
 class SilentListView : public DocumentListView {
  public:
-  void SetRegisteredSizeCell(std::size_t, const std::string&) override {}
-  void ShowOriginalTotal(const std::string&) override {}
-  void ShowRegisteredTotal(const std::string&) override {}
+  void ResetRegisteredSizes() override {}
+  void ShowRegisteredSize(std::size_t, std::int32_t) override {}
 };
 
 struct Setup {
@@ -80,15 +80,13 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
     for (int i = 0; i < 4; ++i) {
       const std::string path = "/docs/d" + std::to_string(i) + ".txt";
       disk.PutFile(path, Document(i, sizes[i]));
-      batch.paths.push_back(path);
-      batch.titles.push_back("제목 " + std::to_string(i));
-      batch.descriptions.push_back("설명 " + std::to_string(i));
+      batch.push_back({path, "제목 " + std::to_string(i), "설명 " + std::to_string(i)});
     }
     last_files_ = make_files(disk);
     platform::FileSystem& files = *last_files_;
-    platform::Services services{files,         *code_page_,   compressor,
-                                fake.messages, fake.status,   fake.clock,
-                                fake.launcher, fake.registry, fake.settings};
+    platform::Services services = platform::ReplaceServices(
+        fake.services(),
+        {.files = &files, .code_page = code_page_.get(), .compressor = &compressor});
     AppState state;
     state.mode = threads == 1 ? RunMode::kListFile : GetParam().mode;
     state.compress = true;

@@ -48,15 +48,14 @@ void BuildUntilTheSignal(const std::string& dir, int signal_number, std::size_t 
   platform::posix::PosixFileSystem files;
   RaisingCompressor compressor(signal_number, 30);
   fakes::FakeServices fake;
-  platform::Services base = fake.services();
-  platform::Services services{files,      base.code_page, compressor,    base.messages, base.status,
-                              base.clock, base.launcher,  base.registry, base.settings};
+  platform::Services services =
+      platform::ReplaceServices(fake.services(), {.files = &files, .compressor = &compressor});
   AppState state;
   state.mode = RunMode::kCommandLine;
   state.compress = true;
   state.compression_threads = threads;
   tables::PartsIdCounter parts_ids;
-  (void)BuildDatabase({{dir + "/a.txt", dir + "/b.txt"}, {"A", "B"}, {"", ""}}, state, parts_ids,
+  (void)BuildDatabase({{dir + "/a.txt", "A", ""}, {dir + "/b.txt", "B", ""}}, state, parts_ids,
                       services);
   ::_exit(0);  // the signal did not end the build
 }

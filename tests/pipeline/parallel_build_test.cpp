@@ -48,10 +48,8 @@ Tables Build(const std::vector<std::string>& documents, bool compress, std::size
              platform::Compressor* compressor = nullptr) {
   fakes::FakeServices fake;
   platform::zeruz::ZeruzCompressor zeruz;
-  platform::Services base = fake.services();
-  platform::Services services{base.files,    base.code_page, compressor ? *compressor : zeruz,
-                              base.messages, base.status,    base.clock,
-                              base.launcher, base.registry,  base.settings};
+  platform::Services services = platform::ReplaceServices(
+      fake.services(), {.compressor = compressor != nullptr ? compressor : &zeruz});
   AppState state;
   state.mode = RunMode::kListFile;
   state.compress = compress;
@@ -61,10 +59,8 @@ Tables Build(const std::vector<std::string>& documents, bool compress, std::size
   state.doc_set_id = "20000715142950999";
   DocumentBatch batch;
   for (std::size_t i = 0; i < documents.size(); ++i) {
-    batch.paths.push_back("/docs/" + std::to_string(i) + ".txt");
-    fake.files.PutFile(batch.paths.back(), std::string_view(documents[i]));
-    batch.titles.push_back("T" + std::to_string(i));
-    batch.descriptions.push_back("");
+    batch.push_back({"/docs/" + std::to_string(i) + ".txt", "T" + std::to_string(i), ""});
+    fake.files.PutFile(batch.back().path, std::string_view(documents[i]));
   }
   tables::PartsIdCounter parts_ids;
   EXPECT_THAT(BuildDatabase(batch, state, parts_ids, services), IsOk());
@@ -114,7 +110,7 @@ TEST(ParallelBuildTest, TheGoldenBuildOnWorkersMatchesTheGoldenFiles) {
   state.doc_set_id = "20000715142950999";
   tables::PartsIdCounter parts_ids;
   ASSERT_THAT(
-      BuildDatabase({{"/docs/notes.txt", "/docs/memo.txt"}, {"Notes", "메모"}, {"", "짧은 글"}},
+      BuildDatabase({{"/docs/notes.txt", "Notes", ""}, {"/docs/memo.txt", "메모", "짧은 글"}},
                     state, parts_ids, fake.services()),
       IsOk());
   for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
@@ -144,8 +140,11 @@ TEST(ParallelBuildTest, ACompressionFailureFailsItsDocumentInOrder) {
     state.compression_threads = threads;
     tables::PartsIdCounter parts_ids;
     BuildResults results;
-    EXPECT_THAT(BuildPartsTable({"/docs/a.txt", "/docs/b.txt", "/docs/c.txt", "/docs/gone.txt"},
-                                "/cwd/parts", state, parts_ids, fake.services(), results),
+    const DocumentBatch batch{{"/docs/a.txt", "A", ""},
+                              {"/docs/b.txt", "B", ""},
+                              {"/docs/c.txt", "C", ""},
+                              {"/docs/gone.txt", "G", ""}};
+    EXPECT_THAT(BuildPartsTable(batch, "/cwd/parts", state, parts_ids, fake.services(), results),
                 StatusIs(StatusCode::kFailed));
     EXPECT_EQ(
         fake.messages.boxes(),
@@ -156,10 +155,12 @@ TEST(ParallelBuildTest, ACompressionFailureFailsItsDocumentInOrder) {
             {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop},
             {"/docs/gone.txt을(를) 읽지 못했습니다.\r\ncannot open /docs/gone.txt: no such file",
              "Marvok", MessageIcon::kStop}}));
-    EXPECT_EQ(results.PartCounts, (std::vector<std::int32_t>{5, 0, 4, 0}));
+    std::vector<std::int32_t> part_counts;
+    for (const DocumentResult& result : results) part_counts.push_back(result.part_count);
+    EXPECT_EQ(part_counts, (std::vector<std::int32_t>{5, 0, 4, 0}));
     EXPECT_EQ(parts_ids.next, 9);
     // The fake's output is "Z:" and the piece: two bytes more for each piece.
-    EXPECT_EQ(results.RegisteredSizes[0], 50'001 + 5 * 2);
+    EXPECT_EQ(results[0].registered_size, 50'001 + 5 * 2);
   }
 }
 

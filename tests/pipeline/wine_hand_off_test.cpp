@@ -162,9 +162,7 @@ TEST_F(WineHandOffTest, EachTableOfAnInteractiveBuildArrivesInTheQueue) {
   for (const auto& d : documents) {
     const std::string doc = root_ / d.name;
     WriteTextFile(doc, d.text);
-    batch.paths.push_back(doc);
-    batch.titles.push_back(std::string("제목 ") + d.name);
-    batch.descriptions.push_back("설명");
+    batch.push_back({doc, std::string("제목 ") + d.name, "설명"});
   }
 
   platform::SystemServices system = platform::MakeSystemServices();

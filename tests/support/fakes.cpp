@@ -98,6 +98,9 @@ class MemWritableFile : public platform::WritableFile {
 
   Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     if (closed_) return Status::IoError("cannot write " + path_, "file closed");
+    if (files_.Fails(MemFileSystem::Op::kWriteAt, path_)) {
+      return Status::IoError("cannot write " + path_, "Input/output error");
+    }
     return files_.WriteInto(path_, offset, bytes);
   }
 

@@ -50,6 +50,7 @@ class MemFileSystem : public platform::FileSystem {
   enum class Op {
     kCreate,
     kWrite,
+    kWriteAt,  // a WritableFile's overwrite of bytes it has written
     kClose,
     kRead,
     kLength,

@@ -18,12 +18,14 @@ using test_support::IsOk;
 using test_support::StatusIs;
 using ::testing::HasSubstr;
 
+using Records = std::vector<DocumentRecord>;
+
 constexpr char kSetId[] = "20000715142950999";
 
 TEST(DocumentSetTableTest, MemoMatchesTheGoldenFile) {
   fakes::FakeServices fake;
-  ASSERT_THAT(WriteDocumentSetTable({"Memo"}, "/cwd/DOCSET.CVD", {"20000715143005000"}, kSetId,
-                                    fake.files, fake.services().code_page),
+  ASSERT_THAT(WriteDocumentSetTable(Records{{"20000715143005000", "Memo"}}, kSetId,
+                                    "/cwd/DOCSET.CVD", fake.files, fake.services().code_page),
               IsOk());
   const Bytes written = *fake.files.GetFile("/cwd/DOCSET.CVD");
   EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD"), written));
@@ -34,16 +36,16 @@ TEST(DocumentSetTableTest, MemoMatchesTheGoldenFile) {
 TEST(DocumentSetTableTest, TwoDocumentsMatchTheGoldenFile) {
   fakes::FakeServices fake;
   const Bytes bytes =
-      EncodeDocumentSetTable({"Notes", "메모"}, {"20000715143005000", "20000715143005001"}, kSetId,
-                             fake.services().code_page);
+      EncodeDocumentSetTable(Records{{"20000715143005000", "Notes"}, {"20000715143005001", "메모"}},
+                             kSetId, fake.services().code_page);
   EXPECT_TRUE(
       BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCSET.CVD"), bytes));
 }
 
 TEST(DocumentSetTableTest, HangulTitleRecord) {
   fakes::FakeServices fake;
-  const Bytes bytes =
-      EncodeDocumentSetTable({"제목"}, {"20000715143005000"}, kSetId, fake.services().code_page);
+  const Bytes bytes = EncodeDocumentSetTable(Records{{"20000715143005000", "제목"}}, kSetId,
+                                             fake.services().code_page);
   ASSERT_EQ(bytes.size(), 121u + 70u);
   EXPECT_TRUE(
       BytesEqual(Hex("04; 00 02 12 00 00 00, 32 30 30 30 30 37 31 35 31 34 32 39 35 30 39 39 39 00;"
@@ -54,9 +56,9 @@ TEST(DocumentSetTableTest, HangulTitleRecord) {
 }
 
 TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
-  const Table table = ReadBack(
-      EncodeDocumentSetTable({"A", "B", "C"}, {"20000715143005000", "", "20000715143005002"},
-                             kSetId, fakes::Utf8CodePage()));
+  const Table table = ReadBack(EncodeDocumentSetTable(
+      Records{{"20000715143005000", "A"}, {"", "B"}, {"20000715143005002", "C"}}, kSetId,
+      fakes::Utf8CodePage()));
   ASSERT_EQ(table.record_count, 3);
   ASSERT_EQ(table.records.size(), 3u);
   for (std::size_t r = 0; r < 3; ++r) {
@@ -71,7 +73,7 @@ TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
 TEST(DocumentSetTableTest, FailedCreateIsAnError) {
   fakes::FakeServices fake;
   fake.files.FailOn(fakes::MemFileSystem::Op::kCreate, "/cwd/DOCSET.CVD");
-  EXPECT_THAT(WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.files,
+  EXPECT_THAT(WriteDocumentSetTable(Records{{"1", "A"}}, kSetId, "/cwd/DOCSET.CVD", fake.files,
                                     fake.services().code_page),
               StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCSET.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCSET.CVD"));

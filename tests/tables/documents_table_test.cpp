@@ -18,6 +18,8 @@ using test_support::IsOk;
 using test_support::StatusIs;
 using ::testing::HasSubstr;
 
+using Records = std::vector<DocumentRecord>;
+
 TEST(DocumentStatusTest, CompressAndSetBit) {
   EXPECT_EQ(DocumentStatus(false, false), 1);
   EXPECT_EQ(DocumentStatus(true, false), 3);
@@ -27,9 +29,10 @@ TEST(DocumentStatusTest, CompressAndSetBit) {
 
 TEST(DocumentsTableTest, OneDocumentMatchesTheGoldenFile) {
   fakes::FakeServices fake;
-  ASSERT_THAT(WriteDocumentsTable({"제목"}, {""}, {1}, "/cwd/DOCS.CVD", {"20000715143005000"}, {4},
-                                  false, DocumentSet{}, fake.files, fake.services().code_page),
-              IsOk());
+  ASSERT_THAT(
+      WriteDocumentsTable(Records{{"20000715143005000", "제목", "", 1, 4}}, false, DocumentSet{},
+                          "/cwd/DOCS.CVD", fake.files, fake.services().code_page),
+      IsOk());
   const Bytes written = *fake.files.GetFile("/cwd/DOCS.CVD");
   EXPECT_TRUE(
       BytesEqual(tables_test::ReadTestData("docs_one_document/expected/DOCS.CVD"), written));
@@ -48,8 +51,8 @@ TEST(DocumentsTableTest, OneDocumentMatchesTheGoldenFile) {
 TEST(DocumentsTableTest, ADocumentSetMatchesTheGoldenFile) {
   fakes::FakeServices fake;
   const DocumentSet set{true, "20000715142950999", "묶음", ""};
-  const Bytes bytes = EncodeDocumentsTable({"Notes", "메모"}, {"", "짧은 글"}, {2, 1},
-                                           {"20000715143005000", "20000715143005001"}, {2001, 4},
+  const Bytes bytes = EncodeDocumentsTable(Records{{"20000715143005000", "Notes", "", 2, 2001},
+                                                   {"20000715143005001", "메모", "짧은 글", 1, 4}},
                                            false, set, fake.services().code_page);
   EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCS.CVD"), bytes));
   const Table table = ReadBack(bytes);
@@ -64,8 +67,9 @@ TEST(DocumentsTableTest, SetRecordFollowsTheDocuments) {
     SCOPED_TRACE(set_desc);
     const DocumentSet set{true, "20000715142950999", "Set", set_desc};
     // The second document failed: no id, no pieces, no size.
-    const Table table = ReadBack(EncodeDocumentsTable(
-        {"A", "B"}, {" ", ""}, {2, 0}, {"20000715143005000", ""}, {812, 0}, true, set, code_page));
+    const Table table = ReadBack(
+        EncodeDocumentsTable(Records{{"20000715143005000", "A", " ", 2, 812}, {"", "B", "", 0, 0}},
+                             true, set, code_page));
     ASSERT_EQ(table.record_count, 3);
     ASSERT_EQ(table.records.size(), 3u);
     EXPECT_EQ(Int(table, 0, "DOC_STATUS"), 11);
@@ -89,8 +93,8 @@ TEST(DocumentsTableTest, SetRecordFollowsTheDocuments) {
 TEST(DocumentsTableTest, FailedWriteLeavesNoFile) {
   fakes::FakeServices fake;
   fake.files.FailWritesAfter(200);
-  EXPECT_THAT(WriteDocumentsTable({"A"}, {""}, {1}, "/cwd/DOCS.CVD", {"1"}, {4}, false,
-                                  DocumentSet{}, fake.files, fake.services().code_page),
+  EXPECT_THAT(WriteDocumentsTable(Records{{"1", "A", "", 1, 4}}, false, DocumentSet{},
+                                  "/cwd/DOCS.CVD", fake.files, fake.services().code_page),
               StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCS.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
 }

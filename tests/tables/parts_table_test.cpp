@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
+#include "tables/coding.h"
 #include "tables/pieces.h"
-#include "tables/table_writer.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
 #include "tests/support/table_checks.h"
@@ -28,27 +31,21 @@ struct Document {
   std::vector<Bytes> pieces;
 };
 
-// One build as the pipeline drives it: header, the records of each document, close, patch.
+// One build as the pipeline drives it: the records of each document, then Finish().
 base::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& documents,
                         PartsIdCounter& counter) {
   auto file = fake.files.Create(kPath);
   if (!file.ok()) return file.status();
-  const platform::CodePage& code_page = fake.services().code_page;
-  base::Status s = WritePartsTableHeader(**file);
-  if (!s.ok()) return s;
-  std::int32_t total = 0;
+  PartsTableBuilder builder(std::move(*file), fake.services().code_page);
   for (const Document& document : documents) {
     for (std::size_t k = 0; k < document.pieces.size(); ++k) {
-      s = WritePartRecord(**file, counter.next, document.doc_id, static_cast<std::int32_t>(k),
-                          document.pieces[k], code_page);
-      if (!s.ok()) return s;
+      builder.Add(
+          {counter.next, document.doc_id, static_cast<std::int32_t>(k), document.pieces[k]});
+      if (!builder.status().ok()) return builder.status();
       ++counter.next;
     }
-    total += static_cast<std::int32_t>(document.pieces.size());
   }
-  s = (*file)->Close();
-  if (!s.ok()) return s;
-  return PatchRecordCount(fake.files, kPath, total);
+  return builder.Finish();
 }
 
 TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
@@ -145,6 +142,74 @@ TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
   EXPECT_TRUE(BytesEqual(std::span(golden).first(117), std::span(written).first(117)));
   EXPECT_EQ(written.size(), 121u);
   EXPECT_EQ(ReadBack(written).record_count, 0);
+}
+
+// The count is written through the file the builder holds open, never by reopening its path;
+// the records after the header stay as they were.
+TEST(PartsTableBuilderTest, FinishPatchesTheCountThroughItsOwnFile) {
+  fakes::FakeServices fake;
+  fake.files.FailOn(fakes::MemFileSystem::Op::kOpenForUpdate, kPath);
+  auto file = fake.files.Create(kPath);
+  ASSERT_THAT(file, IsOk());
+  PartsTableBuilder builder(std::move(*file), fake.services().code_page);
+  const Bytes piece = fakes::ToBytes("piece");
+  for (std::int32_t k = 0; k < 3; ++k) builder.Add({40 + k, "20000715143005000", k, piece});
+  EXPECT_EQ(builder.record_count(), 3);
+  const Bytes before = *fake.files.GetFile(kPath);
+  ASSERT_THAT(builder.Finish(), IsOk());
+  Bytes expected = before;
+  PatchU32(expected, 117, 3);
+  EXPECT_TRUE(BytesEqual(expected, *fake.files.GetFile(kPath)));
+  EXPECT_EQ(Int(ReadBack(expected), 2, "DOCPARTS_ID"), 42);
+}
+
+// Where the file fails: the first error is the one Finish() returns, and the records after it
+// are neither written nor counted.
+TEST(PartsTableBuilderTest, TheFirstErrorSticks) {
+  struct Case {
+    const char* name;
+    std::size_t fail_after_bytes;  // of all writes
+    bool fail_close;
+    std::int32_t counted;
+  };
+  const Case cases[] = {
+      {"header", 50, false, 0},
+      {"second record", 121 + 60 + 70, false, 1},
+      {"close", std::numeric_limits<std::size_t>::max(), true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::FakeServices fake;
+    fake.files.FailWritesAfter(c.fail_after_bytes);
+    if (c.fail_close) fake.files.FailOn(fakes::MemFileSystem::Op::kClose, kPath);
+    auto file = fake.files.Create(kPath);
+    ASSERT_THAT(file, IsOk());
+    PartsTableBuilder builder(std::move(*file), fake.services().code_page);
+    for (std::int32_t k = 0; k < 3; ++k) builder.Add({k, "20000715143005000", k, Bytes(40, 'x')});
+    EXPECT_EQ(builder.record_count(), c.counted);
+    EXPECT_EQ(builder.status().ok(), c.fail_close);
+    if (!c.fail_close) {
+      const std::size_t written = fake.files.GetFile(kPath)->size();
+      builder.Add({9, "20000715143005000", 9, Bytes(40, 'y')});
+      EXPECT_EQ(fake.files.GetFile(kPath)->size(), written);
+    }
+    EXPECT_THAT(builder.Finish(), StatusIs(base::StatusCode::kIoError, HasSubstr(kPath)));
+  }
+}
+
+TEST(PartsTableBuilderTest, AbandonLeavesTheCountAtZero) {
+  fakes::FakeServices fake;
+  auto file = fake.files.Create(kPath);
+  ASSERT_THAT(file, IsOk());
+  {
+    PartsTableBuilder builder(std::move(*file), fake.services().code_page);
+    builder.Add({0, "20000715143005000", 0, fakes::ToBytes("piece")});
+    builder.Abandon();
+    EXPECT_THAT(builder.status(), IsOk());
+  }
+  const Bytes written = *fake.files.GetFile(kPath);
+  ASSERT_GT(written.size(), 121u);  // the record is there, uncounted
+  EXPECT_TRUE(BytesEqual(Hex("00 00 00 00"), std::span(written).subspan(117, 4)));
 }
 
 TEST(PartsTableTest, AFullDiskNamesTheFile) {

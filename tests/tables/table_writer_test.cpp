@@ -101,56 +101,12 @@ TEST(PutTableHeaderTest, NamesAreTheirBytesWhateverTheCodePage) {
 
   // A table whose texts go through a code page of two bytes a character still names itself and
   // its fields in their own bytes.
-  const Bytes docs =
-      EncodeDocumentsTable({"T"}, {"D"}, {1}, {"id"}, {1}, false, {}, WideCodePage());
+  const Bytes docs = EncodeDocumentsTable(std::vector<DocumentRecord>{{"id", "T", "D", 1, 1}},
+                                          false, {}, WideCodePage());
   Bytes header;
   PutTableHeader(header, kDocumentsTableName, kDocumentsSchema, 1);
   ASSERT_GE(docs.size(), header.size());
   EXPECT_TRUE(BytesEqual(header, std::span(docs).first(header.size())));
-}
-
-// A table of `fields` INT32 fields and no records, as a writer leaves it before patching.
-Bytes EmptyTable(std::size_t fields) {
-  static constexpr FieldDescriptor kNine[] = {
-      {0, "A", FieldType::kInt32}, {1, "B", FieldType::kInt32}, {2, "C", FieldType::kInt32},
-      {3, "D", FieldType::kInt32}, {4, "E", FieldType::kInt32}, {5, "F", FieldType::kInt32},
-      {6, "G", FieldType::kInt32}, {7, "H", FieldType::kInt32}, {8, "I", FieldType::kInt32},
-  };
-  Bytes out;
-  PutTableHeader(out, "T", std::span(kNine).first(fields), 0);
-  return out;
-}
-
-TEST(PatchRecordCountTest, WritesAfterTheSchema) {
-  for (const auto& [fields, offset] : {std::pair<std::size_t, std::size_t>{4, 117}, {9, 232}}) {
-    SCOPED_TRACE(fields);
-    fakes::MemFileSystem files;
-    Bytes table = EmptyTable(fields);
-    table.insert(table.end(), {0xAA, 0xBB});  // records stay untouched
-    files.PutFile("/t.cvd", table);
-    ASSERT_THAT(PatchRecordCount(files, "/t.cvd", 0x01020304), IsOk());
-    Bytes expected = table;
-    PatchU32(expected, offset, 0x01020304);
-    EXPECT_TRUE(BytesEqual(expected, *files.GetFile("/t.cvd")));
-  }
-}
-
-TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
-  fakes::MemFileSystem files;
-  EXPECT_FALSE(PatchRecordCount(files, "/missing.cvd", 1).ok());
-
-  Bytes short_table = EmptyTable(4);
-  short_table.resize(short_table.size() - 1);
-  files.PutFile("/short.cvd", short_table);
-  const base::Status s = PatchRecordCount(files, "/short.cvd", 1);
-  EXPECT_THAT(s, StatusIs(StatusCode::kInvalidInput));
-  EXPECT_NE(s.message().find("/short.cvd"), std::string::npos);
-  EXPECT_TRUE(BytesEqual(short_table, *files.GetFile("/short.cvd")));  // not extended
-
-  Bytes huge = EmptyTable(4);
-  PatchU32(huge, 20, 0xFFFFFFFF);
-  files.PutFile("/huge.cvd", huge);
-  EXPECT_THAT(PatchRecordCount(files, "/huge.cvd", 1), StatusIs(StatusCode::kInvalidInput));
 }
 
 TEST(WriteWholeFileTest, FailedWriteLeavesNoFile) {

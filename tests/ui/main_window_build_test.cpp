@@ -104,9 +104,8 @@ class LingeringLauncher : public fakes::FakeLauncher {
 // The fakes' services with another file system, message boxes or launcher.
 platform::Services ServicesWith(Fixture& f, platform::FileSystem& files,
                                 platform::Messages& messages, platform::ProgramLauncher& launcher) {
-  platform::Services& base = f.fake.services();
-  return platform::Services{files,      base.code_page, base.compressor, messages,     base.status,
-                            base.clock, launcher,       base.registry,   base.settings};
+  return platform::ReplaceServices(f.fake.services(),
+                                   {.files = &files, .messages = &messages, .launcher = &launcher});
 }
 
 }  // namespace
@@ -166,7 +165,7 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(finished.wait(60'000));
     QCOMPARE(Column(f.List(), 3), (QStringList{"26", "12000"}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("12026 Bytes"));
-    QCOMPARE(f.state.total_registered_size, 12026);
+    QCOMPARE(form.totals().registered(), 12026);
     QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
     QVERIFY(!form.prgBuild->isVisible());
     for (QAction* command : locked)
@@ -204,7 +203,7 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(messages.on_window_thread, std::vector<bool>{true});
     QCOMPARE(Column(f.List(), 3), (QStringList{"", ""}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
-    QCOMPARE(f.state.total_registered_size, 0);
+    QCOMPARE(form.totals().registered(), 0);
     QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
     QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
     QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());

@@ -19,9 +19,8 @@ using test_support::StatusIs;
 using AddOutcome = DocumentList::AddOutcome;
 
 // The window's two total labels.
-class TotalsView : public pipeline::DocumentListView {
+class TotalsView : public TotalsLabels {
  public:
-  void SetRegisteredSizeCell(std::size_t, const std::string&) override {}
   void ShowOriginalTotal(const std::string& text) override { original.push_back(text); }
   void ShowRegisteredTotal(const std::string& text) override { registered.push_back(text); }
   std::vector<std::string> original;
@@ -30,10 +29,7 @@ class TotalsView : public pipeline::DocumentListView {
 
 class DocumentListTest : public ::testing::Test {
  protected:
-  DocumentListTest() {
-    state.list_view = &view;
-    files.AddDirectory("/docs");
-  }
+  DocumentListTest() { files.AddDirectory("/docs"); }
 
   // A file of `size` bytes in /docs.
   std::string Put(const std::string& name, std::size_t size) {
@@ -42,7 +38,7 @@ class DocumentListTest : public ::testing::Test {
   }
   // Adds a file of `size` bytes, which must become a row.
   void Add(const std::string& name, std::size_t size) {
-    const base::Result<AddOutcome> added = list.Add(Put(name, size), state, files);
+    const base::Result<AddOutcome> added = list.Add(Put(name, size), state, totals, files);
     ASSERT_THAT(added, IsOk());
     ASSERT_EQ(*added, AddOutcome::kAdded);
   }
@@ -54,6 +50,7 @@ class DocumentListTest : public ::testing::Test {
 
   fakes::MemFileSystem files;
   TotalsView view;
+  SizeTotals totals{&view};
   pipeline::AppState state;
   DocumentList list;
 };
@@ -66,12 +63,12 @@ TEST_F(DocumentListTest, AddAppendsARowAndCountsItsSize) {
   const std::vector<DocumentRow> expected = {{"report", "/docs/report.txt", "25", "", ""},
                                              {"notes.cap", "/docs/notes.cap", "1000", "", ""}};
   EXPECT_EQ(list.rows(), expected);
-  EXPECT_EQ(state.total_original_size, 1025);
+  EXPECT_EQ(totals.original(), 1025);
   EXPECT_EQ(view.original, (std::vector<std::string>{"25 Bytes", "1025 Bytes"}));
   // Any change of the list makes the size to register unknown again.
-  state.total_registered_size = 500;
+  ASSERT_THAT(totals.AddRegistered(500), IsOk());
   Add("later.txt", 5);
-  EXPECT_EQ(state.total_registered_size, 0);
+  EXPECT_EQ(totals.registered(), 0);
   EXPECT_EQ(view.registered.back(), "? Bytes");
 }
 
@@ -84,16 +81,16 @@ TEST_F(DocumentListTest, HoldsUpTo256RowsAndRefusesTheNext) {
   // The full list looks at no file: not even a missing one is an error.
   for (const std::string& path : {Put("one-more.txt", 7), std::string("/docs/missing.txt")}) {
     SCOPED_TRACE(path);
-    const base::Result<AddOutcome> added = list.Add(path, state, files);
+    const base::Result<AddOutcome> added = list.Add(path, state, totals, files);
     ASSERT_THAT(added, IsOk());
     EXPECT_EQ(*added, AddOutcome::kListFull);
   }
   EXPECT_EQ(list.rows(), before);
-  EXPECT_EQ(state.total_original_size, 512);
+  EXPECT_EQ(totals.original(), 512);
   EXPECT_EQ(view.original.size(), totals_shown);
 
   // One row less, and there is room for one again.
-  ASSERT_THAT(list.Remove({0}, state), IsOk());
+  ASSERT_THAT(list.Remove({0}, totals), IsOk());
   EXPECT_FALSE(list.full());
   Add("fits.txt", 7);
   EXPECT_EQ(list.size(), 256u);
@@ -106,8 +103,8 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   files.ReportLength(Put("big1.txt", 1), 2'000'000'000u);
   files.ReportLength(Put("big2.txt", 1), 2'000'000'000u);
   files.FailOn(fakes::MemFileSystem::Op::kLength, Put("locked.txt", 3));
-  ASSERT_THAT(list.Add("/docs/big1.txt", state, files), IsOk());
-  const std::int32_t total = state.total_original_size;
+  ASSERT_THAT(list.Add("/docs/big1.txt", state, totals, files), IsOk());
+  const std::int32_t total = totals.original();
 
   // The user reads the message in a box: Korean, the system's reason after it.
   struct Case {
@@ -128,34 +125,35 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_THAT(list.Add(c.path, state, files),
+    EXPECT_THAT(list.Add(c.path, state, totals, files),
                 StatusIs(c.code, ::testing::StartsWith(std::string(c.message))));
     EXPECT_EQ(list.size(), 2u);
-    EXPECT_EQ(state.total_original_size, total);
+    EXPECT_EQ(totals.original(), total);
   }
   EXPECT_EQ(Titles(), (std::vector<std::string>{"first", "big1"}));
 }
 
 TEST_F(DocumentListTest, RemoveTakesTheListedRowsAndTheirSizes) {
   for (int i = 1; i <= 5; ++i) Add("d" + std::to_string(i) + ".txt", 10 * i);
-  ASSERT_EQ(state.total_original_size, 150);
+  ASSERT_EQ(totals.original(), 150);
   view.original.clear();
 
   // In any order, each once; numbers past the end are no rows.
-  ASSERT_THAT(list.Remove({3, 1, 3, 9}, state), IsOk());
+  ASSERT_THAT(list.Remove({3, 1, 3, 9}, totals), IsOk());
   EXPECT_EQ(Titles(), (std::vector<std::string>{"d1", "d3", "d5"}));
-  EXPECT_EQ(state.total_original_size, 90);
+  EXPECT_EQ(totals.original(), 90);
   // The last row goes first.
   EXPECT_EQ(view.original, (std::vector<std::string>{"110 Bytes", "90 Bytes"}));
 
-  ASSERT_THAT(list.Remove({}, state), IsOk());
+  ASSERT_THAT(list.Remove({}, totals), IsOk());
   EXPECT_EQ(list.size(), 3u);
 
   // A total that is already below the rows' sizes stops at 0.
-  state.total_original_size = 40;
-  ASSERT_THAT(list.Remove({0, 1, 2}, state), IsOk());
+  SizeTotals low;
+  ASSERT_THAT(low.AddOriginal(40), IsOk());
+  ASSERT_THAT(list.Remove({0, 1, 2}, low), IsOk());
   EXPECT_EQ(list.size(), 0u);
-  EXPECT_EQ(state.total_original_size, 0);
+  EXPECT_EQ(low.original(), 0);
 }
 
 TEST_F(DocumentListTest, BatchFollowsTheRowsInTheirOrder) {
@@ -172,9 +170,15 @@ TEST_F(DocumentListTest, BatchFollowsTheRowsInTheirOrder) {
   EXPECT_EQ(list.rows()[0].Cell(kSourceSizeColumn), "3");
 
   const pipeline::DocumentBatch batch = list.Batch();
-  EXPECT_EQ(batch.paths, (std::vector<std::string>{"/docs/c.txt", "/docs/a.txt", "/docs/b.txt"}));
-  EXPECT_EQ(batch.titles, (std::vector<std::string>{"c", "첫 문서", "b"}));
-  EXPECT_EQ(batch.descriptions, (std::vector<std::string>{"설명", "", ""}));
+  ASSERT_EQ(batch.size(), 3u);
+  const std::string expected[3][3] = {
+      {"/docs/c.txt", "c", "설명"}, {"/docs/a.txt", "첫 문서", ""}, {"/docs/b.txt", "b", ""}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(batch[i].path, expected[i][0]);
+    EXPECT_EQ(batch[i].title, expected[i][1]);
+    EXPECT_EQ(batch[i].description, expected[i][2]);
+  }
 }
 
 }  // namespace

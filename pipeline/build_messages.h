@@ -1,0 +1,39 @@
+#pragma once
+
+// Every text a build shows, as the product shows them: the status line's texts in the order a
+// build shows them, and the sentences of its message boxes. Nothing else in pipeline/ writes a
+// text for people.
+
+#include <string>
+#include <string_view>
+
+namespace pipeline::build_messages {
+
+// The status line.
+inline constexpr std::string_view kMakingDocParts = "DOCPARTS.CVD를 만듭니다..";
+inline constexpr std::string_view kWritingHeader = "CVD 파일 헤더를 작성합니다..";
+inline constexpr std::string_view kProcessingSuffix = " 파일을 처리 중입니다..";  // after a path
+inline constexpr std::string_view kSplitting = "조각 문서로 나누고 있습니다..";
+inline constexpr std::string_view kCompressing = "조각 문서를 압축하고 있습니다..";
+inline constexpr std::string_view kWritingPieces = "조각 문서를 CVD 파일에 기록하고 있습니다..";
+inline constexpr std::string_view kPatchingCount = "전체 레코드의 수를 기록합니다..";
+inline constexpr std::string_view kMakingDocs = "DOCS.CVD를 만듭니다..";
+inline constexpr std::string_view kMakingDocSet = "DOCSET.CVD를 만듭니다..";
+inline constexpr std::string_view kPreparingAutoSync = "오토싱크를 준비합니다..";
+inline constexpr std::string_view kDone = "완료..";
+inline constexpr std::string_view kFailed = "실패..";
+
+// "<path> 파일을 처리 중입니다..".
+std::string Processing(std::string_view path);
+
+// The message boxes. `reason` is the system's text, shown as it is.
+// "압축 실패: 압축기가 조각 문서를 압축하지 못했습니다 (<reason>).".
+std::string CompressorFailed(std::string_view reason);
+// "<path>을(를) 읽지 못했습니다.", and the reason on a line of its own.
+std::string Unreadable(std::string_view path, std::string_view reason);
+// "<path> 문서 생성 실패".
+std::string DocumentFailed(std::string_view path);
+// "<folder> 폴더에서 다른 Marvok 빌드가 진행 중입니다.".
+std::string FolderInUse(std::string_view folder);
+
+}  // namespace pipeline::build_messages

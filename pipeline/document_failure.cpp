@@ -1,0 +1,43 @@
+#include "pipeline/document_failure.h"
+
+#include "pipeline/build_messages.h"
+
+namespace pipeline {
+
+using platform::MessageIcon;
+
+DocumentProblem ProblemOfReading(const base::Status& status) {
+  return status.code() == base::StatusCode::kInvalidInput ? DocumentProblem::kRefused
+                                                          : DocumentProblem::kUnreadable;
+}
+
+void ShowError(platform::Messages& messages, const base::Status& status) {
+  messages.Show(status.message(), platform::kErrorTitle, MessageIcon::kStop);
+}
+
+void ShowDocumentProblem(platform::Messages& messages, const std::string& path,
+                         DocumentProblem problem, const base::Status& why) {
+  switch (problem) {
+    case DocumentProblem::kUnreadable:
+      messages.Show(build_messages::Unreadable(path, why.message()), platform::kApplicationTitle,
+                    MessageIcon::kStop);
+      return;  // the stage ends: no document fails alone
+    case DocumentProblem::kRefused:
+      ShowError(messages, why);
+      break;
+    case DocumentProblem::kTooLarge:
+      break;
+    case DocumentProblem::kCompressorFailed:
+      // The pieces are in memory: the failure is the compressor's own, never the disk's.
+      messages.Show(build_messages::CompressorFailed(why.message()), platform::kErrorTitle,
+                    MessageIcon::kStop);
+      break;
+  }
+  messages.Show(build_messages::DocumentFailed(path), platform::kErrorTitle, MessageIcon::kStop);
+}
+
+base::Status UnreadableStatus(const std::string& path, const base::Status& why) {
+  return base::Status::Failed(path + ": cannot be read: " + why.message());
+}
+
+}  // namespace pipeline
