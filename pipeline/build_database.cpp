@@ -377,9 +377,10 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   platform::StatusLine& status_line = state.mode == RunMode::kInteractive
                                           ? services.status
                                           : static_cast<platform::StatusLine&>(silent);
-  Services build_services{services.files,    services.code_page, services.compressor,
-                          services.messages, status_line,        services.clock,
-                          services.launcher, services.registry,  services.settings};
+  Services build_services{services.files,          services.code_page, services.compressor,
+                          services.messages,       status_line,        services.clock,
+                          services.launcher,       services.registry,  services.settings,
+                          services.install_command};
   platform::FileSystem& files = services.files;
   auto show = [&](std::string_view text) { status_line.ShowStatus(std::string(text)); };
 

@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/compressor.h"
 #include "platform/file_system.h"
+#include "platform/install_command.h"
 #include "platform/messages.h"
 #include "platform/program_launcher.h"
 #include "platform/registry.h"
@@ -24,6 +25,7 @@ struct Services {
   ProgramLauncher& launcher;
   Registry& registry;
   SettingsStore& settings;
+  InstallCommandLocator& install_command;
 };
 
 }  // namespace platform

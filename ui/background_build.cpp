@@ -95,9 +95,9 @@ BackgroundBuild::BackgroundBuild(pipeline::DocumentBatch batch, pipeline::AppSta
       window_(window),
       forwarder_(std::make_unique<Forwarder>(*this)) {
   state_.list_view = forwarder_.get();
-  services_.emplace(platform::Services{services.files, services.code_page, services.compressor,
-                                       *forwarder_, *forwarder_, *forwarder_, *forwarder_,
-                                       services.registry, services.settings});
+  services_.emplace(platform::Services{
+      services.files, services.code_page, services.compressor, *forwarder_, *forwarder_,
+      *forwarder_, *forwarder_, services.registry, services.settings, services.install_command});
 }
 
 BackgroundBuild::~BackgroundBuild() {

@@ -73,10 +73,10 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
 
   status_.bar = std::make_unique<QtStatusLine>(sbStatusBar, lblStatusPanel);
   status_.observer = hooks_.status_observer;
-  services_.emplace(platform::Services{base_services_.files, base_services_.code_page,
-                                       base_services_.compressor, *hooks_.messages, status_,
-                                       base_services_.clock, base_services_.launcher,
-                                       base_services_.registry, base_services_.settings});
+  services_.emplace(platform::Services{
+      base_services_.files, base_services_.code_page, base_services_.compressor, *hooks_.messages,
+      status_, base_services_.clock, base_services_.launcher, base_services_.registry,
+      base_services_.settings, base_services_.install_command});
 
   geometry_.ApplyDesignedSize();
   central_->installEventFilter(this);

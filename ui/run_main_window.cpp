@@ -19,9 +19,10 @@ int RunMainWindow(int argc, char** argv, pipeline::AppState& state, platform::Se
   {
     // No window exists yet: the check's boxes have no owner.
     QtMessages messages(nullptr);
-    platform::Services start_services{services.files,    services.code_page, services.compressor,
-                                      messages,          services.status,    services.clock,
-                                      services.launcher, services.registry,  services.settings};
+    platform::Services start_services{
+        services.files,    services.code_page,      services.compressor, messages,
+        services.status,   services.clock,          services.launcher,   services.registry,
+        services.settings, services.install_command};
     if (!check(start_services)) return 1;
   }
 

@@ -72,9 +72,10 @@ TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
   const int exit_status = StartProgram(
       "", state, fake.services(), FakeResolve,
       [&](AppState&, platform::Services& services, const pipeline::StartCheck& check) {
-        platform::Services window{services.files,    services.code_page, services.compressor,
-                                  window_messages,   services.status,    services.clock,
-                                  services.launcher, services.registry,  services.settings};
+        platform::Services window{services.files,          services.code_page, services.compressor,
+                                  window_messages,         services.status,    services.clock,
+                                  services.launcher,       services.registry,  services.settings,
+                                  services.install_command};
         return check(window) ? 0 : 1;
       },
       err_);

@@ -113,8 +113,9 @@ void BuildInto(const std::string& dir, const std::vector<Document>& documents, b
                bool doc_set, platform::CodePage& code_page) {
   fakes::FakeServices fake;
   ZlibCompressor compressor;
-  platform::Services services{fake.files, code_page,     compressor,    fake.messages, fake.status,
-                              fake.clock, fake.launcher, fake.registry, fake.settings};
+  platform::Services services{
+      fake.files, code_page,     compressor,    fake.messages, fake.status,
+      fake.clock, fake.launcher, fake.registry, fake.settings, fake.install_command()};
   pipeline::AppState state;
   state.mode = pipeline::RunMode::kListFile;
   state.compress = compress;

@@ -115,9 +115,10 @@ TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
     if (log_before != 0) return;
     log_before = fake_.files.log().size();
     platform::Services services = fake_.services();
-    platform::Services other{services.files,    services.code_page, services.compressor,
-                             second_messages,   services.status,    services.clock,
-                             services.launcher, services.registry,  services.settings};
+    platform::Services other{services.files,          services.code_page, services.compressor,
+                             second_messages,         services.status,    services.clock,
+                             services.launcher,       services.registry,  services.settings,
+                             services.install_command};
     AppState state;
     state.mode = RunMode::kCommandLine;
     tables::PartsIdCounter ids;

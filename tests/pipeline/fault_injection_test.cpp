@@ -86,9 +86,9 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
     }
     last_files_ = make_files(disk);
     platform::FileSystem& files = *last_files_;
-    platform::Services services{files,         *code_page_,   compressor,
-                                fake.messages, fake.status,   fake.clock,
-                                fake.launcher, fake.registry, fake.settings};
+    platform::Services services{
+        files,      *code_page_,   compressor,    fake.messages, fake.status,
+        fake.clock, fake.launcher, fake.registry, fake.settings, fake.install_command()};
     AppState state;
     state.mode = threads == 1 ? RunMode::kListFile : GetParam().mode;
     state.compress = true;

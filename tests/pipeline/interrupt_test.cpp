@@ -49,8 +49,9 @@ void BuildUntilTheSignal(const std::string& dir, int signal_number, std::size_t 
   RaisingCompressor compressor(signal_number, 30);
   fakes::FakeServices fake;
   platform::Services base = fake.services();
-  platform::Services services{files,      base.code_page, compressor,    base.messages, base.status,
-                              base.clock, base.launcher,  base.registry, base.settings};
+  platform::Services services{files,         base.code_page,      compressor,    base.messages,
+                              base.status,   base.clock,          base.launcher, base.registry,
+                              base.settings, base.install_command};
   AppState state;
   state.mode = RunMode::kCommandLine;
   state.compress = true;

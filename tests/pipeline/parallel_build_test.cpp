@@ -49,9 +49,10 @@ Tables Build(const std::vector<std::string>& documents, bool compress, std::size
   fakes::FakeServices fake;
   platform::zeruz::ZeruzCompressor zeruz;
   platform::Services base = fake.services();
-  platform::Services services{base.files,    base.code_page, compressor ? *compressor : zeruz,
-                              base.messages, base.status,    base.clock,
-                              base.launcher, base.registry,  base.settings};
+  platform::Services services{base.files,          base.code_page, compressor ? *compressor : zeruz,
+                              base.messages,       base.status,    base.clock,
+                              base.launcher,       base.registry,  base.settings,
+                              base.install_command};
   AppState state;
   state.mode = RunMode::kListFile;
   state.compress = compress;

@@ -105,8 +105,9 @@ class LingeringLauncher : public fakes::FakeLauncher {
 platform::Services ServicesWith(Fixture& f, platform::FileSystem& files,
                                 platform::Messages& messages, platform::ProgramLauncher& launcher) {
   platform::Services& base = f.fake.services();
-  return platform::Services{files,      base.code_page, base.compressor, messages,     base.status,
-                            base.clock, launcher,       base.registry,   base.settings};
+  return platform::Services{files,         base.code_page,      base.compressor, messages,
+                            base.status,   base.clock,          launcher,        base.registry,
+                            base.settings, base.install_command};
 }
 
 }  // namespace
