@@ -71,7 +71,7 @@ int Run(const std::vector<std::string>& words, int argc, platform::NativeArgumen
   SettingsStore settings = OpenSettings(messages);
   platform::Services services{
       *system.files, *system.code_page, *system.compressor, messages, status,
-      *system.clock, *system.launcher,  *system.registry,   settings};
+      *system.clock, *system.launcher,  *system.registry,   settings, *system.install_command};
 
   platform::FileSystem& files = *system.files;
   const std::string& prefix = system.wine_prefix;
@@ -86,8 +86,6 @@ int Run(const std::vector<std::string>& words, int argc, platform::NativeArgumen
 
   pipeline::AppState state;
   state.compression_threads = *threads;
-  state.wine_prefix = system.wine_prefix;
-  state.wine_loader = system.wine_loader;
   return app::StartProgram(argument_text, state, services, resolve, run_window, std::cerr);
 }
 

@@ -21,6 +21,7 @@
 #include "pipeline/build_database.h"
 #include "platform/posix/iconv_code_page.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/wine_install_command.h"
 #include "platform/zeruz/zeruz_compressor.h"
 #include "tables/parts_table.h"
 #include "tables/pieces.h"
@@ -164,8 +165,10 @@ void BM_Pieces(benchmark::State& state) {
   platform::posix::IconvCodePage code_page("CP949");
   platform::zeruz::ZeruzCompressor compressor;
   QuietServices quiet;
+  platform::posix::WineInstallCommand install_command(files, "",
+                                                      "wine");  // the batch hands nothing off
   platform::Services services{files, code_page, compressor, quiet, quiet,
-                              quiet, quiet,     quiet,      quiet};
+                              quiet, quiet,     quiet,      quiet, install_command};
   pipeline::AppState app_state;
   app_state.mode = pipeline::RunMode::kListFile;
   app_state.compress = compress;
@@ -238,8 +241,10 @@ void BM_Utf8Pieces(benchmark::State& state) {
   platform::posix::IconvCodePage code_page("CP949");
   platform::zeruz::ZeruzCompressor compressor;
   QuietServices quiet;
+  platform::posix::WineInstallCommand install_command(files, "",
+                                                      "wine");  // the batch hands nothing off
   platform::Services services{files, code_page, compressor, quiet, quiet,
-                              quiet, quiet,     quiet,      quiet};
+                              quiet, quiet,     quiet,      quiet, install_command};
   pipeline::AppState app_state;
   app_state.mode = pipeline::RunMode::kListFile;
   app_state.compress = false;

@@ -30,12 +30,9 @@ struct AppState {
   std::string doc_set_desc;
   std::string doc_set_id;
 
-  // Where the install command is looked for when no native one is on the search path: the PC
-  // manager's directory that the start-up check found (a local path), the Wine prefix whose
-  // registry was read, and the Wine loader that starts a Windows program.
+  // Where the install command is looked for when none is on the search path: the PC manager's
+  // directory that the start-up check found (a local path).
   std::string pc_manager_dir;
-  std::string wine_prefix;
-  std::string wine_loader = "wine";
 
   // Output paths of the last build; empty until the first build.
   std::string doc_parts_path;

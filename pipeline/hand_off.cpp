@@ -1,10 +1,8 @@
 #include "pipeline/hand_off.h"
 
-#include <algorithm>
 #include <chrono>
 
-#include "platform/windows_path.h"
-#include "platform/wine_prefix.h"
+#include "platform/install_command.h"
 
 namespace pipeline {
 
@@ -12,47 +10,20 @@ namespace {
 
 constexpr std::string_view kStartFailedSuffix = "을(를) 실행하지 못했습니다.";
 
-// Where the Windows install command is: the first file named cvxinst.exe (in any letter case) in
-// the PC manager's directory, then in the prefix's drive_c/windows/system32 and drive_c/windows.
-// Empty when there is none.
-std::string FindWindowsInstallCommand(const AppState& state, platform::FileSystem& files) {
-  const std::string prefix = platform::WithoutTrailingSlash(state.wine_prefix);
-  std::vector<std::string> dirs;
-  if (!state.pc_manager_dir.empty()) dirs.push_back(state.pc_manager_dir);
-  if (!prefix.empty()) {
-    dirs.push_back(prefix + "/drive_c/windows/system32");
-    dirs.push_back(prefix + "/drive_c/windows");
-  }
-  const std::string wanted = platform::FoldCase(kWindowsInstallCommand);
-  for (const std::string& dir : dirs) {
-    const base::Result<std::vector<std::string>> entries = files.ListDirectory(dir);
-    if (!entries.ok()) continue;
-    const std::string base = platform::WithoutTrailingSlash(dir) + "/";
-    const auto found = std::find_if(entries->begin(), entries->end(), [&](const std::string& name) {
-      return platform::FoldCase(name) == wanted && files.IsFile(base + name);
-    });
-    if (found != entries->end()) return base + *found;
-  }
-  return "";
+base::Status Start(platform::ProgramLauncher& launcher, const platform::InstallCommand& command) {
+  return launcher.Start(command.program, command.arguments, command.environment);
 }
 
-// The native command first; when it is nowhere on the search path, the Windows one under Wine.
+// The command on the search path first; when the launcher finds none there, the PC manager's.
 base::Status StartInstallCommand(const std::string& table, const AppState& state,
                                  platform::Services& services) {
-  base::Status started = services.launcher.Start(std::string(kInstallCommand), {table}, {});
+  platform::InstallCommandLocator& commands = services.install_command;
+  base::Status started = Start(services.launcher, commands.OnSearchPath(table));
   if (started.code() != base::StatusCode::kNotFound) return started;
-
-  const std::string program = FindWindowsInstallCommand(state, services.files);
-  if (program.empty()) {
-    return base::Status::NotFound("neither " + std::string(kInstallCommand) +
-                                  " on the search path nor " + std::string(kWindowsInstallCommand) +
-                                  " in the Wine prefix");
-  }
-  const base::Result<std::string> windows_path =
-      platform::ToWindowsPath(services.files, state.wine_prefix, table);
-  if (!windows_path.ok()) return windows_path.status();
-  return services.launcher.Start(state.wine_loader, {program, *windows_path},
-                                 {{"WINEPREFIX", state.wine_prefix}});
+  const base::Result<platform::InstallCommand> pc_manager =
+      commands.OfPcManager(table, state.pc_manager_dir);
+  if (!pc_manager.ok()) return pc_manager.status();
+  return Start(services.launcher, *pc_manager);
 }
 
 }  // namespace
@@ -65,7 +36,7 @@ bool HandOff(const std::vector<std::string>& paths, const AppState& state,
     if (!StartInstallCommand(paths[i], state, services).ok()) {
       all_started = false;
       services.messages.Show(
-          std::string(kInstallCommand) + " " + paths[i] + std::string(kStartFailedSuffix),
+          std::string(platform::kInstallCommand) + " " + paths[i] + std::string(kStartFailedSuffix),
           platform::kErrorTitle, platform::MessageIcon::kStop);
     }
   }

@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/compressor.h"
 #include "platform/file_system.h"
+#include "platform/install_command.h"
 #include "platform/messages.h"
 #include "platform/program_launcher.h"
 #include "platform/registry.h"
@@ -24,6 +25,7 @@ struct Services {
   ProgramLauncher& launcher;
   Registry& registry;
   SettingsStore& settings;
+  InstallCommandLocator& install_command;
 };
 
 // The services to put in place of some of a Services' own; null keeps that one.
@@ -48,7 +50,8 @@ inline Services ReplaceServices(const Services& base, const ServiceReplacements&
                   with.clock != nullptr ? *with.clock : base.clock,
                   with.launcher != nullptr ? *with.launcher : base.launcher,
                   base.registry,
-                  base.settings};
+                  base.settings,
+                  base.install_command};
 }
 
 }  // namespace platform

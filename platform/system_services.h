@@ -13,6 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/compressor.h"
 #include "platform/file_system.h"
+#include "platform/install_command.h"
 #include "platform/messages.h"
 #include "platform/program_launcher.h"
 #include "platform/registry.h"
@@ -30,10 +31,11 @@ struct SystemServices {
   std::unique_ptr<Clock> clock;
   std::unique_ptr<ProgramLauncher> launcher;
   std::unique_ptr<Registry> registry;
-  // Where the PC manager's registry lives on Linux (the Wine prefix, "" on Windows), and the
-  // loader that starts its Windows programs there.
+  // Over `files`: on Linux a native cvxinst, else the PC manager's under Wine; on Windows
+  // cvxinst.exe on the search path, else the PC manager's.
+  std::unique_ptr<InstallCommandLocator> install_command;
+  // Where the PC manager's registry lives on Linux: the Wine prefix, "" on Windows.
   std::string wine_prefix;
-  std::string wine_loader;
 };
 
 SystemServices MakeSystemServices();

@@ -20,6 +20,7 @@
 
 #include "pipeline/app_state.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/wine_install_command.h"
 #include "platform/services.h"
 #include "ui/application_setup.h"
 #include "ui/main_window.h"
@@ -148,8 +149,9 @@ int main(int argc, char** argv) {
   NoLauncher launcher;
   NoRegistry registry;
   MemorySettings settings;
+  platform::posix::WineInstallCommand install_command(files, "", "wine");
   platform::Services services{files, code_page, compressor, messages, status,
-                              clock, launcher,  registry,   settings};
+                              clock, launcher,  registry,   settings, install_command};
   pipeline::AppState state;
   state.show_splash = false;
   state.compress = true;

@@ -14,6 +14,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/spawn_launcher.h"
 #include "platform/posix/system_clock.h"
+#include "platform/posix/wine_install_command.h"
 #include "platform/posix/wine_registry.h"
 #include "platform/wine_prefix.h"
 #include "platform/zeruz/zeruz_compressor.h"
@@ -23,16 +24,18 @@ namespace platform {
 SystemServices MakeSystemServices() {
   auto registry = std::make_unique<posix::WineRegistry>();
   std::string prefix = registry->prefix();
+  auto files = std::make_unique<posix::PosixFileSystem>();
+  auto install_command = std::make_unique<posix::WineInstallCommand>(*files, prefix, WineLoader());
   return SystemServices{
-      .files = std::make_unique<posix::PosixFileSystem>(),
+      .files = std::move(files),
       .code_page = std::make_unique<posix::IconvCodePage>(),
       .compressor = std::make_unique<zeruz::ZeruzCompressor>(),
       .messages = std::make_unique<BatchMessages>(std::cerr, std::cin, ::isatty(0) == 1),
       .clock = std::make_unique<posix::SystemClock>(),
       .launcher = std::make_unique<posix::SpawnLauncher>(),
       .registry = std::move(registry),
+      .install_command = std::move(install_command),
       .wine_prefix = std::move(prefix),
-      .wine_loader = WineLoader(),
   };
 }
 

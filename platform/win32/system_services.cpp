@@ -11,6 +11,7 @@
 #include "platform/win32/windows_clock.h"
 #include "platform/win32/windows_code_page.h"
 #include "platform/win32/windows_file_system.h"
+#include "platform/win32/windows_install_command.h"
 #include "platform/win32/windows_launcher.h"
 #include "platform/win32/windows_registry.h"
 #include "platform/zeruz/zeruz_compressor.h"
@@ -18,8 +19,10 @@
 namespace platform {
 
 SystemServices MakeSystemServices() {
+  auto files = std::make_unique<win32::WindowsFileSystem>();
+  auto install_command = std::make_unique<win32::WindowsInstallCommand>(*files);
   return SystemServices{
-      .files = std::make_unique<win32::WindowsFileSystem>(),
+      .files = std::move(files),
       .code_page = std::make_unique<win32::WindowsCodePage>(),
       .compressor = std::make_unique<zeruz::ZeruzCompressor>(),
       .messages = std::make_unique<BatchMessages>(
@@ -28,9 +31,9 @@ SystemServices MakeSystemServices() {
       .clock = std::make_unique<win32::WindowsClock>(),
       .launcher = std::make_unique<win32::WindowsLauncher>(),
       .registry = std::make_unique<win32::WindowsRegistry>(),
-      // The PC manager's registry is the system's own; its programs start as they are.
+      .install_command = std::move(install_command),
+      // The PC manager's registry is the system's own.
       .wine_prefix = std::string(),
-      .wine_loader = std::string(),
   };
 }
 

@@ -1,6 +1,7 @@
-// The hand-off to the install command: a native cvxinst first, else the PC manager's cvxinst.exe
-// through Wine, with the table named by its Windows path. The prefix is a real directory tree
-// (drives are links, as Wine makes them), so that links and letter case are looked up for real.
+// The hand-off to the install command on Linux: a native cvxinst first, else the PC manager's
+// cvxinst.exe through Wine, with the table named by its Windows path. The prefix is a real
+// directory tree (drives are links, as Wine makes them); where cvxinst.exe is looked for and how a
+// path takes Windows form are tests/platform/wine_install_command_test.cpp's.
 
 #include "pipeline/hand_off.h"
 
@@ -15,23 +16,20 @@
 
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/spawn_launcher.h"
+#include "platform/posix/wine_install_command.h"
 #include "platform/wine_prefix.h"
 #include "tests/support/fakes.h"
-#include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
 
 namespace pipeline {
 namespace {
 
 namespace fs = std::filesystem;
-using base::StatusCode;
 using fakes::FakeLauncher;
 using platform::testing::ReadTextFile;
 using platform::testing::ScopedEnv;
 using platform::testing::ScratchDir;
 using platform::testing::WriteTextFile;
-using test_support::IsOk;
-using test_support::StatusIs;
 using Started = FakeLauncher::Started;
 
 constexpr char kManagerDir[] = "drive_c/Program Files/PELRIX/DadeVuz";
@@ -50,8 +48,6 @@ class HandOffTest : public ::testing::Test {
     fs::create_directory_symlink("../drive_c", prefix_ + "/dosdevices/c:");
     fs::create_directory_symlink("/", prefix_ + "/dosdevices/z:");
     for (const char* name : {"DOCPARTS.CVD", "DOCS.CVD"}) WriteTextFile(tables_ + "/" + name, "t");
-    state_.wine_prefix = prefix_;
-    state_.wine_loader = "wine";
     state_.pc_manager_dir = prefix_ + "/" + kManagerDir;
   }
 
@@ -62,22 +58,20 @@ class HandOffTest : public ::testing::Test {
     return windows;
   }
 
-  // The fakes, the real file system and `launcher`.
-  platform::Services ServicesWith(platform::ProgramLauncher& launcher) {
-    platform::Services& f = fake_.services();
-    return {files_,  f.code_page, f.compressor, f.messages, f.status,
-            f.clock, launcher,    f.registry,   f.settings};
-  }
-
-  // Hands off DOCPARTS.CVD and DOCS.CVD through `launcher`.
+  // Hands off DOCPARTS.CVD and DOCS.CVD through `launcher`, with the fakes, the real file system
+  // and the install command of Linux over the prefix and wine_loader_.
   bool HandOffTables(platform::ProgramLauncher& launcher) {
-    platform::Services services = ServicesWith(launcher);
+    platform::posix::WineInstallCommand install_command(files_, prefix_, wine_loader_);
+    platform::Services& f = fake_.services();
+    platform::Services services{files_,  f.code_page, f.compressor, f.messages, f.status,
+                                f.clock, launcher,    f.registry,   f.settings, install_command};
     return HandOff({tables_ + "/DOCPARTS.CVD", tables_ + "/DOCS.CVD"}, state_, services);
   }
 
   ScratchDir root_;
   std::string prefix_;
   std::string tables_;
+  std::string wine_loader_ = "wine";
   AppState state_;
   fakes::FakeServices fake_;
   platform::posix::PosixFileSystem files_;
@@ -94,36 +88,21 @@ TEST_F(HandOffTest, ANativeCommandOnThePathIsStartedWithThePlainPath) {
 }
 
 TEST_F(HandOffTest, WithoutANativeCommandThePcManagersOneRunsUnderWine) {
-  struct Case {
-    std::string name;
-    std::string exe_at;    // relative to the prefix; empty: none
-    std::string expected;  // relative to the prefix
-  };
-  const Case cases[] = {
-      {"odd letter case in the PC manager's directory", std::string(kManagerDir) + "/CvXInst.EXE",
-       std::string(kManagerDir) + "/CvXInst.EXE"},
-      {"system32", "drive_c/windows/system32/cvxinst.exe", "drive_c/windows/system32/cvxinst.exe"},
-      {"windows", "drive_c/windows/CVXINST.EXE", "drive_c/windows/CVXINST.EXE"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove_all(prefix_);
-    SetUp();  // a fresh prefix holding only this case's program
-    WriteTextFile(prefix_ + "/" + c.exe_at, "MZ");
-    fs::create_directory(prefix_ + "/drive_c/windows/system32/cvxinst.exe.d");
-    FakeLauncher launcher;
-    launcher.MissingProgram("cvxinst");
-    EXPECT_TRUE(HandOffTables(launcher));
-    const std::string program = prefix_ + "/" + c.expected;
-    const platform::EnvironmentVariables env{{"WINEPREFIX", prefix_}};
-    EXPECT_EQ(launcher.starts(), (std::vector<Started>{
-                                     {"cvxinst", {tables_ + "/DOCPARTS.CVD"}, {}},
-                                     {"wine", {program, ZPath(tables_ + "/DOCPARTS.CVD")}, env},
-                                     {"cvxinst", {tables_ + "/DOCS.CVD"}, {}},
-                                     {"wine", {program, ZPath(tables_ + "/DOCS.CVD")}, env},
-                                 }));
-    EXPECT_TRUE(fake_.messages.boxes().empty());
-  }
+  WriteTextFile(state_.pc_manager_dir + "/CvXInst.EXE", "MZ");
+  FakeLauncher launcher;
+  launcher.MissingProgram("cvxinst");
+  EXPECT_TRUE(HandOffTables(launcher));
+  const std::string program = state_.pc_manager_dir + "/CvXInst.EXE";
+  const platform::EnvironmentVariables env{{"WINEPREFIX", prefix_}};
+  EXPECT_EQ(launcher.starts(), (std::vector<Started>{
+                                   {"cvxinst", {tables_ + "/DOCPARTS.CVD"}, {}},
+                                   {"wine", {program, ZPath(tables_ + "/DOCPARTS.CVD")}, env},
+                                   {"cvxinst", {tables_ + "/DOCS.CVD"}, {}},
+                                   {"wine", {program, ZPath(tables_ + "/DOCS.CVD")}, env},
+                               }));
+  EXPECT_EQ(fake_.clock.sleeps(),
+            (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(1'500)}));
+  EXPECT_TRUE(fake_.messages.boxes().empty());
 }
 
 TEST_F(HandOffTest, NothingToStartIsReportedForEachTable) {
@@ -159,37 +138,6 @@ TEST_F(HandOffTest, ATableThatNoDriveReachesIsAFailedStart) {
   for (const Started& started : launcher.starts()) EXPECT_EQ(started.program, "cvxinst");
 }
 
-TEST_F(HandOffTest, WindowsPathsTakeTheLongestDriveThatHoldsTheFile) {
-  fs::create_directory_symlink(tables_, prefix_ + "/dosdevices/d:");
-  fs::create_directory_symlink(root_.path(), prefix_ + "/dosdevices/E:");
-  fs::create_directory_symlink(tables_, prefix_ + "/dosdevices/f::");  // a raw device, no drive
-  fs::create_directory_symlink(tables_, root_ / "link");
-  fs::create_directories(prefix_ + "/drive_c/users/me");
-  WriteTextFile(prefix_ + "/drive_c/users/me/DOCS.CVD", "t");
-  struct Case {
-    std::string path;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {tables_ + "/DOCS.CVD", "D:\\DOCS.CVD"},
-      {root_ / "link/DOCS.CVD", "D:\\DOCS.CVD"},  // links are followed
-      {prefix_ + "/drive_c/users/me/DOCS.CVD", "C:\\users\\me\\DOCS.CVD"},
-      {prefix_ + "/dosdevices/c:/users/me/DOCS.CVD", "C:\\users\\me\\DOCS.CVD"},
-      {root_.path(), "E:\\"},
-      {"/", "Z:\\"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    const base::Result<std::string> windows = platform::ToWindowsPath(files_, prefix_, c.path);
-    ASSERT_THAT(windows, IsOk());
-    EXPECT_EQ(*windows, c.expected);
-  }
-  EXPECT_THAT(platform::ToWindowsPath(files_, prefix_, tables_ + "/MISSING.CVD"),
-              StatusIs(StatusCode::kNotFound));
-  EXPECT_THAT(platform::ToWindowsPath(files_, root_ / "no-prefix", tables_ + "/DOCS.CVD"),
-              StatusIs(StatusCode::kNotFound));
-}
-
 // The real launcher and a stand-in Wine loader on PATH that writes down what it was given.
 TEST_F(HandOffTest, TheWineLoaderOnThePathGetsThePrefixAndTheWindowsPath) {
   WriteTextFile(state_.pc_manager_dir + "/CvxInst.Exe", "MZ");
@@ -211,7 +159,7 @@ name=${2##*\\}
   fs::permissions(bin + "/wine", fs::perms::owner_all);
   const ScopedEnv path("PATH", bin.c_str());  // no native cvxinst there
   const ScopedEnv wine("WINE", nullptr);
-  state_.wine_loader = platform::WineLoader();
+  wine_loader_ = platform::WineLoader();
 
   platform::posix::SpawnLauncher launcher;
   EXPECT_TRUE(HandOffTables(launcher));

@@ -172,7 +172,7 @@ TEST_F(WineHandOffTest, EachTableOfAnInteractiveBuildArrivesInTheQueue) {
   fakes::MemSettingsStore settings;
   platform::Services services{
       *system.files, *system.code_page, *system.compressor, messages, status,
-      *system.clock, *system.launcher,  *system.registry,   settings};
+      *system.clock, *system.launcher,  *system.registry,   settings, *system.install_command};
   AppState state;
   state.mode = RunMode::kInteractive;
   state.doc_set_active = true;
@@ -180,8 +180,6 @@ TEST_F(WineHandOffTest, EachTableOfAnInteractiveBuildArrivesInTheQueue) {
   state.doc_set_desc = "Wine";
   state.doc_set_id = "20000715142950999";
   state.pc_manager_dir = prefix_ + "/" + kManagerDir;
-  state.wine_prefix = system.wine_prefix;
-  state.wine_loader = system.wine_loader;
   tables::PartsIdCounter parts_ids;
 
   ASSERT_THAT(BuildDatabase(batch, state, parts_ids, services), IsOk());

@@ -571,12 +571,25 @@ std::unique_ptr<platform::FileSystem> MakeSystemFileSystem() {
 }
 
 FakeServices::FakeServices()
-    : own_code_page_(MakeAnsiCodePage()), services_{files,    *own_code_page_, compressor,
-                                                    messages, status,          clock,
-                                                    launcher, registry,        settings} {}
+    : own_code_page_(MakeAnsiCodePage()),
+      install_command_(std::make_unique<FakeInstallCommand>()),
+      services_{files, *own_code_page_, compressor, messages, status,
+                clock, launcher,        registry,   settings, *install_command_} {}
 
 FakeServices::FakeServices(platform::CodePage& code_page)
-    : services_{files, code_page, compressor, messages, status,
-                clock, launcher,  registry,   settings} {}
+    : install_command_(std::make_unique<FakeInstallCommand>()),
+      services_{files, code_page, compressor, messages, status,
+                clock, launcher,  registry,   settings, *install_command_} {}
+
+// ---- install command
+
+platform::InstallCommand FakeInstallCommand::OnSearchPath(const std::string& table) {
+  return {std::string(platform::kInstallCommand), {table}, {}};
+}
+
+base::Result<platform::InstallCommand> FakeInstallCommand::OfPcManager(const std::string&,
+                                                                       const std::string&) {
+  return base::Status::NotFound("no PC manager");
+}
 
 }  // namespace fakes

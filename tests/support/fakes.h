@@ -350,6 +350,8 @@ class Utf8CodePage : public platform::CodePage {
 
 // ---- all services
 
+class FakeInstallCommand;  // below
+
 // Owns one fake of each service and hands them out as platform::Services. The code page is the one
 // passed in, or the real CP949 conversion.
 class FakeServices {
@@ -360,6 +362,7 @@ class FakeServices {
   FakeServices& operator=(const FakeServices&) = delete;
 
   platform::Services& services() { return services_; }
+  FakeInstallCommand& install_command() { return *install_command_; }
 
   MemFileSystem files;
   FakeCompressor compressor;
@@ -372,6 +375,7 @@ class FakeServices {
 
  private:
   std::unique_ptr<platform::CodePage> own_code_page_;
+  std::unique_ptr<FakeInstallCommand> install_command_;
   platform::Services services_;
 };
 
@@ -383,5 +387,15 @@ std::unique_ptr<platform::CodePage> MakeCp949CodePage();
 
 // The real file system of the system the tests run on, for tests that work in a ScratchDir.
 std::unique_ptr<platform::FileSystem> MakeSystemFileSystem();
+
+// ---- install command
+
+// A system without a PC manager: cvxinst on the search path, the table its one argument.
+class FakeInstallCommand final : public platform::InstallCommandLocator {
+ public:
+  platform::InstallCommand OnSearchPath(const std::string& table) override;
+  base::Result<platform::InstallCommand> OfPcManager(const std::string& table,
+                                                     const std::string& pc_manager_dir) override;
+};
 
 }  // namespace fakes
