@@ -222,11 +222,17 @@ TEST_F(BadInput, TextsThatConvertBadlyCostNoMoreThanReadingThem) {
   EXPECT_EQ(std::string(name.data.begin(), name.data.end()), std::string(16'000, '?'));
 }
 
+// Without a display (or, in a build without the window, always) marvok without arguments names the
+// batch forms.
 TEST_F(BadInput, WithoutADisplayTheWindowIsRefusedWithTheBatchForms) {
   const RunResult r = Marvok({});
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, 1) << r.err;
+#if MARVOK_WINDOW
   EXPECT_EQ(r.err.rfind("에러 발생: 창을 열 수 없습니다", 0), 0u) << r.err;
+#else
+  EXPECT_EQ(r.err.rfind("에러 발생: 이 판에는 창이 없습니다", 0), 0u) << r.err;
+#endif
   EXPECT_NE(r.err.find("marvok -f 목록파일"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
 }
