@@ -299,14 +299,14 @@ class Checker {
     (void)parts.ForEach(false, [&](std::size_t i, const Record& record) {
       pieces_ = i + 1;
       const std::int32_t id = IntField(table, record, "DOCPARTS_ID");
-      if (i == 0) {
-        first_parts_id = id;
-      } else if (static_cast<std::int64_t>(id) !=
-                 static_cast<std::int64_t>(first_parts_id) + static_cast<std::int64_t>(i)) {
+      if (i == 0) first_parts_id = id;
+      // In 64 bits: the ids are signed, and the record index may exceed what 32 bits hold.
+      const std::int64_t expected =
+          static_cast<std::int64_t>(first_parts_id) + static_cast<std::int64_t>(i);
+      if (static_cast<std::int64_t>(id) != expected) {
         Problem([&] {
           return Where(tables::kPartsFileName, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
-                 ", expected " + std::to_string(static_cast<std::int64_t>(first_parts_id) + i) +
-                 " (consecutive in file order)";
+                 ", expected " + std::to_string(expected) + " (consecutive in file order)";
         });
       }
       if (with_documents) CheckPartOfDocument(table, i, record);
