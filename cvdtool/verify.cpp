@@ -249,12 +249,12 @@ class Checker {
       });
     }
     // The id as it stands in the file's bytes, which outlive the record.
-    const tables::FieldValue& id_field =
-        record.fields[static_cast<std::size_t>(table.FieldIndex("DOC_ID"))];
+    const tables::FieldValue& id_field = *table.Field(record, "DOC_ID");  // the schema was checked
     const std::string_view id =
         View(bytes).substr(id_field.offset + tables::kFieldHeaderBytes, id_field.data.size());
     if (id.empty()) {
-      // A document whose pieces failed keeps its record with an empty id and no parts.
+      // Older writers kept the record of a document whose pieces failed, with an empty id and no
+      // parts; this program writes no table of a failed build.
       if (num_parts != 0 || size != 0) {
         Problem([&] {
           return Where(tables::kDocumentsFileName, i, record) +

@@ -1,6 +1,7 @@
 #include "tables/table_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string_view>
 
 #include "base/escape_text.h"
@@ -152,6 +153,18 @@ int Table::FieldIndex(std::string_view field_name) const {
     if (schema[i].name == field_name) return static_cast<int>(i);
   }
   return -1;
+}
+
+const FieldValue* Table::Field(const Record& record, std::string_view field_name) const {
+  const int i = FieldIndex(field_name);
+  if (i < 0) return nullptr;
+  // A record of this schema has a field per schema entry.
+  assert(record.fields.size() == schema.size());
+  return &record.fields[static_cast<std::size_t>(i)];
+}
+
+std::string FieldText(const FieldValue& field) {
+  return std::string(field.data.begin(), field.data.end());
 }
 
 namespace {

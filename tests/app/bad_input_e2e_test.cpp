@@ -218,8 +218,9 @@ TEST_F(BadInput, TextsThatConvertBadlyCostNoMoreThanReadingThem) {
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const tables::Table docs = Table("DOCS.CVD");
   ASSERT_EQ(docs.records.size(), 1u);
-  const auto& name = docs.records[0].fields[static_cast<std::size_t>(docs.FieldIndex("DOC_NAME"))];
-  EXPECT_EQ(std::string(name.data.begin(), name.data.end()), std::string(16'000, '?'));
+  const tables::FieldValue* name = docs.Field(docs.records[0], "DOC_NAME");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(tables::FieldText(*name), std::string(16'000, '?'));
 }
 
 // Without a display (or, in a build without the window, always) marvok without arguments names the
