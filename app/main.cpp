@@ -1,6 +1,7 @@
 // The process entry: makes the platform services of this system once and hands over to the start
-// routine. On Linux the interactive mode's window comes from its module; the Windows build has the
-// batch modes only, and its settings live in the registry.
+// routine. A build with the window (MARVOK_WINDOW) loads it from its module; one without it (the
+// Windows build, for now) has the batch modes only. The Windows build's settings live in the
+// registry.
 
 #include <cstdlib>
 #include <exception>
@@ -20,8 +21,10 @@
 #if defined(_WIN32)
 #include "platform/win32/registry_settings_store.h"
 #else
-#include "app/window_module.h"
 #include "platform/qt/qt_settings_store.h"
+#endif
+#if MARVOK_WINDOW
+#include "app/window_module.h"
 #endif
 
 namespace {
@@ -30,11 +33,6 @@ namespace {
 using SettingsStore = platform::win32::RegistrySettingsStore;
 
 SettingsStore OpenSettings(platform::Messages&) { return SettingsStore(); }
-
-int OpenWindow(int, wchar_t**, platform::Messages& messages, pipeline::AppState&,
-               platform::Services&, const pipeline::StartCheck&) {
-  return app::ExitStatus(app::RefuseWindowInThisBuild(messages));
-}
 #else
 using SettingsStore = platform::qt::QtSettingsStore;
 
@@ -45,11 +43,18 @@ SettingsStore OpenSettings(platform::Messages& messages) {
   }
   return SettingsStore(SettingsStore::DefaultsOnly{});
 }
+#endif
 
+#if MARVOK_WINDOW
 int OpenWindow(int argc, char** argv, platform::Messages& messages, pipeline::AppState& state,
                platform::Services& services, const pipeline::StartCheck& check) {
   if (!app::WindowCanOpen(std::getenv)) return app::ExitStatus(app::RefuseWindow(messages));
   return app::RunWindowModule(argc, argv, state, services, check, std::cerr);
+}
+#else
+int OpenWindow(int, platform::NativeArgument*, platform::Messages& messages, pipeline::AppState&,
+               platform::Services&, const pipeline::StartCheck&) {
+  return app::ExitStatus(app::RefuseWindowInThisBuild(messages));
 }
 #endif
 

@@ -100,11 +100,19 @@ Status RefuseWindow(platform::Messages& messages) {
 }
 
 Status RefuseWindowInThisBuild(platform::Messages& messages) {
-  messages.Show(
+  // The batch forms as this system's shell takes them.
+#if defined(_WIN32)
+  constexpr char kText[] =
       "이 Windows판에는 창이 없습니다.\r\n문서를 만들려면 다음 가운데 하나로 실행하십시오.\r\n"
       "  marvok.exe -f 목록파일\r\n"
-      "  marvok.exe \"제목/경로/설명[/제목/경로/설명...]\"",
-      platform::kErrorTitle, MessageIcon::kStop);
+      "  marvok.exe \"제목/경로/설명[/제목/경로/설명...]\"";
+#else
+  constexpr char kText[] =
+      "이 판에는 창이 없습니다.\r\n문서를 만들려면 다음 가운데 하나로 실행하십시오.\r\n"
+      "  marvok -f 목록파일\r\n"
+      "  marvok '제목/경로/설명[/제목/경로/설명...]'";
+#endif
+  messages.Show(kText, platform::kErrorTitle, MessageIcon::kStop);
   return Status::Failed("this build has no window");
 }
 

@@ -37,9 +37,10 @@ bool WindowCanOpen(const EnvironmentLookup& environment);
 // Shows that no window can be opened and how to build without one; kFailed.
 base::Status RefuseWindow(platform::Messages& messages);
 
-// Shows that this build (Windows, where the window's toolkit is not at hand) has no window and
-// names the batch forms; kFailed. Printed on standard error like every batch message: a message
-// box could wait for a click on a machine with no desktop.
+// Shows that this build (one without MARVOK_WINDOW, as the Windows build is until the window's
+// toolkit is at hand there) has no window and names the batch forms; kFailed. Printed on standard
+// error like every batch message: a message box could wait for a click on a machine with no
+// desktop.
 base::Status RefuseWindowInThisBuild(platform::Messages& messages);
 
 }  // namespace app

@@ -18,7 +18,7 @@ int RunWindowModule(int argc, char** argv, pipeline::AppState& state, platform::
     err << "Marvok: cannot load the window (" << kWindowModuleName << "): " << ::dlerror() << "\n";
     return 1;
   }
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): dlsym gives an untyped address
+  // dlsym gives an untyped address; the module's entry has this type.
   const auto entry = reinterpret_cast<Entry>(::dlsym(module, "MarvokRunMainWindow"));
   if (entry == nullptr) {
     err << "Marvok: " << kWindowModuleName << " has no window: " << ::dlerror() << "\n";

@@ -56,8 +56,9 @@ class [[nodiscard]] Status {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : value_(std::move(value)) {}        // NOLINT: implicit, like std::expected
-  Result(Status status) : value_(std::move(status)) {  // NOLINT
+  // Implicit, like std::expected's, so that a function returns a value or a Status plainly.
+  Result(T value) : value_(std::move(value)) {}
+  Result(Status status) : value_(std::move(status)) {
     assert(!std::get<Status>(value_).ok() && "a Result holds a value or a failure");
   }
 

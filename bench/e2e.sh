@@ -10,7 +10,7 @@
 #   compressed build on all cores / libdeflate, 1 thread           at most 0.15
 #   800 documents / 200 documents, compressed and uncompressed     at most 4.2
 #   peak memory, all threads, the corpus and one 335,534,080-byte document without LF: 32 MiB
-# Usage: bench/e2e.sh [BUILD_DIR]   (default: out-bench, configured Release with MARVOK_BENCH=ON)
+# Usage: bench/e2e.sh [BUILD_DIR]   (default: out-bench, configured Release with MARVOK_BUILD_BENCH=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -18,7 +18,7 @@ repo=$PWD
 build=${1:-$repo/out-bench}
 [[ "$build" == /* ]] || build=$repo/$build
 if [[ ! -x "$build/app/marvok" || ! -x "$build/bench/deflate_pieces" ]]; then
-  cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARVOK_BENCH=ON \
+  cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARVOK_BUILD_BENCH=ON \
     -DMARVOK_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" --target marvok deflate_pieces >/dev/null
 fi

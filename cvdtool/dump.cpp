@@ -209,8 +209,9 @@ base::Status WriteDump(std::span<const std::uint8_t> bytes, const std::string& l
   bool strict = true;
   base::Status checked = stream->ForEach(true, count);
   if (!checked.ok()) {
-    // A parts table whose build stopped at an unreadable document keeps the count 0 it was
-    // written with; it is still a table the program writes, so it is shown.
+    // A parts table with the record count 0 and records after it: older writers left the count
+    // unpatched when a build stopped at an unreadable document (this program leaves no table of
+    // a failed build), and such tables are still around, so it is shown.
     records = 0;
     strict = false;
     if (stream->header().name != tables::kPartsTableName || stream->header().record_count != 0 ||

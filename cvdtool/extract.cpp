@@ -94,21 +94,86 @@ std::string SafeFileName(std::string_view title) {
   return name;
 }
 
+namespace {
+
+// A document's text from its pieces, taken in PART_ID order and inflated when `compressed`; every
+// index from 0 must be there once, and their count must be the document's NUM_PARTS. On failure
+// the reason, for the report.
+base::Result<Bytes> JoinPieces(const Table& parts, std::vector<const Record*> pieces,
+                               bool compressed, std::int32_t num_parts) {
+  std::stable_sort(pieces.begin(), pieces.end(), [&](const Record* a, const Record* b) {
+    return IntField(parts, *a, "PART_ID") < IntField(parts, *b, "PART_ID");
+  });
+  Bytes text;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    if (IntField(parts, *pieces[k], "PART_ID") != static_cast<std::int64_t>(k)) {
+      return base::Status::InvalidInput("piece " + std::to_string(k) + " is missing or repeated");
+    }
+    const Bytes& data = DataField(parts, *pieces[k], "PART_DATA");
+    if (!compressed) {
+      text.insert(text.end(), data.begin(), data.end());
+      continue;
+    }
+    auto inflated = InflatePiece(data, tables::kMaxPieceBytes);
+    if (!inflated.ok()) {
+      return base::Status::InvalidInput("piece " + std::to_string(k) + " (offset " +
+                                        std::to_string(pieces[k]->offset) +
+                                        ") does not inflate: " + inflated.status().message());
+    }
+    text.insert(text.end(), inflated->begin(), inflated->end());
+  }
+  if (static_cast<std::int64_t>(pieces.size()) != num_parts) {
+    return base::Status::InvalidInput("NUM_PARTS is " + std::to_string(num_parts) + ", but " +
+                                      std::to_string(pieces.size()) + " pieces were found");
+  }
+  return text;
+}
+
+// The text as the file gets it: without the read buffer's closing zero, which the last piece
+// carries when it ended at the document's end, and with the line ends and the code page asked for.
+void ToFileForm(Bytes& text, const ExtractOptions& options, const platform::CodePage& code_page) {
+  if (!text.empty() && text.back() == 0) text.pop_back();
+  if (options.lf) std::replace(text.begin(), text.end(), std::uint8_t{'\r'}, std::uint8_t{'\n'});
+  if (options.utf8) {
+    const std::string decoded = code_page.FromAnsi(
+        std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    text.assign(decoded.begin(), decoded.end());
+  }
+}
+
+// The two tables extract reads, each checked against its schema; their failures, and record counts
+// that differ from the records present, go into `report`.
+struct ExtractTables {
+  base::Result<Table> docs;
+  base::Result<Table> parts;
+};
+
+ExtractTables LoadExtractTables(platform::FileSystem& files, const std::string& dir,
+                                ExtractReport& report) {
+  ExtractTables loaded{
+      LoadTable(files, dir, tables::kDocumentsFileName, tables::kDocumentsTableName,
+                tables::kDocumentsSchema),
+      LoadTable(files, dir, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema)};
+  if (!loaded.docs.ok()) report.errors.push_back(loaded.docs.status().message());
+  if (!loaded.parts.ok()) report.errors.push_back(loaded.parts.status().message());
+  if (!report.ok()) return loaded;
+  for (const auto& problem : {CountProblem(tables::kDocumentsFileName, *loaded.docs),
+                              CountProblem(tables::kPartsFileName, *loaded.parts)}) {
+    if (problem) report.errors.push_back(*problem);
+  }
+  return loaded;
+}
+
+}  // namespace
+
 ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& dir,
                                const std::string& outdir, const ExtractOptions& options,
                                const platform::CodePage& code_page) {
   ExtractReport report;
-  auto docs = LoadTable(files, dir, tables::kDocumentsFileName, tables::kDocumentsTableName,
-                        tables::kDocumentsSchema);
-  auto parts =
-      LoadTable(files, dir, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema);
-  if (!docs.ok()) report.errors.push_back(docs.status().message());
-  if (!parts.ok()) report.errors.push_back(parts.status().message());
-  if (!report.ok()) return report;
-  for (const auto& problem : {CountProblem(tables::kDocumentsFileName, *docs),
-                              CountProblem(tables::kPartsFileName, *parts)}) {
-    if (problem) report.errors.push_back(*problem);
-  }
+  const ExtractTables loaded = LoadExtractTables(files, dir, report);
+  if (!loaded.docs.ok() || !loaded.parts.ok()) return report;
+  const Table& docs = *loaded.docs;
+  const Table& parts = *loaded.parts;
 
   auto out = files.OpenFolder(outdir);
   if (!out.ok()) {
@@ -117,17 +182,17 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
   }
 
   std::map<std::string, std::vector<const Record*>> parts_of;
-  for (const Record& record : parts->records) {
-    parts_of[TextField(*parts, record, "DOC_ID")].push_back(&record);
+  for (const Record& record : parts.records) {
+    parts_of[TextField(parts, record, "DOC_ID")].push_back(&record);
   }
 
   std::set<std::string> taken;
-  for (std::size_t d = 0; d < docs->records.size(); ++d) {
-    const Record& doc = docs->records[d];
-    const std::int32_t status = IntField(*docs, doc, "DOC_STATUS");
+  for (std::size_t d = 0; d < docs.records.size(); ++d) {
+    const Record& doc = docs.records[d];
+    const std::int32_t status = IntField(docs, doc, "DOC_STATUS");
     if (status == tables::kStatusDocumentSet) continue;
-    const std::string id = TextField(*docs, doc, "DOC_ID");
-    const std::string title = code_page.FromAnsi(TextField(*docs, doc, "DOC_NAME"));
+    const std::string id = TextField(docs, doc, "DOC_ID");
+    const std::string title = code_page.FromAnsi(TextField(docs, doc, "DOC_NAME"));
     const std::string label = "document " + std::to_string(d) + " \"" + Printable(title) + "\"";
     const auto found = parts_of.find(id);
     if (id.empty() || found == parts_of.end()) {
@@ -135,59 +200,25 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
       continue;
     }
 
-    // Pieces in PART_ID order; every index from 0 must be there once.
-    std::vector<const Record*> pieces = found->second;
-    std::stable_sort(pieces.begin(), pieces.end(), [&](const Record* a, const Record* b) {
-      return IntField(*parts, *a, "PART_ID") < IntField(*parts, *b, "PART_ID");
-    });
-    const bool compressed = (status & tables::kStatusCompressedBit) != 0;
-    Bytes text;
-    std::string error;
-    for (std::size_t k = 0; k < pieces.size() && error.empty(); ++k) {
-      if (IntField(*parts, *pieces[k], "PART_ID") != static_cast<std::int64_t>(k)) {
-        error = "piece " + std::to_string(k) + " is missing or repeated";
-        break;
-      }
-      const Bytes& data = DataField(*parts, *pieces[k], "PART_DATA");
-      if (!compressed) {
-        text.insert(text.end(), data.begin(), data.end());
-        continue;
-      }
-      auto inflated = InflatePiece(data, tables::kMaxPieceBytes);
-      if (!inflated.ok()) {
-        error = "piece " + std::to_string(k) + " (offset " + std::to_string(pieces[k]->offset) +
-                ") does not inflate: " + inflated.status().message();
-      } else {
-        text.insert(text.end(), inflated->begin(), inflated->end());
-      }
-    }
-    if (error.empty() &&
-        static_cast<std::int64_t>(pieces.size()) != IntField(*docs, doc, "NUM_PARTS")) {
-      error = "NUM_PARTS is " + std::to_string(IntField(*docs, doc, "NUM_PARTS")) + ", but " +
-              std::to_string(pieces.size()) + " pieces were found";
-    }
-    if (!error.empty()) {
-      report.errors.push_back(label + ": " + error + "; nothing written");
+    base::Result<Bytes> text =
+        JoinPieces(parts, found->second, (status & tables::kStatusCompressedBit) != 0,
+                   IntField(docs, doc, "NUM_PARTS"));
+    if (!text.ok()) {
+      report.errors.push_back(label + ": " + text.status().message() + "; nothing written");
       continue;
     }
-    // The last piece carries the read buffer's closing zero when it ended at the document's end.
-    if (!text.empty() && text.back() == 0) text.pop_back();
-    if (options.lf) std::replace(text.begin(), text.end(), std::uint8_t{'\r'}, std::uint8_t{'\n'});
-    if (options.utf8) {
-      const std::string decoded = code_page.FromAnsi(
-          std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
-      text.assign(decoded.begin(), decoded.end());
-    }
+    ToFileForm(*text, options, code_page);
 
     const std::string name = UniqueName(SafeFileName(title), taken);
-    const base::Status written = (*out)->WriteNewFile(name, text);
+    const base::Status written = (*out)->WriteNewFile(name, *text);
     if (!written.ok()) {
       report.errors.push_back(label + ": " + written.message());
       continue;
     }
-    report.written.push_back(files.JoinPath(outdir, name) + ": " + std::to_string(pieces.size()) +
-                             " piece" + (pieces.size() == 1 ? "" : "s") + ", " +
-                             std::to_string(text.size()) + " bytes");
+    const std::size_t piece_count = found->second.size();
+    report.written.push_back(files.JoinPath(outdir, name) + ": " + std::to_string(piece_count) +
+                             " piece" + (piece_count == 1 ? "" : "s") + ", " +
+                             std::to_string(text->size()) + " bytes");
   }
   return report;
 }

@@ -58,9 +58,9 @@ namespace {
 
 const tables::FieldValue& FieldOf(const tables::Table& table, const tables::Record& record,
                                   std::string_view name) {
-  const int i = table.FieldIndex(name);
-  assert(i >= 0);
-  return record.fields[static_cast<std::size_t>(i)];
+  const tables::FieldValue* field = table.Field(record, name);
+  assert(field != nullptr);
+  return *field;
 }
 
 }  // namespace
@@ -72,8 +72,7 @@ std::int32_t IntField(const tables::Table& table, const tables::Record& record,
 
 std::string TextField(const tables::Table& table, const tables::Record& record,
                       std::string_view name) {
-  const tables::Bytes& data = FieldOf(table, record, name).data;
-  return std::string(data.begin(), data.end());
+  return tables::FieldText(FieldOf(table, record, name));
 }
 
 const tables::Bytes& DataField(const tables::Table& table, const tables::Record& record,

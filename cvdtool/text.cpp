@@ -49,7 +49,7 @@ std::size_t DisplayWidth(std::string_view utf8) {
     for (std::size_t k = 1; k < len; ++k) {
       cp = (cp << 6) | (static_cast<std::uint8_t>(utf8[i + k]) & 0x3F);
     }
-    width += IsWide(cp) ? 2 : 1;
+    width += IsWide(cp) ? 2U : 1U;
     i += len;
   }
   return width;

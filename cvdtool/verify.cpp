@@ -184,75 +184,92 @@ class Checker {
     std::size_t count = 0;
     (void)docs.ForEach(false, [&count](std::size_t, const Record&) { ++count; });
     (void)docs.ForEach(false, [&](std::size_t i, const Record& record) {
-      const std::int32_t status = IntField(table, record, "DOC_STATUS");
-      if (status == tables::kStatusDocumentSet) {
-        if (set_record_) {
-          Problem([&] {
-            return Where(tables::kDocumentsFileName, i, record) +
-                   ": a second document-set record " + SetRecordMark();
-          });
-        } else {
-          set_record_ = i;
-          set_id_ = TextField(table, record, "DOC_ID");
-        }
-        if (i + 1 != count) {
-          Problem([&] {
-            return Where(tables::kDocumentsFileName, i, record) +
-                   ": the document-set record is not the last one";
-          });
-        }
-        if (IntField(table, record, "NUM_PARTS") != 0) {
-          Problem([&] {
-            return Where(tables::kDocumentsFileName, i, record) +
-                   ": the document-set record has NUM_PARTS " +
-                   std::to_string(IntField(table, record, "NUM_PARTS")) + ", expected 0";
-          });
-        }
-        return;
+      if (IntField(table, record, "DOC_STATUS") == tables::kStatusDocumentSet) {
+        CheckSetRecord(table, i, record, i + 1 == count);
+      } else {
+        CheckDocumentRecord(table, bytes, i, record, first_status);
       }
-      ++documents_;
-      if (!IsDocumentStatus(status)) {
-        Problem([&] {
-          return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
-                 std::to_string(status) + ", expected " + DocumentStatusList();
-        });
-      } else if (first_status && status != *first_status) {
-        Problem([&] {
-          return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
-                 std::to_string(status) + " differs from the first document's " +
-                 std::to_string(*first_status) +
-                 " (one build gives every document the same status)";
-        });
-      } else if (!first_status) {
-        first_status = status;
-      }
-      const std::int32_t num_parts = IntField(table, record, "NUM_PARTS");
-      const std::int32_t size = IntField(table, record, "DOC_SIZE");
-      if (num_parts < 0) {
-        Problem([&] {
-          return Where(tables::kDocumentsFileName, i, record) + ": NUM_PARTS " +
-                 std::to_string(num_parts) + " is negative";
-        });
-      }
-      // The id as it stands in the file's bytes, which outlive the record.
-      const tables::FieldValue& id_field =
-          record.fields[static_cast<std::size_t>(table.FieldIndex("DOC_ID"))];
-      const std::string_view id =
-          View(bytes).substr(id_field.offset + tables::kFieldHeaderBytes, id_field.data.size());
-      if (id.empty()) {
-        // A document whose pieces failed keeps its record with an empty id and no parts.
-        if (num_parts != 0 || size != 0) {
-          Problem([&] {
-            return Where(tables::kDocumentsFileName, i, record) +
-                   ": an empty DOC_ID with NUM_PARTS " + std::to_string(num_parts) +
-                   " and DOC_SIZE " + std::to_string(size) + ", expected 0 and 0";
-          });
-        }
-        return;
-      }
-      documents_info_.push_back({id, i, record.offset, num_parts, size,
-                                 (status & tables::kStatusCompressedBit) != 0, 0, 0});
     });
+    IndexDocumentIds();
+    CheckSetAgreement(first_status);
+  }
+
+  // The document-set record: one at most, the last, with no parts.
+  void CheckSetRecord(const Table& table, std::size_t i, const Record& record, bool last) {
+    if (set_record_) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, i, record) + ": a second document-set record " +
+               SetRecordMark();
+      });
+    } else {
+      set_record_ = i;
+      set_id_ = TextField(table, record, "DOC_ID");
+    }
+    if (!last) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, i, record) +
+               ": the document-set record is not the last one";
+      });
+    }
+    if (IntField(table, record, "NUM_PARTS") != 0) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, i, record) +
+               ": the document-set record has NUM_PARTS " +
+               std::to_string(IntField(table, record, "NUM_PARTS")) + ", expected 0";
+      });
+    }
+  }
+
+  // A document's record: a known status, the same as the first document's, counts that are not
+  // negative; kept in documents_info_ for the parts table's checks unless its id is empty.
+  void CheckDocumentRecord(const Table& table, const tables::Bytes& bytes, std::size_t i,
+                           const Record& record, std::optional<std::int32_t>& first_status) {
+    ++documents_;
+    const std::int32_t status = IntField(table, record, "DOC_STATUS");
+    if (!IsDocumentStatus(status)) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+               std::to_string(status) + ", expected " + DocumentStatusList();
+      });
+    } else if (first_status && status != *first_status) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+               std::to_string(status) + " differs from the first document's " +
+               std::to_string(*first_status) + " (one build gives every document the same status)";
+      });
+    } else if (!first_status) {
+      first_status = status;
+    }
+    const std::int32_t num_parts = IntField(table, record, "NUM_PARTS");
+    const std::int32_t size = IntField(table, record, "DOC_SIZE");
+    if (num_parts < 0) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, i, record) + ": NUM_PARTS " +
+               std::to_string(num_parts) + " is negative";
+      });
+    }
+    // The id as it stands in the file's bytes, which outlive the record.
+    const tables::FieldValue& id_field = *table.Field(record, "DOC_ID");  // the schema was checked
+    const std::string_view id =
+        View(bytes).substr(id_field.offset + tables::kFieldHeaderBytes, id_field.data.size());
+    if (id.empty()) {
+      // Older writers kept the record of a document whose pieces failed, with an empty id and no
+      // parts; this program writes no table of a failed build.
+      if (num_parts != 0 || size != 0) {
+        Problem([&] {
+          return Where(tables::kDocumentsFileName, i, record) +
+                 ": an empty DOC_ID with NUM_PARTS " + std::to_string(num_parts) +
+                 " and DOC_SIZE " + std::to_string(size) + ", expected 0 and 0";
+        });
+      }
+      return;
+    }
+    documents_info_.push_back({id, i, record.offset, num_parts, size,
+                               (status & tables::kStatusCompressedBit) != 0, 0, 0});
+  }
+
+  // by_id_: the documents sorted by DOC_ID, each id once; an id that appears twice is a problem.
+  void IndexDocumentIds() {
     for (DocumentInfo& d : documents_info_) by_id_.push_back(&d);
     std::stable_sort(by_id_.begin(), by_id_.end(),
                      [](const DocumentInfo* a, const DocumentInfo* b) { return a->id < b->id; });
@@ -268,7 +285,11 @@ class Checker {
         std::unique(by_id_.begin(), by_id_.end(),
                     [](const DocumentInfo* a, const DocumentInfo* b) { return a->id == b->id; }),
         by_id_.end());
+  }
 
+  // The set record, the document-set table and the documents' status agree on whether there is a
+  // set.
+  void CheckSetAgreement(const std::optional<std::int32_t>& first_status) {
     const bool in_set = first_status && (*first_status & tables::kStatusInSetBit) != 0;
     if (set_record_ && !docset_present_) {
       Problem([&] {
@@ -299,14 +320,14 @@ class Checker {
     (void)parts.ForEach(false, [&](std::size_t i, const Record& record) {
       pieces_ = i + 1;
       const std::int32_t id = IntField(table, record, "DOCPARTS_ID");
-      if (i == 0) {
-        first_parts_id = id;
-      } else if (static_cast<std::int64_t>(id) !=
-                 static_cast<std::int64_t>(first_parts_id) + static_cast<std::int64_t>(i)) {
+      if (i == 0) first_parts_id = id;
+      // In 64 bits: the ids are signed, and the record index may exceed what 32 bits hold.
+      const std::int64_t expected =
+          static_cast<std::int64_t>(first_parts_id) + static_cast<std::int64_t>(i);
+      if (static_cast<std::int64_t>(id) != expected) {
         Problem([&] {
           return Where(tables::kPartsFileName, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
-                 ", expected " + std::to_string(static_cast<std::int64_t>(first_parts_id) + i) +
-                 " (consecutive in file order)";
+                 ", expected " + std::to_string(expected) + " (consecutive in file order)";
         });
       }
       if (with_documents) CheckPartOfDocument(table, i, record);

@@ -15,11 +15,6 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline void PutU8(Bytes& out, std::uint8_t v) { out.push_back(v); }
 
-inline void PutU16(Bytes& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
 inline void PutU32(Bytes& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));

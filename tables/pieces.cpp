@@ -188,23 +188,6 @@ Result<bool> IsConvertibleUtf8(platform::ReadableFile& file) {
 
 }  // namespace
 
-std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length) {
-  const std::size_t size = static_cast<std::size_t>(std::max(length, 0));
-  std::vector<Chunk> chunks;
-  chunks.reserve(size / kMaxPieceBytes + 2);
-  std::size_t start = 0;
-  while (start < size) {
-    // The window may reach the trailing zero at index `size`, never beyond it.
-    const std::size_t cap = std::min(start + kMaxPieceBytes - 1, size);
-    std::size_t end = cap;
-    // The last LF below the cap, looking no lower than start + 1,024.
-    if (buffer[cap] != kLf) end = LastLfBelow(buffer.data(), start + kMinCutOffset, cap);
-    chunks.push_back({start, end});
-    start = end + 1;
-  }
-  return chunks;
-}
-
 Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
                                                              const std::string& path,
                                                              const platform::CodePage* utf8_to) {

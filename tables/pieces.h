@@ -9,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "base/status.h"
 #include "platform/code_page.h"
@@ -21,21 +20,12 @@ namespace tables {
 inline constexpr std::size_t kMaxPieceBytes = 10'240;  // source bytes of one piece at most
 inline constexpr std::size_t kMinCutOffset = 1'024;    // no cut at an LF below start + 1,024
 inline constexpr std::int32_t kMaxDocumentBytes = 2'147'483'646;  // L + 1 must fit 32 bits
-inline constexpr std::int32_t kMaxPieces = 32'767;  // the piece count is 16-bit signed
+// A document's piece count has always been a 16-bit signed number in this system, so no table
+// holds more pieces of one document (PART_ID 0 to 32,766), though PART_ID and NUM_PARTS are
+// 32-bit fields; a longer document is refused rather than written past that range.
+inline constexpr std::int32_t kMaxPieces = 32'767;
 // The read window: far more than a piece's look-ahead, small enough to stay in the CPU cache.
 inline constexpr std::size_t kReadWindowBytes = std::size_t{256} * 1024;
-
-// Inclusive index range [start, end] of a read buffer: the document's L bytes and one 0x00.
-struct Chunk {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  bool operator==(const Chunk&) const = default;
-};
-
-// Where the pieces of a document held whole in `buffer` end. The rule that PieceReader follows
-// window by window.
-// REQUIRES: buffer.size() == length + 1.
-std::vector<Chunk> CutDocument(const Bytes& buffer, std::int32_t length);
 
 // Opens the document at `path` for reading. kNotFound when no regular file is there (a FIFO or a
 // device is refused without waiting on it); kInvalidInput when it is longer than
@@ -49,9 +39,12 @@ base::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(
     platform::FileSystem& files, const std::string& path,
     const platform::CodePage* utf8_to = nullptr);
 
-// Reads a document front to back in windows of `window` bytes and hands out its pieces in order,
-// as CutDocument() cuts the document and its trailing 0x00. Owns its window; reads `file`, which
-// the caller owns and keeps open while the reader is used.
+// Reads a document front to back in windows of `window` bytes and hands out its pieces in order.
+// The cut, over the document's bytes and one trailing 0x00: each piece starts where the last one
+// ended and takes at most kMaxPieceBytes bytes; it ends at the last of them when that is an LF,
+// else at the last LF at least kMinCutOffset bytes in, else after kMaxPieceBytes bytes (or at the
+// 0x00). Owns its window; reads `file`, which the caller owns and keeps open while the reader is
+// used.
 class PieceReader {
  public:
   // REQUIRES: window >= 2 * kMaxPieceBytes.

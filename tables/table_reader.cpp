@@ -1,6 +1,7 @@
 #include "tables/table_reader.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string_view>
 
 #include "base/escape_text.h"
@@ -154,10 +155,22 @@ int Table::FieldIndex(std::string_view field_name) const {
   return -1;
 }
 
-base::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options) {
-  ByteReader in(bytes);
-  Table table;
+const FieldValue* Table::Field(const Record& record, std::string_view field_name) const {
+  const int i = FieldIndex(field_name);
+  if (i < 0) return nullptr;
+  // A record of this schema has a field per schema entry.
+  assert(record.fields.size() == schema.size());
+  return &record.fields[static_cast<std::size_t>(i)];
+}
 
+std::string FieldText(const FieldValue& field) {
+  return std::string(field.data.begin(), field.data.end());
+}
+
+namespace {
+
+// The table name, the field count and the field descriptors up to the end mark, into `table`.
+Status ReadSchema(ByteReader& in, Table& table) {
   const auto name = in.Take(kTableNameWidth);
   if (!name) {
     return Fail(0, "expected a 20-byte table name, " + FoundEnd(in.remaining()));
@@ -207,6 +220,35 @@ base::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions
   if (*end_mark != kEndMark) {
     return Fail(end_mark_at, "expected the end mark 0xFF, found " + std::to_string(*end_mark));
   }
+  return Status::Ok();
+}
+
+// The records after the record count, into `table`: as many as the count says and nothing after
+// them, or, without `require_count_match`, all up to the end of the file.
+Status ReadRecords(ByteReader& in, Table& table, bool require_count_match) {
+  // Records are collected as they parse, never reserved from the stored count: every record takes
+  // at least one byte, so the file's length bounds what is held.
+  const auto stated = static_cast<std::size_t>(table.record_count);
+  while (require_count_match ? table.records.size() < stated : !in.at_end()) {
+    if (in.at_end()) {
+      return Fail(in.position(), "expected record " + std::to_string(table.records.size() + 1) +
+                                     " of " + std::to_string(stated) + ", " + FoundEnd(0));
+    }
+    auto record = ParseRecord(in, table.schema);
+    if (!record.ok()) return record.status();
+    table.records.push_back(std::move(*record));
+  }
+  if (require_count_match && !in.at_end()) return TrailingBytesFailure(in, table.schema, stated);
+  return Status::Ok();
+}
+
+}  // namespace
+
+base::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions options) {
+  ByteReader in(bytes);
+  Table table;
+  Status read = ReadSchema(in, table);
+  if (!read.ok()) return read;
 
   const std::size_t count_at = in.position();
   const auto record_count = in.I32();
@@ -219,28 +261,8 @@ base::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions
   }
   table.record_count = *record_count;
 
-  // Records are collected as they parse, never reserved from the stored count: every record takes
-  // at least one byte, so the file's length bounds what is held.
-  const auto stated = static_cast<std::size_t>(*record_count);
-  if (!options.require_count_match) {
-    while (!in.at_end()) {
-      auto record = ParseRecord(in, table.schema);
-      if (!record.ok()) return record.status();
-      table.records.push_back(std::move(*record));
-    }
-    return table;
-  }
-  while (table.records.size() < stated) {
-    if (in.at_end()) {
-      return Fail(in.position(), "expected record " + std::to_string(table.records.size() + 1) +
-                                     " of " + std::to_string(stated) + ", " + FoundEnd(0));
-    }
-    auto record = ParseRecord(in, table.schema);
-    if (!record.ok()) return record.status();
-    table.records.push_back(std::move(*record));
-  }
-
-  if (!in.at_end()) return TrailingBytesFailure(in, table.schema, stated);
+  read = ReadRecords(in, table, options.require_count_match);
+  if (!read.ok()) return read;
   return table;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/status.h"
@@ -44,12 +45,19 @@ struct Table {
 
   // Index of the schema field named `field_name`, or -1.
   int FieldIndex(std::string_view field_name) const;
+  // The field named `field_name` of `record`, a record read with this table's schema; null when
+  // the schema has no such field.
+  const FieldValue* Field(const Record& record, std::string_view field_name) const;
 };
+
+// A text or binary field's data as a string: a text's stored bytes, without its NUL.
+std::string FieldText(const FieldValue& field);
 
 struct ParseOptions {
   // When false, records are read up to the end of the file whatever the stored count says, and a
-  // count that differs from the records present is left for the caller to report (a parts table
-  // whose build stopped keeps the count 0 it was written with).
+  // count that differs from the records present is left for the caller to report (cvdtool shows
+  // the parts tables of older writers, which kept the count 0 when a build stopped; this program
+  // leaves no table of a failed build).
   bool require_count_match = true;
 };
 
@@ -63,8 +71,8 @@ base::Result<Table> ParseTable(std::span<const std::uint8_t> bytes, ParseOptions
 base::Status ReadRecord(ByteReader& in, const std::vector<SchemaField>& schema, Record& record);
 
 // ParseTable's failure when more bytes follow the `stated` records, from `rest` (the reader at the
-// first of them) on: a wrong record count when they are whole records (a parts table whose count
-// was never patched), otherwise bytes after the last record.
+// first of them) on: a wrong record count when they are whole records (a count its writer never
+// patched), otherwise bytes after the last record.
 base::Status TrailingBytesFailure(ByteReader rest, const std::vector<SchemaField>& schema,
                                   std::size_t stated);
 

@@ -9,7 +9,8 @@ namespace platform::posix {
 namespace {
 
 // iconv_open reports failure as (iconv_t)-1.
-const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+// NOLINTNEXTLINE(performance-no-int-to-ptr): iconv's failure value, compared, never dereferenced
+const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
 constexpr char kDefaultEncoding[] = "CP949";
 
 bool IsAscii(std::string_view text) {

@@ -20,7 +20,7 @@ struct Slot {
   std::array<char, kPathBytes> path{};
 };
 
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): read by a signal handler
+// A global, since a signal handler reads it.
 std::array<Slot, kSlots> slots;
 
 void Mark(const std::string& path, int kind, bool remove) {

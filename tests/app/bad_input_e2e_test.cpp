@@ -218,15 +218,22 @@ TEST_F(BadInput, TextsThatConvertBadlyCostNoMoreThanReadingThem) {
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const tables::Table docs = Table("DOCS.CVD");
   ASSERT_EQ(docs.records.size(), 1u);
-  const auto& name = docs.records[0].fields[static_cast<std::size_t>(docs.FieldIndex("DOC_NAME"))];
-  EXPECT_EQ(std::string(name.data.begin(), name.data.end()), std::string(16'000, '?'));
+  const tables::FieldValue* name = docs.Field(docs.records[0], "DOC_NAME");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(tables::FieldText(*name), std::string(16'000, '?'));
 }
 
+// Without a display (or, in a build without the window, always) marvok without arguments names the
+// batch forms.
 TEST_F(BadInput, WithoutADisplayTheWindowIsRefusedWithTheBatchForms) {
   const RunResult r = Marvok({});
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, 1) << r.err;
+#if MARVOK_WINDOW
   EXPECT_EQ(r.err.rfind("에러 발생: 창을 열 수 없습니다", 0), 0u) << r.err;
+#else
+  EXPECT_EQ(r.err.rfind("에러 발생: 이 판에는 창이 없습니다", 0), 0u) << r.err;
+#endif
   EXPECT_NE(r.err.find("marvok -f 목록파일"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
 }

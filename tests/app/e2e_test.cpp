@@ -85,16 +85,17 @@ class EndToEnd : public ::testing::Test {
     return table.ok() ? *table : tables::Table{};
   }
 
+  static const tables::FieldValue* Field(const tables::Table& t, std::size_t record,
+                                         std::string_view field) {
+    return record < t.records.size() ? t.Field(t.records[record], field) : nullptr;
+  }
   static std::string Text(const tables::Table& t, std::size_t record, std::string_view field) {
-    const int i = t.FieldIndex(field);
-    if (i < 0 || record >= t.records.size()) return "<missing>";
-    const auto& data = t.records[record].fields[static_cast<std::size_t>(i)].data;
-    return std::string(data.begin(), data.end());
+    const tables::FieldValue* value = Field(t, record, field);
+    return value != nullptr ? tables::FieldText(*value) : "<missing>";
   }
   static std::int32_t Int(const tables::Table& t, std::size_t record, std::string_view field) {
-    const int i = t.FieldIndex(field);
-    if (i < 0 || record >= t.records.size()) return -1;
-    return t.records[record].fields[static_cast<std::size_t>(i)].int_value;
+    const tables::FieldValue* value = Field(t, record, field);
+    return value != nullptr ? value->int_value : -1;
   }
 
   std::vector<std::string> Tables() const {

@@ -132,11 +132,28 @@ TEST(StartChecksTest, AWindowNeedsADisplayOrAPlatformWithoutOne) {
               }),
               c.can_open);
   }
-  fakes::RecordingMessages messages;
-  EXPECT_EQ(RefuseWindow(messages).code(), StatusCode::kFailed);
-  ASSERT_EQ(messages.boxes().size(), 1u);
-  EXPECT_NE(messages.boxes()[0].text.find("marvok -f 목록파일"), std::string::npos);
-  EXPECT_NE(messages.boxes()[0].text.find("marvok '제목/경로/설명"), std::string::npos);
+}
+
+// Without a display, and in a build without the window, the refusal names the batch forms.
+TEST(StartChecksTest, AWindowThatCannotOpenIsRefusedWithTheBatchForms) {
+  const struct {
+    const char* name;
+    base::Status (*refuse)(platform::Messages&);
+    const char* reason;
+  } cases[] = {
+      {"no display", RefuseWindow, "창을 열 수 없습니다"},
+      {"a build without the window", RefuseWindowInThisBuild, "이 판에는 창이 없습니다"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fakes::RecordingMessages messages;
+    EXPECT_EQ(c.refuse(messages).code(), StatusCode::kFailed);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    const std::string& text = messages.boxes()[0].text;
+    EXPECT_EQ(text.rfind(c.reason, 0), 0u) << text;
+    EXPECT_NE(text.find("marvok -f 목록파일"), std::string::npos) << text;
+    EXPECT_NE(text.find("marvok '제목/경로/설명"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -42,10 +42,9 @@ inline tables::Table ParseFile(const fakes::MemFileSystem& files, const std::str
 
 inline std::string TextField(const tables::Table& table, std::size_t record,
                              std::string_view field) {
-  const int index = table.FieldIndex(field);
-  if (index < 0 || record >= table.records.size()) return "<no such field>";
-  const platform::Bytes& data = table.records[record].fields[static_cast<std::size_t>(index)].data;
-  return std::string(data.begin(), data.end());
+  const tables::FieldValue* value =
+      record < table.records.size() ? table.Field(table.records[record], field) : nullptr;
+  return value != nullptr ? tables::FieldText(*value) : "<no such field>";
 }
 
 // A whole start on fakes: the PC manager is installed, documents lie in the current directory,

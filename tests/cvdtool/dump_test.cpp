@@ -50,8 +50,8 @@ TEST(DumpTest, ShowsTheDocumentSetExample) {
 }
 
 TEST(DumpTest, APartsTableWhoseCountWasNeverPatched) {
-  // A build stopped at an unreadable document leaves the parts table's count at 0: still a table,
-  // shown with its records; every other table must count its records.
+  // Older writers left the parts table's count at 0 when a build stopped at an unreadable
+  // document: still a table, shown with its records; every other table must count its records.
   ScratchDir dir;
   Build b = GoodBuild();
   b.parts_count = 0;

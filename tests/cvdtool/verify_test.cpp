@@ -34,6 +34,8 @@ const VerifyCase kVerifyCases[] = {
      "DOC_ID \"20000715143005002\" names no document"},
     {"DOCPARTS_ID with a gap", [](Build& b) { b.parts[2].docparts_id = 11; },
      "DOCPARTS_ID 11, expected 9 (consecutive in file order)"},
+    {"DOCPARTS_ID counted on from below zero", [](Build& b) { b.parts[0].docparts_id = -2; },
+     "DOCPARTS_ID 8, expected -1 (consecutive in file order)"},
     {"an impossible status", [](Build& b) { b.docs[1].status = 7; },
      "DOC_STATUS 7, expected 1, 3, 9 or 11"},
     {"mixed statuses", [](Build& b) { b.docs[1].status = 9; },
@@ -81,6 +83,10 @@ const VerifyCase kVerifyCases[] = {
      "DOCSET.CVD: 1 records, but DOCS.CVD has 2 documents"},
     {"a parts count never patched", [](Build& b) { b.parts_count = 0; },
      "DOCPARTS.CVD: offset 117: record count 0, but 3 records follow"},
+    // Older writers' record of a document whose pieces failed has an empty id and no parts.
+    {"an empty DOC_ID that counts parts", [](Build& b) { b.docs[1].id.clear(); },
+     "DOCS.CVD record 1 (offset 344): an empty DOC_ID with NUM_PARTS 1 and DOC_SIZE 15, expected 0 "
+     "and 0"},
 };
 
 TEST(VerifyTest, AGoodBuildHasNoProblems) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ostream>
 #include <random>
+#include <vector>
 
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
@@ -18,9 +19,6 @@
 #endif
 
 namespace tables {
-
-void PrintTo(const Chunk& c, std::ostream* os) { *os << "[" << c.start << ", " << c.end << "]"; }
-
 namespace {
 
 using base::StatusCode;
@@ -57,7 +55,38 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
-TEST(CutDocumentTest, CutsAtTheLastLfInTheWindow) {
+// Inclusive index range [start, end] of a read buffer: the document's bytes and one 0x00.
+struct Chunk {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const Chunk&) const = default;
+};
+
+void PrintTo(const Chunk& c, std::ostream* os) { *os << "[" << c.start << ", " << c.end << "]"; }
+
+// The cutting rule, byte by byte, for a document held whole in `buffer` (its bytes and the
+// trailing zero): the reference that the streaming PieceReader is compared against.
+std::vector<Chunk> CutWhole(const Bytes& buffer, std::size_t size) {
+  std::vector<Chunk> chunks;
+  for (std::size_t start = 0; start < size;) {
+    const std::size_t cap = std::min(start + kMaxPieceBytes - 1, size);
+    std::size_t end = cap;
+    for (std::size_t i = cap; buffer[cap] != 0x0A && i > start + kMinCutOffset;) {
+      if (buffer[--i] == 0x0A) {
+        end = i;
+        break;
+      }
+    }
+    chunks.push_back({start, end});
+    start = end + 1;
+  }
+  return chunks;
+}
+
+// The pieces a PieceReader cuts `document` into, as index ranges of its read buffer.
+std::vector<Chunk> ReaderChunks(const Bytes& document);
+
+TEST(PieceCutTest, CutsAtTheLastLfInTheWindow) {
   struct Case {
     const char* name;
     Bytes document;
@@ -87,19 +116,19 @@ TEST(CutDocumentTest, CutsAtTheLastLfInTheWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes buffer = ReadBuffer(c.document);
-    EXPECT_EQ(CutDocument(buffer, static_cast<std::int32_t>(c.document.size())), c.expected);
+    EXPECT_EQ(ReaderChunks(c.document), c.expected);
+    EXPECT_EQ(CutWhole(ReadBuffer(c.document), c.document.size()), c.expected);
   }
 }
 
-TEST(CutDocumentTest, EveryPieceEndsAtAnLfOrIsFull) {
+TEST(PieceCutTest, EveryPieceEndsAtAnLfOrIsFull) {
   Bytes document;
   for (std::size_t line = 0; document.size() < 200'000; ++line) {
     document.insert(document.end(), 20 + (line * 37) % 3000, 'x');
     document.push_back(0x0A);
   }
   const Bytes buffer = ReadBuffer(document);
-  const auto chunks = CutDocument(buffer, static_cast<std::int32_t>(document.size()));
+  const auto chunks = ReaderChunks(document);
   std::size_t next = 0;
   for (std::size_t k = 0; k < chunks.size(); ++k) {
     SCOPED_TRACE(k);
@@ -142,6 +171,16 @@ Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
   }
   out.length = reader.document_bytes();
   return out;
+}
+
+std::vector<Chunk> ReaderChunks(const Bytes& document) {
+  std::vector<Chunk> chunks;
+  std::size_t start = 0;
+  for (const std::size_t size : ReadPieces(document).sizes) {
+    chunks.push_back({start, start + size - 1});
+    start += size;
+  }
+  return chunks;
 }
 
 // The line-end rule, byte by byte, for the piece [start, end] of a read buffer.
@@ -208,24 +247,6 @@ TEST(PieceReaderTest, ConvertsLineEndsToCr) {
   }
 }
 
-// The cutting rule, byte by byte, for a document held whole in `buffer`.
-std::vector<Chunk> CutOneByOne(const Bytes& buffer, std::size_t size) {
-  std::vector<Chunk> chunks;
-  for (std::size_t start = 0; start < size;) {
-    const std::size_t cap = std::min(start + kMaxPieceBytes - 1, size);
-    std::size_t end = cap;
-    for (std::size_t i = cap; buffer[cap] != 0x0A && i > start + kMinCutOffset;) {
-      if (buffer[--i] == 0x0A) {
-        end = i;
-        break;
-      }
-    }
-    chunks.push_back({start, end});
-    start = end + 1;
-  }
-  return chunks;
-}
-
 // Windows and reads of every size cut a document as if it were held whole: the same pieces, the
 // same converted bytes, whatever falls on a window's edge.
 TEST(PieceReaderTest, CutsAsTheWholeDocumentIsCut) {
@@ -244,8 +265,7 @@ TEST(PieceReaderTest, CutsAsTheWholeDocumentIsCut) {
     }
     document.resize(length);
     const Bytes buffer = ReadBuffer(document);
-    const std::vector<Chunk> chunks = CutOneByOne(buffer, length);
-    ASSERT_EQ(CutDocument(buffer, static_cast<std::int32_t>(length)), chunks);
+    const std::vector<Chunk> chunks = CutWhole(buffer, length);
     const struct {
       std::size_t window;
       std::size_t read_size;
@@ -449,8 +469,7 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
                                                 line_cp949.size()),
                                kLines)});
     const Bytes buffer = ReadBuffer(expected);
-    const std::vector<Chunk> chunks =
-        CutDocument(buffer, static_cast<std::int32_t>(expected.size()));
+    const std::vector<Chunk> chunks = CutWhole(buffer, expected.size());
     for (const std::size_t read_size : {std::size_t{4'099}, std::size_t{1} << 20}) {
       SCOPED_TRACE("shift " + std::to_string(shift) + ", reads of " + std::to_string(read_size));
       ASSERT_TRUE(BytesEqual(ReadOpened(document, read_size, &cp949, 65'537), expected));
