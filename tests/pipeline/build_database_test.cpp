@@ -20,16 +20,17 @@ namespace pipeline {
 namespace {
 
 using base::StatusCode;
-using fakes::MemFileSystem;
-using fakes::RecordingMessages;
 using platform::MessageIcon;
-using tables_test::Int;
-using tables_test::Text;
+using test_support::Int;
 using test_support::IsOk;
+using test_support::MemFileSystem;
+using test_support::RecordingMessages;
 using test_support::StatusIs;
+using test_support::Text;
 using Box = RecordingMessages::Box;
 // The launcher's record of one start (its type name is hidden by FakeLauncher::Start()).
-using Start = std::decay_t<decltype(std::declval<fakes::FakeLauncher&>().starts())>::value_type;
+using Start =
+    std::decay_t<decltype(std::declval<test_support::FakeLauncher&>().starts())>::value_type;
 using Strings = std::vector<std::string>;
 
 constexpr char kStamp[] = "20000715143005";
@@ -89,7 +90,7 @@ class BuildDatabaseTest : public ::testing::Test {
   tables::Table Table(const std::string& path) {
     const std::optional<platform::Bytes> bytes = fake_.files.GetFile(path);
     EXPECT_TRUE(bytes.has_value()) << path;
-    return bytes ? tables_test::ReadBack(*bytes) : tables::Table{};
+    return bytes ? test_support::ReadBack(*bytes) : tables::Table{};
   }
 
   // Every file that is not a document: tables and left-over pieces.
@@ -101,7 +102,7 @@ class BuildDatabaseTest : public ::testing::Test {
     return outputs;
   }
 
-  fakes::FakeServices fake_;
+  test_support::FakeServices fake_;
   AppState state_;
   tables::PartsIdCounter parts_ids_;  // one for all the builds of a test, as a process keeps it
   RecordingListView list_view_;
@@ -243,7 +244,7 @@ TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
   const std::string data = "build_document_set/";
   DocumentBatch batch{{"/docs/notes.txt", "/docs/memo.txt"}, {"Notes", "메모"}, {"", "짧은 글"}};
   for (const std::string& path : batch.paths) {
-    fake_.files.PutFile(path, tables_test::ReadTestData(data + path.substr(6)));
+    fake_.files.PutFile(path, test_support::ReadTestData(data + path.substr(6)));
   }
   state_.mode = RunMode::kListFile;
   state_.doc_set_active = true;
@@ -254,8 +255,8 @@ TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
   EXPECT_EQ(Outputs(), (Strings{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
   for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
     SCOPED_TRACE(table);
-    EXPECT_TRUE(fakes::BytesEqual(tables_test::ReadTestData(data + "expected/" + table),
-                                  *fake_.files.GetFile("/cwd/" + std::string(table))));
+    EXPECT_TRUE(test_support::BytesEqual(test_support::ReadTestData(data + "expected/" + table),
+                                         *fake_.files.GetFile("/cwd/" + std::string(table))));
   }
   EXPECT_EQ(parts_ids_.next, 3);
 }
@@ -285,7 +286,7 @@ TEST_F(BuildDatabaseTest, ADocumentSetAddsItsTableAndAThirdStart) {
 TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) {
   for (RunMode mode : {RunMode::kCommandLine, RunMode::kListFile}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     fake.files.PutFile("/docs/a.txt", Lines(15'000));
     AppState state;
     tables::PartsIdCounter parts_ids;
@@ -297,13 +298,13 @@ TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrH
     EXPECT_EQ(state.doc_parts_path, "/cwd/DOCPARTS.CVD");
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
-    EXPECT_EQ(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 2);
+    EXPECT_EQ(test_support::ReadBack(*fake.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 2);
     EXPECT_FALSE(fake.compressor.calls().empty());
     EXPECT_TRUE(fake.status.texts().empty());
     EXPECT_TRUE(fake.launcher.starts().empty());
     EXPECT_TRUE(fake.clock.sleeps().empty());
     EXPECT_EQ(state.total_registered_size,
-              Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"));
+              Int(test_support::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"));
   }
   EXPECT_TRUE(list_view_.cells.empty());
   EXPECT_TRUE(list_view_.registered.empty());
@@ -347,7 +348,7 @@ TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers
 TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
   for (const char* second : {"", "<none>"}) {  // empty, then missing
     SCOPED_TRACE(second);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     AppState state;
     tables::PartsIdCounter parts_ids;
     state.compress = false;
@@ -384,7 +385,7 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
 TEST_F(BuildDatabaseTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten) {
   state_.compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
-  fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
+  fake_.compressor.Script(5, test_support::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();  // the first piece of b.txt
 
   EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
@@ -430,7 +431,7 @@ TEST_F(BuildDatabaseTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
 TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
   state_.compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
-  fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
+  fake_.compressor.Script(5, test_support::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();
   BuildResults results;
   EXPECT_THAT(BuildPartsTable(batch.paths, "/out/DOCPARTS.CVD", state_, parts_ids_,
@@ -489,7 +490,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     tables::PartsIdCounter parts_ids;
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
     c.plant(fake.files);

@@ -20,8 +20,8 @@
 namespace platform::posix {
 namespace {
 
-using platform::testing::ScopedEnv;
-using platform::testing::ScratchDir;
+using test_support::ScopedEnv;
+using test_support::ScratchDir;
 using Type = RegistryValue::Type;
 using namespace std::string_literals;
 
@@ -182,7 +182,7 @@ TEST(WineRegistryTest, ResolvesWindowsDirectoriesThroughDosdevices) {
 // match the first entry of the listing that differs only in case, a name that matches nothing or a
 // directory that cannot be listed keeps the name as written.
 TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   const std::string c = "/wine/dosdevices/c:";
   for (const char* dir : {"", "/Program Files", "/Program Files/PELRIX",
                           "/Program Files/PELRIX/DadeVuz", "/ABC", "/abc", "/Locked"}) {
@@ -190,7 +190,7 @@ TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
   }
   files.PutFile(c + "/Program Files/PELRIX/DadeVuz/CVXINST.EXE", "MZ");
   files.PutFile(c + "/Locked/Inner", "");
-  files.FailOn(fakes::MemFileSystem::Op::kListDirectory, c + "/Locked");
+  files.FailOn(test_support::MemFileSystem::Op::kListDirectory, c + "/Locked");
   const struct {
     std::string text;
     std::string path;

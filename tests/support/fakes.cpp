@@ -13,7 +13,7 @@
 #include "platform/posix/posix_file_system.h"
 #endif
 
-namespace fakes {
+namespace test_support {
 
 using base::Result;
 using base::Status;
@@ -576,4 +576,4 @@ FakeServices::FakeServices(platform::CodePage& code_page)
     : services_{files, code_page, compressor, messages, status,
                 clock, launcher,  registry,   settings} {}
 
-}  // namespace fakes
+}  // namespace test_support

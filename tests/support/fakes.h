@@ -24,7 +24,7 @@
 
 #include "platform/services.h"
 
-namespace fakes {
+namespace test_support {
 
 using platform::Bytes;
 
@@ -35,7 +35,7 @@ Bytes ToBytes(std::string_view text);
 // "48 69 0D 00" (blanks, commas and semicolons between bytes are ignored).
 Bytes Hex(std::string_view hex);
 // Succeeds when both are equal; otherwise names the lengths, the first differing offset and shows
-// the bytes around it. Use as EXPECT_TRUE(fakes::BytesEqual(expected, actual)).
+// the bytes around it. Use as EXPECT_TRUE(test_support::BytesEqual(expected, actual)).
 ::testing::AssertionResult BytesEqual(std::span<const std::uint8_t> expected,
                                       std::span<const std::uint8_t> actual);
 
@@ -383,4 +383,4 @@ std::unique_ptr<platform::CodePage> MakeCp949CodePage();
 // The real file system of the system the tests run on, for tests that work in a ScratchDir.
 std::unique_ptr<platform::FileSystem> MakeSystemFileSystem();
 
-}  // namespace fakes
+}  // namespace test_support

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace fakes {
+namespace test_support {
 namespace {
 
 TEST(BytesEqualTest, NamesTheFirstDifference) {
@@ -51,4 +51,4 @@ TEST(MemFileSystemTest, AFolderNeverReplacesAndLeavesNoPartialFile) {
 }
 
 }  // namespace
-}  // namespace fakes
+}  // namespace test_support

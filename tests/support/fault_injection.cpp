@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-namespace fakes {
+namespace test_support {
 namespace {
 
 using base::Result;
@@ -245,4 +245,4 @@ Result<std::int32_t> FaultyCompressor::Compress(std::span<const std::uint8_t> in
                             std::to_string(input.size()) + " bytes (planted)");
 }
 
-}  // namespace fakes
+}  // namespace test_support

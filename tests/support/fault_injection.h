@@ -15,7 +15,7 @@
 #include "platform/compressor.h"
 #include "platform/file_system.h"
 
-namespace fakes {
+namespace test_support {
 
 enum class FaultKind {
   kTransient,   // the k-th call fails, the others go through
@@ -123,4 +123,4 @@ class RecordingCompressor : public platform::Compressor {
   std::vector<platform::Bytes> inputs_;
 };
 
-}  // namespace fakes
+}  // namespace test_support

@@ -77,8 +77,8 @@ inline ProgramRun RunProgram(const ProgramStart& start) {
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   }
-  if (!start.output_with_errors) result.out = platform::testing::ReadTextFile(out_path);
-  result.err = platform::testing::ReadTextFile(err_path);
+  if (!start.output_with_errors) result.out = test_support::ReadTextFile(out_path);
+  result.err = test_support::ReadTextFile(err_path);
   return result;
 }
 

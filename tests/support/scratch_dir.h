@@ -27,7 +27,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform::testing {
+namespace test_support {
 
 // The separator that the system's own paths use.
 #if defined(_WIN32)
@@ -139,4 +139,4 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-}  // namespace platform::testing
+}  // namespace test_support

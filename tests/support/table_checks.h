@@ -12,7 +12,7 @@
 #include "tables/coding.h"
 #include "tables/table_reader.h"
 
-namespace tables_test {
+namespace test_support {
 
 // The bytes of tests/data/<relative>; an empty vector (and a failure) when it cannot be read.
 inline tables::Bytes ReadTestData(const std::string& relative) {
@@ -44,4 +44,4 @@ inline std::string Text(const tables::Table& table, std::size_t record, std::str
   return std::string(data.begin(), data.end());
 }
 
-}  // namespace tables_test
+}  // namespace test_support

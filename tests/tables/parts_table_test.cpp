@@ -11,13 +11,13 @@
 namespace tables {
 namespace {
 
-using fakes::BytesEqual;
-using fakes::Hex;
-using tables_test::Int;
-using tables_test::ReadBack;
-using tables_test::Text;
+using test_support::BytesEqual;
+using test_support::Hex;
+using test_support::Int;
 using test_support::IsOk;
+using test_support::ReadBack;
 using test_support::StatusIs;
+using test_support::Text;
 using ::testing::HasSubstr;
 
 constexpr char kPath[] = "/cwd/DOCPARTS.CVD";
@@ -29,7 +29,7 @@ struct Document {
 };
 
 // One build as the pipeline drives it: header, the records of each document, close, patch.
-base::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& documents,
+base::Status WriteParts(test_support::FakeServices& fake, const std::vector<Document>& documents,
                         PartsIdCounter& counter) {
   auto file = fake.files.Create(kPath);
   if (!file.ok()) return file.status();
@@ -52,12 +52,12 @@ base::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& 
 }
 
 TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   PartsIdCounter counter;
   ASSERT_THAT(WriteParts(fake, {{"20000715143005000", {Hex("48 69 0D 00")}}}, counter), IsOk());
 
   const Bytes written = *fake.files.GetFile(kPath);
-  EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"), written));
+  EXPECT_TRUE(BytesEqual(test_support::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"), written));
   ASSERT_EQ(written.size(), 121u + 56u);
   EXPECT_TRUE(BytesEqual(Hex("04; 00 01 04 00 00 00, 00 00 00 00;"
                              "01 02 12 00 00 00, 32 30 30 30 30 37 31 35 31 34 33 30 30 35 30 30 "
@@ -69,13 +69,13 @@ TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
 
 // Two documents cut as the build cuts them: notes.txt into two pieces, memo.txt into one.
 TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   std::vector<Document> documents;
   for (const auto& [name, doc_id] :
        {std::pair{"notes.txt", "20000715143005000"}, std::pair{"memo.txt", "20000715143005001"}}) {
     SCOPED_TRACE(name);
     const std::string path = std::string("/docs/") + name;
-    fake.files.PutFile(path, tables_test::ReadTestData(std::string("build_document_set/") + name));
+    fake.files.PutFile(path, test_support::ReadTestData(std::string("build_document_set/") + name));
     auto file = OpenDocument(fake.files, path);
     ASSERT_THAT(file, IsOk());
     PieceReader reader(**file, path);
@@ -95,13 +95,13 @@ TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
   ASSERT_THAT(WriteParts(fake, documents, counter), IsOk());
   const Bytes written = *fake.files.GetFile(kPath);
   EXPECT_TRUE(
-      BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCPARTS.CVD"), written));
+      BytesEqual(test_support::ReadTestData("build_document_set/expected/DOCPARTS.CVD"), written));
   EXPECT_EQ(ReadBack(written).record_count, 3);
 }
 
 TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
-  fakes::FakeServices fake;
-  const Bytes piece = fakes::ToBytes("piece");
+  test_support::FakeServices fake;
+  const Bytes piece = test_support::ToBytes("piece");
   PartsIdCounter counter;
   ASSERT_THAT(WriteParts(fake,
                          {{"20000715143005000", {piece, piece, piece}},
@@ -136,11 +136,11 @@ TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
 }
 
 TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   PartsIdCounter counter;
   ASSERT_THAT(WriteParts(fake, {}, counter), IsOk());
   const Bytes written = *fake.files.GetFile(kPath);
-  const Bytes golden = tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD");
+  const Bytes golden = test_support::ReadTestData("docparts_hi/expected/DOCPARTS.CVD");
   ASSERT_GE(golden.size(), 117u);
   EXPECT_TRUE(BytesEqual(std::span(golden).first(117), std::span(written).first(117)));
   EXPECT_EQ(written.size(), 121u);
@@ -148,7 +148,7 @@ TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
 }
 
 TEST(PartsTableTest, AFullDiskNamesTheFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   fake.files.FailWritesAfter(300);
   PartsIdCounter counter;
   EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {Bytes(500, 'x')}}}, counter),

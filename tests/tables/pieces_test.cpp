@@ -24,11 +24,11 @@ void PrintTo(const Chunk& c, std::ostream* os) { *os << "[" << c.start << ", " <
 namespace {
 
 using base::StatusCode;
-using fakes::BytesEqual;
-using fakes::Hex;
-using fakes::ToBytes;
+using test_support::BytesEqual;
+using test_support::Hex;
 using test_support::IsOk;
 using test_support::StatusIs;
+using test_support::ToBytes;
 using ::testing::HasSubstr;
 
 // A read buffer: the document's bytes and the trailing zero.
@@ -124,7 +124,7 @@ struct Pieces {
 Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
                   std::size_t read_size = std::size_t{1} << 20,
                   const platform::CodePage* utf8_to = nullptr) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/doc", document);
   files.set_read_size(read_size);
   Pieces out;
@@ -271,13 +271,13 @@ TEST(PieceReaderTest, CutsAsTheWholeDocumentIsCut) {
 // A document that the format cannot hold is refused when it is opened, before any piece; what is
 // not a regular file is not there at all; a read that fails is an I/O error naming the document.
 TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/huge.txt", "x");
   files.ReportLength("/huge.txt", 2'147'483'647);  // one byte more than a document may have
   files.PutFile("/largest.txt", "x\n");
   files.ReportLength("/largest.txt", 2'147'483'646);
   files.PutFile("/unreadable.txt", "x");
-  files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");
+  files.FailOn(test_support::MemFileSystem::Op::kRead, "/unreadable.txt");
   files.AddDirectory("/dir");
 
   EXPECT_THAT(OpenDocument(files, "/huge.txt"),
@@ -296,7 +296,7 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
 // The real file system: a FIFO without a writer or a device is refused at once, never waited on;
 // a regular file reads in blocking mode to its end.
 TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
-  platform::testing::ScratchDir dir;
+  test_support::ScratchDir dir;
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   platform::posix::PosixFileSystem files;
@@ -304,7 +304,7 @@ TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
   EXPECT_THAT(OpenDocument(files, "/dev/zero"), StatusIs(StatusCode::kNotFound));
 
   const std::string text = dir / "doc.txt";
-  platform::testing::WriteTextFile(text, std::string(30'000, 'z') + "\n");
+  test_support::WriteTextFile(text, std::string(30'000, 'z') + "\n");
   auto file = OpenDocument(files, text);
   ASSERT_THAT(file, IsOk());
   EXPECT_EQ((*file)->length(), 30'001u);
@@ -369,7 +369,7 @@ TEST(PieceReaderTest, TheLargestDocumentFillsThePieceCount) {
 // What OpenDocument() hands out for `document`, read to its end in reads of `chunk` bytes.
 Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::CodePage* utf8_to,
                  std::size_t chunk = 4'096) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/doc", document);
   files.set_read_size(read_size);
   auto file = OpenDocument(files, "/doc", utf8_to);
@@ -389,7 +389,7 @@ Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::C
 // A document in valid UTF-8 with a byte above 0x7F reads in CP949; any other reads as it is,
 // however the file's reads fall.
 TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
   struct Case {
     const char* name;
@@ -433,7 +433,7 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
 // A document far larger than a window: characters cut by a window's or a read's edge convert
 // whole, and the pieces are cut from the converted bytes as if those were the document.
 TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
   const Bytes line_utf8 = ToBytes("가나다 한글\n");                // 17 bytes
   const Bytes line_cp949 = Hex("B0A1 B3AA B4D9 20 C7D1 B1DB 0A");  // 12 bytes
@@ -467,7 +467,7 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
   }
   // The count before a long document is written counts the converted pieces.
   const Bytes korean = Repeat("한글 문서\n", 10'000);
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/doc", korean);
   const std::size_t converted =
       ReadPieces(korean, kReadWindowBytes, std::size_t{1} << 20, &cp949).sizes.size();
@@ -483,11 +483,11 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
 
 // The first read that tells UTF-8 from other documents fails as a read of the document fails.
 TEST(ConvertUtf8Test, AFailedFirstReadIsAnIoError) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/unreadable.txt", "가");
-  files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");
+  files.FailOn(test_support::MemFileSystem::Op::kRead, "/unreadable.txt");
   EXPECT_THAT(OpenDocument(files, "/unreadable.txt", &cp949),
               StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
 }

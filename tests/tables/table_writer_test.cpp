@@ -12,8 +12,8 @@ namespace tables {
 namespace {
 
 using base::StatusCode;
-using fakes::BytesEqual;
-using fakes::Hex;
+using test_support::BytesEqual;
+using test_support::Hex;
 using test_support::IsOk;
 using test_support::StatusIs;
 
@@ -49,7 +49,7 @@ TEST(FixedNameTest, CutsOrZeroFills) {
 }
 
 TEST(FieldTest, EncodesEachType) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
   struct Case {
     const char* name;
@@ -124,7 +124,7 @@ Bytes EmptyTable(std::size_t fields) {
 TEST(PatchRecordCountTest, WritesAfterTheSchema) {
   for (const auto& [fields, offset] : {std::pair<std::size_t, std::size_t>{4, 117}, {9, 232}}) {
     SCOPED_TRACE(fields);
-    fakes::MemFileSystem files;
+    test_support::MemFileSystem files;
     Bytes table = EmptyTable(fields);
     table.insert(table.end(), {0xAA, 0xBB});  // records stay untouched
     files.PutFile("/t.cvd", table);
@@ -136,7 +136,7 @@ TEST(PatchRecordCountTest, WritesAfterTheSchema) {
 }
 
 TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   EXPECT_FALSE(PatchRecordCount(files, "/missing.cvd", 1).ok());
 
   Bytes short_table = EmptyTable(4);
@@ -154,7 +154,7 @@ TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
 }
 
 TEST(WriteWholeFileTest, FailedWriteLeavesNoFile) {
-  fakes::FailingFileSystem files(100);
+  test_support::FailingFileSystem files(100);
   const base::Status s = WriteWholeFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
   EXPECT_THAT(s, StatusIs(StatusCode::kIoError));
   EXPECT_FALSE(files.HasFile("/cwd/DOCS.CVD"));

@@ -54,7 +54,7 @@ class RunMainWindowTest : public ::testing::Test {
                              });
   }
 
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   pipeline::AppState state;
   ShownWindows shown;
   int checks = 0;

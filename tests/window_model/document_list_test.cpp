@@ -52,7 +52,7 @@ class DocumentListTest : public ::testing::Test {
     return titles;
   }
 
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   TotalsView view;
   pipeline::AppState state;
   DocumentList list;
@@ -105,7 +105,7 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   files.ReportLength(Put("huge.txt", 1), 2'147'483'648u);  // one byte over the 32-bit range
   files.ReportLength(Put("big1.txt", 1), 2'000'000'000u);
   files.ReportLength(Put("big2.txt", 1), 2'000'000'000u);
-  files.FailOn(fakes::MemFileSystem::Op::kLength, Put("locked.txt", 3));
+  files.FailOn(test_support::MemFileSystem::Op::kLength, Put("locked.txt", 3));
   ASSERT_THAT(list.Add("/docs/big1.txt", state, files), IsOk());
   const std::int32_t total = state.total_original_size;
 
