@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,8 +26,6 @@ namespace {
 
 using platform::Bytes;
 using test_support::FaultKind;
-
-constexpr std::size_t kNoFault = std::numeric_limits<std::size_t>::max();
 
 // Documents of 1 to 3 pieces whose lines all differ, so that every piece differs from the others.
 std::string Document(int number, std::size_t bytes) {
@@ -151,8 +148,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
   // Makes the file system of a build without faults.
   FilesMaker Plain() {
     return [](test_support::MemFileSystem& disk) {
-      return std::make_unique<test_support::FaultyFileSystem>(disk, kNoFault,
-                                                              FaultKind::kTransient);
+      return std::make_unique<test_support::FaultyFileSystem>(disk);
     };
   }
 
@@ -189,7 +185,12 @@ TEST_P(FaultInjectionTest, EveryFileSystemCallThatFailsEndsCleanlyOrChangesNothi
                    " fault at call " + std::to_string(k));
       const Outcome outcome = Run(
           [&](test_support::MemFileSystem& disk) {
-            return std::make_unique<test_support::FaultyFileSystem>(disk, k, kind);
+            auto files = std::make_unique<test_support::FaultyFileSystem>(disk);
+            test_support::Fault fault;  // any call but a delete
+            fault.after_calls = k;
+            fault.kind = kind;
+            files->Plant(fault);
+            return files;
           },
           zeruz);
       if (last_files_->faults() == 0) {

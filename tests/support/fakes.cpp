@@ -568,12 +568,12 @@ std::unique_ptr<platform::FileSystem> MakeSystemFileSystem() {
 }
 
 FakeServices::FakeServices()
-    : own_code_page_(MakeAnsiCodePage()), services_{files,    *own_code_page_, compressor,
-                                                    messages, status,          clock,
-                                                    launcher, registry,        settings} {}
+    : own_code_page_(MakeAnsiCodePage()), services_{faulty_files, *own_code_page_, compressor,
+                                                    messages,     status,          clock,
+                                                    launcher,     registry,        settings} {}
 
 FakeServices::FakeServices(platform::CodePage& code_page)
-    : services_{files, code_page, compressor, messages, status,
-                clock, launcher,  registry,   settings} {}
+    : services_{faulty_files, code_page, compressor, messages, status,
+                clock,        launcher,  registry,   settings} {}
 
 }  // namespace test_support

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "tests/support/fault_injection.h"
 
 namespace test_support {
 
@@ -349,8 +350,9 @@ class Utf8CodePage : public platform::CodePage {
 
 // ---- all services
 
-// Owns one fake of each service and hands them out as platform::Services. The code page is the one
-// passed in, or the real CP949 conversion.
+// Owns one fake of each service and hands them out as platform::Services. Their file system is
+// `faulty_files` over `files`, so that the faults planted there strike the code under test. The
+// code page is the one passed in, or the real CP949 conversion.
 class FakeServices {
  public:
   FakeServices();
@@ -361,6 +363,7 @@ class FakeServices {
   platform::Services& services() { return services_; }
 
   MemFileSystem files;
+  FaultyFileSystem faulty_files{files};
   FakeCompressor compressor;
   RecordingMessages messages;
   RecordingStatus status;
