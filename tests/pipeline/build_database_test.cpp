@@ -462,29 +462,39 @@ TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
 TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   struct Case {
     std::string name;
-    std::function<void(MemFileSystem&)> plant;
+    std::function<void(test_support::FakeServices&)> plant;
     Strings left;  // outputs that stay
   };
   const Case cases[] = {
       {"parts table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempParts); },
+       [](test_support::FakeServices& fake) {
+         fake.files.FailOn(MemFileSystem::Op::kCreate, kTempParts);
+       },
        {}},
       {"parts table count cannot be patched",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kOpenForUpdate, kTempParts); },
+       [](test_support::FakeServices& fake) {
+         fake.files.FailOn(MemFileSystem::Op::kOpenForUpdate, kTempParts);
+       },
        {}},
       {"parts table cannot be written",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWrite, kTempParts); },
+       [](test_support::FakeServices& fake) {
+         fake.files.FailOn(MemFileSystem::Op::kWrite, kTempParts);
+       },
        {}},
       {"documents table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempDocs); },
+       [](test_support::FakeServices& fake) {
+         fake.files.FailOn(MemFileSystem::Op::kCreate, kTempDocs);
+       },
        {}},
       {"document-set table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempDocSet); },
+       [](test_support::FakeServices& fake) {
+         fake.files.FailOn(MemFileSystem::Op::kCreate, kTempDocSet);
+       },
        {}},
       {"old documents table cannot be deleted",
-       [](MemFileSystem& f) {
-         f.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
-         f.FailOn(MemFileSystem::Op::kDelete, "/tmp/marvok/4242/DOCS.CVD");
+       [](test_support::FakeServices& fake) {
+         fake.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
+         fake.files.FailOn(MemFileSystem::Op::kDelete, "/tmp/marvok/4242/DOCS.CVD");
        },
        {"/tmp/marvok/4242/DOCS.CVD"}},
   };
@@ -493,7 +503,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
     test_support::FakeServices fake;
     tables::PartsIdCounter parts_ids;
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
-    c.plant(fake.files);
+    c.plant(fake);
     AppState state;
     state.doc_set_active = true;
     state.doc_set_name = "S";
@@ -556,7 +566,7 @@ TEST_F(BuildDatabaseTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
               IsOk());
   fake_.files.FailOn(MemFileSystem::Op::kDelete, state_.doc_parts_path);
-  DeleteBuildOutputs(state_, fake_.files);  // a failure does not stop the next deletion
+  DeleteBuildOutputs(state_, fake_.services().files);  // a failure does not stop the next one
   EXPECT_EQ(Outputs(), Strings{state_.doc_parts_path});
 }
 

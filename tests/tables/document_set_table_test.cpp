@@ -71,7 +71,7 @@ TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
 TEST(DocumentSetTableTest, FailedCreateIsAnError) {
   test_support::FakeServices fake;
   fake.files.FailOn(test_support::MemFileSystem::Op::kCreate, "/cwd/DOCSET.CVD");
-  EXPECT_THAT(WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.files,
+  EXPECT_THAT(WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.services().files,
                                     fake.services().code_page),
               StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCSET.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCSET.CVD"));

@@ -91,7 +91,7 @@ TEST(DocumentsTableTest, FailedWriteLeavesNoFile) {
   test_support::FakeServices fake;
   fake.files.FailWritesAfter(200);
   EXPECT_THAT(WriteDocumentsTable({"A"}, {""}, {1}, "/cwd/DOCS.CVD", {"1"}, {4}, false,
-                                  DocumentSet{}, fake.files, fake.services().code_page),
+                                  DocumentSet{}, fake.services().files, fake.services().code_page),
               StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCS.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
 }

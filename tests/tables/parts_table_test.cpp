@@ -31,7 +31,8 @@ struct Document {
 // One build as the pipeline drives it: header, the records of each document, close, patch.
 base::Status WriteParts(test_support::FakeServices& fake, const std::vector<Document>& documents,
                         PartsIdCounter& counter) {
-  auto file = fake.files.Create(kPath);
+  platform::FileSystem& files = fake.services().files;
+  auto file = files.Create(kPath);
   if (!file.ok()) return file.status();
   const platform::CodePage& code_page = fake.services().code_page;
   base::Status s = WritePartsTableHeader(**file);
@@ -48,7 +49,7 @@ base::Status WriteParts(test_support::FakeServices& fake, const std::vector<Docu
   }
   s = (*file)->Close();
   if (!s.ok()) return s;
-  return PatchRecordCount(fake.files, kPath, total);
+  return PatchRecordCount(files, kPath, total);
 }
 
 TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
