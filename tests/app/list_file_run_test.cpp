@@ -197,7 +197,7 @@ TEST_F(ListFileRunTest, PathsFromTheListAreShownWithControlsEscaped) {
 
 TEST_F(ListFileRunTest, AnUnreadableListFileIsReportedWithItsReason) {
   fake_.files.PutFile("list.lst", "A\r\na.txt\r\nd\r\n");
-  fake_.files.FailOn(test_support::MemFileSystem::Op::kRead, "list.lst");
+  fake_.faulty_files.FailOn(test_support::FileCall::kRead, "list.lst");
   EXPECT_EQ(Run("-f list.lst"), 1);
   ASSERT_EQ(fake_.messages.boxes().size(), 1u);
   EXPECT_EQ(fake_.messages.boxes()[0].text.rfind("목록 파일을 읽을 수 없습니다: ", 0), 0u);

@@ -468,33 +468,33 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   const Case cases[] = {
       {"parts table cannot be created",
        [](test_support::FakeServices& fake) {
-         fake.files.FailOn(MemFileSystem::Op::kCreate, kTempParts);
+         fake.faulty_files.FailOn(test_support::FileCall::kCreate, kTempParts);
        },
        {}},
       {"parts table count cannot be patched",
        [](test_support::FakeServices& fake) {
-         fake.files.FailOn(MemFileSystem::Op::kOpenForUpdate, kTempParts);
+         fake.faulty_files.FailOn(test_support::FileCall::kOpenForUpdate, kTempParts);
        },
        {}},
       {"parts table cannot be written",
        [](test_support::FakeServices& fake) {
-         fake.files.FailOn(MemFileSystem::Op::kWrite, kTempParts);
+         fake.faulty_files.FailOn(test_support::FileCall::kWrite, kTempParts);
        },
        {}},
       {"documents table cannot be created",
        [](test_support::FakeServices& fake) {
-         fake.files.FailOn(MemFileSystem::Op::kCreate, kTempDocs);
+         fake.faulty_files.FailOn(test_support::FileCall::kCreate, kTempDocs);
        },
        {}},
       {"document-set table cannot be created",
        [](test_support::FakeServices& fake) {
-         fake.files.FailOn(MemFileSystem::Op::kCreate, kTempDocSet);
+         fake.faulty_files.FailOn(test_support::FileCall::kCreate, kTempDocSet);
        },
        {}},
       {"old documents table cannot be deleted",
        [](test_support::FakeServices& fake) {
          fake.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
-         fake.files.FailOn(MemFileSystem::Op::kDelete, "/tmp/marvok/4242/DOCS.CVD");
+         fake.faulty_files.FailOn(test_support::FileCall::kDelete, "/tmp/marvok/4242/DOCS.CVD");
        },
        {"/tmp/marvok/4242/DOCS.CVD"}},
   };
@@ -530,7 +530,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
 // No piece has a file of its own: a full disk is a failure of the parts table, which ends the
 // build at once with one message.
 TEST_F(BuildDatabaseTest, AFullDiskEndsTheBuildAtOnce) {
-  fake_.files.FailWritesAfter(300);  // the disk fills up within the first piece's record
+  fake_.faulty_files.FailWritesAfter(300);  // the disk fills up within the first piece's record
   EXPECT_THAT(BuildDatabase(Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}}), state_, parts_ids_,
                             fake_.services()),
               StatusIs(StatusCode::kFailed));
@@ -565,7 +565,7 @@ TEST_F(BuildDatabaseTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
 
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
               IsOk());
-  fake_.files.FailOn(MemFileSystem::Op::kDelete, state_.doc_parts_path);
+  fake_.faulty_files.FailOn(test_support::FileCall::kDelete, state_.doc_parts_path);
   DeleteBuildOutputs(state_, fake_.services().files);  // a failure does not stop the next one
   EXPECT_EQ(Outputs(), Strings{state_.doc_parts_path});
 }

@@ -144,7 +144,7 @@ TEST_F(BuildOutputsTest, AFailedRenameLeavesNoTable) {
     test_support::FakeServices fake;
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
     fake.files.PutFile("/docs/b.txt", "B\n");
-    fake.files.FailOn(MemFileSystem::Op::kRename, failing);
+    fake.faulty_files.FailOn(test_support::FileCall::kRename, failing);
     EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake.services()),
                 StatusIs(StatusCode::kFailed));
     EXPECT_EQ(fake.files.FilePaths(), (Strings{"/docs/a.txt", "/docs/b.txt"}));

@@ -70,7 +70,7 @@ TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
 
 TEST(DocumentSetTableTest, FailedCreateIsAnError) {
   test_support::FakeServices fake;
-  fake.files.FailOn(test_support::MemFileSystem::Op::kCreate, "/cwd/DOCSET.CVD");
+  fake.faulty_files.FailOn(test_support::FileCall::kCreate, "/cwd/DOCSET.CVD");
   EXPECT_THAT(WriteDocumentSetTable({"A"}, "/cwd/DOCSET.CVD", {"1"}, kSetId, fake.services().files,
                                     fake.services().code_page),
               StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCSET.CVD")));

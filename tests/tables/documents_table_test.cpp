@@ -89,7 +89,7 @@ TEST(DocumentsTableTest, SetRecordFollowsTheDocuments) {
 
 TEST(DocumentsTableTest, FailedWriteLeavesNoFile) {
   test_support::FakeServices fake;
-  fake.files.FailWritesAfter(200);
+  fake.faulty_files.FailWritesAfter(200);
   EXPECT_THAT(WriteDocumentsTable({"A"}, {""}, {1}, "/cwd/DOCS.CVD", {"1"}, {4}, false,
                                   DocumentSet{}, fake.services().files, fake.services().code_page),
               StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCS.CVD")));

@@ -150,7 +150,7 @@ TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
 
 TEST(PartsTableTest, AFullDiskNamesTheFile) {
   test_support::FakeServices fake;
-  fake.files.FailWritesAfter(300);
+  fake.faulty_files.FailWritesAfter(300);
   PartsIdCounter counter;
   EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {Bytes(500, 'x')}}}, counter),
               StatusIs(base::StatusCode::kIoError, HasSubstr(kPath)));
