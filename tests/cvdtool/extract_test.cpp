@@ -9,6 +9,7 @@
 
 #include "tests/cvdtool/table_files.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cvdtool {
@@ -142,24 +143,24 @@ TEST(ExtractTest, AFileNotWrittenIsReportedAndLeavesNothing) {
   WriteBuild(dir.path(), GoodBuild());
   const struct {
     const char* name;
-    std::function<void(test_support::MemFileSystem&)> fault;
+    std::function<void(test_support::FaultyFileSystem&)> fault;
     Strings errors;
     Strings left;
   } cases[] = {
       {"a create refused",
-       [](test_support::MemFileSystem& files) {
-         files.FailOn(test_support::MemFileSystem::Op::kCreate, "/out/One");
+       [](test_support::FaultyFileSystem& files) {
+         files.FailOn(test_support::FileCall::kCreate, "/out/One");
        },
        {"document 0 \"One\": cannot create /out/One: Permission denied"},
        {"/out/Two"}},
       {"the disk full in the middle of the first file",
-       [](test_support::MemFileSystem& files) { files.FailWritesAfter(5); },
+       [](test_support::FaultyFileSystem& files) { files.FailWritesAfter(5); },
        {"document 0 \"One\": cannot write /out/One: No space left on device",
         "document 1 \"Two\": cannot write /out/Two: No space left on device"},
        {}},
       {"the folder refused",
-       [](test_support::MemFileSystem& files) {
-         files.FailOn(test_support::MemFileSystem::Op::kOpenFolder, "/out");
+       [](test_support::FaultyFileSystem& files) {
+         files.FailOn(test_support::FileCall::kOpenFolder, "/out");
        },
        {"cannot create /out: Permission denied"},
        {}},
@@ -172,8 +173,9 @@ TEST(ExtractTest, AFileNotWrittenIsReportedAndLeavesNothing) {
     for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
       files.PutFile(std::string("/build/") + table, ReadFile(dir / table));
     }
-    c.fault(files);
-    const ExtractReport report = ExtractDirectory(files, "/build", "/out", {}, code_page);
+    test_support::FaultyFileSystem faulty_files(files);
+    c.fault(faulty_files);
+    const ExtractReport report = ExtractDirectory(faulty_files, "/build", "/out", {}, code_page);
     EXPECT_EQ(report.errors, c.errors);
     Strings left;
     for (const std::string& path : files.FilePaths()) {

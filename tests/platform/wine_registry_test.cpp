@@ -15,6 +15,7 @@
 #include "platform/wine_prefix.h"
 #include "platform/wine_registry_text.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
@@ -190,7 +191,8 @@ TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
   }
   files.PutFile(c + "/Program Files/PELRIX/DadeVuz/CVXINST.EXE", "MZ");
   files.PutFile(c + "/Locked/Inner", "");
-  files.FailOn(test_support::MemFileSystem::Op::kListDirectory, c + "/Locked");
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kListDirectory, c + "/Locked");
   const struct {
     std::string text;
     std::string path;
@@ -208,7 +210,7 @@ TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.text);
-    EXPECT_EQ(ResolveWindowsPath(files, "/wine/", t.text), t.path);
+    EXPECT_EQ(ResolveWindowsPath(faulty_files, "/wine/", t.text), t.path);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
 
@@ -277,8 +278,9 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
   files.PutFile("/largest.txt", "x\n");
   files.ReportLength("/largest.txt", 2'147'483'646);
   files.PutFile("/unreadable.txt", "x");
-  files.FailOn(test_support::MemFileSystem::Op::kRead, "/unreadable.txt");
   files.AddDirectory("/dir");
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kRead, "/unreadable.txt");
 
   EXPECT_THAT(OpenDocument(files, "/huge.txt"),
               StatusIs(StatusCode::kInvalidInput, HasSubstr("/huge.txt is too large to cut")));
@@ -286,7 +288,7 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
   EXPECT_THAT(OpenDocument(files, "/missing.txt"), StatusIs(StatusCode::kNotFound));
   EXPECT_THAT(OpenDocument(files, "/dir"), StatusIs(StatusCode::kNotFound));
 
-  auto file = OpenDocument(files, "/unreadable.txt");
+  auto file = OpenDocument(faulty_files, "/unreadable.txt");
   ASSERT_THAT(file, IsOk());
   PieceReader reader(**file, "/unreadable.txt");
   EXPECT_THAT(reader.Next(nullptr), StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
@@ -487,8 +489,9 @@ TEST(ConvertUtf8Test, AFailedFirstReadIsAnIoError) {
   const platform::CodePage& cp949 = *cp949_page;
   test_support::MemFileSystem files;
   files.PutFile("/unreadable.txt", "가");
-  files.FailOn(test_support::MemFileSystem::Op::kRead, "/unreadable.txt");
-  EXPECT_THAT(OpenDocument(files, "/unreadable.txt", &cp949),
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kRead, "/unreadable.txt");
+  EXPECT_THAT(OpenDocument(faulty_files, "/unreadable.txt", &cp949),
               StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
 }
 

@@ -6,6 +6,7 @@
 
 #include "tables/documents_table.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/matchers.h"
 
 namespace tables {
@@ -154,8 +155,10 @@ TEST(PatchRecordCountTest, RefusesMissingAndShortFiles) {
 }
 
 TEST(WriteWholeFileTest, FailedWriteLeavesNoFile) {
-  test_support::FailingFileSystem files(100);
-  const base::Status s = WriteWholeFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
+  test_support::MemFileSystem files;
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailWritesAfter(100);
+  const base::Status s = WriteWholeFile(faulty_files, "/cwd/DOCS.CVD", Bytes(345, 1));
   EXPECT_THAT(s, StatusIs(StatusCode::kIoError));
   EXPECT_FALSE(files.HasFile("/cwd/DOCS.CVD"));
 }

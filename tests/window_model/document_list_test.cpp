@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/matchers.h"
 
 namespace window_model {
@@ -105,8 +106,9 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   files.ReportLength(Put("huge.txt", 1), 2'147'483'648u);  // one byte over the 32-bit range
   files.ReportLength(Put("big1.txt", 1), 2'000'000'000u);
   files.ReportLength(Put("big2.txt", 1), 2'000'000'000u);
-  files.FailOn(test_support::MemFileSystem::Op::kLength, Put("locked.txt", 3));
-  ASSERT_THAT(list.Add("/docs/big1.txt", state, files), IsOk());
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kLength, Put("locked.txt", 3));
+  ASSERT_THAT(list.Add("/docs/big1.txt", state, faulty_files), IsOk());
   const std::int32_t total = state.total_original_size;
 
   // The user reads the message in a box: Korean, the system's reason after it.
@@ -128,7 +130,7 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_THAT(list.Add(c.path, state, files),
+    EXPECT_THAT(list.Add(c.path, state, faulty_files),
                 StatusIs(c.code, ::testing::StartsWith(std::string(c.message))));
     EXPECT_EQ(list.size(), 2u);
     EXPECT_EQ(state.total_original_size, total);
