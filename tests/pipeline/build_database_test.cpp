@@ -94,13 +94,7 @@ class BuildDatabaseTest : public ::testing::Test {
   }
 
   // Every file that is not a document: tables and left-over pieces.
-  Strings Outputs() const {
-    Strings outputs;
-    for (const std::string& path : fake_.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    return outputs;
-  }
+  Strings Outputs() const { return fake_.files.OutputPaths(); }
 
   test_support::FakeServices fake_;
   AppState state_;
@@ -368,11 +362,8 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     EXPECT_EQ(fake.messages.boxes(),
               (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.\r\n" + reason, "Marvok",
                                  MessageIcon::kStop}}));
-    Strings outputs;
-    for (const std::string& path : fake.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    EXPECT_EQ(outputs, Strings{});  // the older DOCS.CVD, the partial DOCPARTS.CVD and pieces
+    // Gone: the older DOCS.CVD, the partial DOCPARTS.CVD and the pieces.
+    EXPECT_EQ(fake.files.OutputPaths(), Strings{});
     EXPECT_TRUE(fake.launcher.starts().empty());
     const Strings& texts = fake.status.texts();
     ASSERT_FALSE(texts.empty());
@@ -420,11 +411,7 @@ TEST_F(BuildDatabaseTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "/docs/c.txt 파일을 처리 중입니다.."),
             texts.end());
   EXPECT_EQ(texts.back(), "실패..");
-  Strings outputs;
-  for (const std::string& path : files.FilePaths()) {
-    if (!path.starts_with("/docs/")) outputs.push_back(path);
-  }
-  EXPECT_EQ(outputs, Strings{});
+  EXPECT_EQ(files.OutputPaths(), Strings{});
   EXPECT_TRUE(fake_.launcher.starts().empty());
 }
 
@@ -517,11 +504,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
     EXPECT_EQ(fake.messages.boxes()[0].title, "에러 발생");
     EXPECT_EQ(fake.messages.boxes()[0].icon, MessageIcon::kStop);
     EXPECT_FALSE(fake.messages.boxes()[0].text.empty());
-    Strings outputs;
-    for (const std::string& path : fake.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    EXPECT_EQ(outputs, c.left);
+    EXPECT_EQ(fake.files.OutputPaths(), c.left);
     EXPECT_TRUE(fake.launcher.starts().empty());
     EXPECT_EQ(fake.status.texts().back(), "실패..");
   }

@@ -47,13 +47,7 @@ class BuildOutputsTest : public ::testing::Test {
   }
 
   // Every path outside /docs/.
-  Strings Outputs() const {
-    Strings outputs;
-    for (const std::string& path : fake_.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    return outputs;
-  }
+  Strings Outputs() const { return fake_.files.OutputPaths(); }
 
   test_support::FakeServices fake_;
   AppState state_;

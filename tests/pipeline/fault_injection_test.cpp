@@ -98,9 +98,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
     state.doc_set_id = "20000715142950999";
     tables::PartsIdCounter parts_ids;
     Outcome outcome{BuildDatabase(batch, state, parts_ids, services), fake.messages.boxes(), {}};
-    for (const auto& [path, bytes] : disk.files()) {
-      if (!path.starts_with("/docs/")) outcome.outputs[path] = bytes;
-    }
+    outcome.outputs = disk.Outputs();
     return outcome;
   }
 

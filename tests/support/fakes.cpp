@@ -219,6 +219,20 @@ std::optional<Bytes> MemFileSystem::GetFile(const std::string& path) const {
 
 bool MemFileSystem::HasFile(const std::string& path) const { return files_.contains(path); }
 
+std::map<std::string, Bytes> MemFileSystem::Outputs() const {
+  std::map<std::string, Bytes> outputs;
+  for (const auto& [path, bytes] : files_) {
+    if (!path.starts_with("/docs/")) outputs.emplace(path, bytes);
+  }
+  return outputs;
+}
+
+std::vector<std::string> MemFileSystem::OutputPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : Outputs()) paths.push_back(path);
+  return paths;
+}
+
 void MemFileSystem::AddDirectory(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();

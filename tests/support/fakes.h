@@ -59,6 +59,9 @@ class MemFileSystem : public platform::FileSystem {
   void AddDirectory(const std::string& path);
   // Every file path, sorted.
   std::vector<std::string> FilePaths() const;
+  // The files not under /docs/, where tests keep the documents: what a build wrote or left.
+  std::map<std::string, Bytes> Outputs() const;
+  std::vector<std::string> OutputPaths() const;
   const std::map<std::string, Bytes>& files() const { return files_; }
 
   void set_current_directory(std::string path) { current_directory_ = std::move(path); }
