@@ -3,39 +3,31 @@
 // same bytes.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadTextFile;
 
 using RunResult = test_support::ProgramRun;
 
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/marvok-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
+    root_ = test_support::PathOf(scratch_.path());
     fs::create_directories(root_ / "home");
     fs::create_directories(root_ / "runtime");
     fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs marvok in `dir` with `args`, standard input from /dev/null, and `extra` environment
   // variables on top of a small fixed set.
@@ -57,6 +49,7 @@ class ProgramRun : public ::testing::Test {
                                      .output_with_errors = false});
   }
 
+  test_support::ScratchDir scratch_;
   fs::path root_;
 };
 
@@ -93,7 +86,7 @@ TEST_F(ProgramRun, SourceDateEpochGivesByteIdenticalTables) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     std::vector<std::string> tables;
     for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
-      tables.push_back(ReadText(dir / table));
+      tables.push_back(ReadTextFile(dir / table));
       EXPECT_FALSE(tables.back().empty()) << table;
     }
     return tables;

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "tables/coding.h"
 #include "tables/table_reader.h"
+#include "tests/support/scratch_dir.h"
 
 namespace test_support {
 
@@ -26,6 +28,14 @@ inline tables::Table ReadBack(std::span<const std::uint8_t> bytes) {
   auto table = tables::ParseTable(bytes);
   EXPECT_TRUE(table.ok()) << table.status().message();
   return table.ok() ? *table : tables::Table{};
+}
+
+// The parsed table in the file at `path`; a test failure when it is missing or refused.
+inline tables::Table ReadBackFile(const std::filesystem::path& path) {
+  SCOPED_TRACE(Utf8Of(path));
+  const std::string bytes = ReadTextFile(path);
+  EXPECT_FALSE(bytes.empty());
+  return ReadBack(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 // The value of field `name` in record `record` of `table`, as a number or as text.
