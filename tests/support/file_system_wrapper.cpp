@@ -9,63 +9,59 @@ namespace {
 using base::Result;
 using base::Status;
 
-class WritableFileWrapper : public platform::WritableFile {
+// The wrapped file of `files` at `path`.
+template <typename File>
+class FileWrapper : public File {
  public:
-  WritableFileWrapper(FileSystemWrapper& files, std::unique_ptr<platform::WritableFile> inner,
-                      std::string path)
+  FileWrapper(FileSystemWrapper& files, std::unique_ptr<File> inner, std::string path)
       : files_(files), inner_(std::move(inner)), path_(std::move(path)) {}
+
+ protected:
+  FileSystemWrapper& files_;
+  std::unique_ptr<File> inner_;
+  std::string path_;
+};
+
+// A wrapped file that can be written in place and closed.
+template <typename File>
+class WritableWrapper : public FileWrapper<File> {
+ public:
+  using FileWrapper<File>::FileWrapper;
+
+  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    return this->files_.CheckWrite(
+        this->path_, bytes, [&](auto passed) { return this->inner_->WriteAt(offset, passed); });
+  }
+  Status Close() override {
+    Status fault = this->files_.Check(FileCall::kClose, this->path_);
+    Status closed = this->inner_->Close();
+    return fault.ok() ? closed : fault;
+  }
+};
+
+class WritableFileWrapper : public WritableWrapper<platform::WritableFile> {
+ public:
+  using WritableWrapper::WritableWrapper;
 
   Status Write(std::span<const std::uint8_t> bytes) override {
     return files_.CheckWrite(path_, bytes, [&](auto passed) { return inner_->Write(passed); });
   }
-  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    return files_.CheckWrite(path_, bytes,
-                             [&](auto passed) { return inner_->WriteAt(offset, passed); });
-  }
-  Status Close() override {
-    Status fault = files_.Check(FileCall::kClose, path_);
-    Status closed = inner_->Close();
-    return fault.ok() ? closed : fault;
-  }
-
- private:
-  FileSystemWrapper& files_;
-  std::unique_ptr<platform::WritableFile> inner_;
-  std::string path_;
 };
 
-class RandomAccessFileWrapper : public platform::RandomAccessFile {
+class RandomAccessFileWrapper : public WritableWrapper<platform::RandomAccessFile> {
  public:
-  RandomAccessFileWrapper(FileSystemWrapper& files,
-                          std::unique_ptr<platform::RandomAccessFile> inner, std::string path)
-      : files_(files), inner_(std::move(inner)), path_(std::move(path)) {}
+  using WritableWrapper::WritableWrapper;
 
   Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
     Status fault = files_.Check(FileCall::kRead, path_);
     if (!fault.ok()) return fault;
     return inner_->ReadAt(offset, bytes);
   }
-  Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    return files_.CheckWrite(path_, bytes,
-                             [&](auto passed) { return inner_->WriteAt(offset, passed); });
-  }
-  Status Close() override {
-    Status fault = files_.Check(FileCall::kClose, path_);
-    Status closed = inner_->Close();
-    return fault.ok() ? closed : fault;
-  }
-
- private:
-  FileSystemWrapper& files_;
-  std::unique_ptr<platform::RandomAccessFile> inner_;
-  std::string path_;
 };
 
-class ReadableFileWrapper : public platform::ReadableFile {
+class ReadableFileWrapper : public FileWrapper<platform::ReadableFile> {
  public:
-  ReadableFileWrapper(FileSystemWrapper& files, std::unique_ptr<platform::ReadableFile> inner,
-                      std::string path)
-      : files_(files), inner_(std::move(inner)), path_(std::move(path)) {}
+  using FileWrapper::FileWrapper;
 
   std::uint64_t length() const override { return inner_->length(); }
   Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
@@ -73,11 +69,6 @@ class ReadableFileWrapper : public platform::ReadableFile {
     if (!fault.ok()) return fault;
     return inner_->Read(bytes);
   }
-
- private:
-  FileSystemWrapper& files_;
-  std::unique_ptr<platform::ReadableFile> inner_;
-  std::string path_;
 };
 
 // A new file is a create and then a write; a write that fails passes nothing on.
@@ -126,9 +117,7 @@ const std::string kNoPath;
 
 }  // namespace
 
-Status FileSystemWrapper::Before(const FileCallSite& site, std::size_t& written_first) {
-  (void)site;
-  (void)written_first;
+Status FileSystemWrapper::Before(const FileCallSite& /*site*/, std::size_t& /*written_first*/) {
   return Status::Ok();
 }
 
