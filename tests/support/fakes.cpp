@@ -248,7 +248,7 @@ std::vector<std::string> MemFileSystem::FilePaths() const {
 Status MemFileSystem::WriteInto(const std::string& path, std::uint64_t offset,
                                 std::span<const std::uint8_t> bytes) {
   Bytes& data = files_[path];
-  const std::size_t at = static_cast<std::size_t>(offset);
+  const auto at = static_cast<std::size_t>(offset);
   if (data.size() < at + bytes.size()) data.resize(at + bytes.size());
   std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
   return Status::Ok();

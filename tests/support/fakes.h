@@ -1,7 +1,8 @@
 #pragma once
 
 // Fakes of the platform services for the core tests, and byte helpers for byte-exact checks.
-// Every fake records what it was asked and can be told to fail; none touches the real system.
+// Every fake records what it was asked and can be told to fail (the file system through the
+// FaultyFileSystem of tests/support/fault_injection.h); none touches the real system.
 
 #include <gtest/gtest.h>
 
