@@ -38,26 +38,16 @@ using test_support::WriteTextFile;
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(scratch_.path().empty());
-    root_ = test_support::PathOf(scratch_.path());
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "work";
     fs::create_directories(work_);
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     prefix_ = fs::path(MARVOK_EXAMPLES) / "wineprefix";
   }
 
   // Runs marvok (or `binary`) with `args` in the work directory, standard input from /dev/null.
   RunResult Run(const std::vector<std::string>& args, const char* binary = MARVOK_BINARY) {
-    std::vector<std::string> env = {
-        "HOME=" + (root_ / "home").string(),
-        "WINEPREFIX=" + prefix_.string(),
-        "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-    };
-    const std::vector<std::string> passed = test_support::PassedEnvironment();
-    env.insert(env.end(), passed.begin(), passed.end());
+    std::vector<std::string> env = user_.Environment();
+    env.push_back("WINEPREFIX=" + prefix_.string());
     env.insert(env.end(), extra_env_.begin(), extra_env_.end());
     return test_support::RunProgram({.program = binary,
                                      .args = args,
@@ -81,8 +71,8 @@ class EndToEnd : public ::testing::Test {
   std::function<void()> prepare_child_ = [] {};
   std::vector<std::string> extra_env_;  // NAME=value pairs added to the program's environment
 
-  test_support::ScratchDir scratch_;
-  fs::path root_;
+  test_support::ScratchUser user_;
+  fs::path root_ = user_.root();
   fs::path work_;
   fs::path prefix_;
 };

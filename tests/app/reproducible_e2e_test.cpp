@@ -21,26 +21,14 @@ using RunResult = test_support::ProgramRun;
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(scratch_.path().empty());
-    root_ = test_support::PathOf(scratch_.path());
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
 
   // Runs marvok in `dir` with `args`, standard input from /dev/null, and `extra` environment
   // variables on top of a small fixed set.
   RunResult Run(const fs::path& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {
-        "HOME=" + (root_ / "home").string(),
-        "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-    };
+    std::vector<std::string> env = user_.Environment();
     env.insert(env.end(), extra.begin(), extra.end());
-    const std::vector<std::string> passed = test_support::PassedEnvironment();
-    env.insert(env.end(), passed.begin(), passed.end());
     return test_support::RunProgram({.program = MARVOK_BINARY,
                                      .args = args,
                                      .environment = env,
@@ -49,8 +37,8 @@ class ProgramRun : public ::testing::Test {
                                      .output_with_errors = false});
   }
 
-  test_support::ScratchDir scratch_;
-  fs::path root_;
+  test_support::ScratchUser user_;
+  fs::path root_ = user_.root();
 };
 
 TEST_F(ProgramRun, HelpAndVersionAnswerBeforeThePcManagerCheck) {
