@@ -46,10 +46,10 @@ int main(int argc, char** argv) {
   doc_set.findChild<QLineEdit*>("txtDocSetDesc")->setText(QStringLiteral("1권부터 3권까지"));
 
   pipeline::AppState state;
-  fakes::MemSettingsStore settings;
+  test_support::MemSettingsStore settings;
   ui::OptionsDialog option(state, settings, nullptr);
 
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   ui::AboutDialog about(fake.services(), nullptr);
 
   ui::SplashScreen splash(nullptr);

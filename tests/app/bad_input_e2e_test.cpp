@@ -4,18 +4,18 @@
 // nothing was left behind; a run that hangs is ended by an alarm and fails its check.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tables/table_reader.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/table_checks.h"
 
 namespace {
 
@@ -26,23 +26,14 @@ constexpr unsigned kHangSeconds = 120;
 
 using RunResult = test_support::ProgramRun;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test_support::ReadTextFile;
+using test_support::WriteTextFile;
 
 class BadInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/marvok-bad-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(scratch_.path().empty());
+    root_ = test_support::PathOf(scratch_.path());
     work_ = root_ / "work";
     prefix_ = root_ / "prefix";
     fs::create_directories(work_);
@@ -52,14 +43,14 @@ class BadInput : public ::testing::Test {
     fs::create_directories(prefix_ / "dosdevices");
     fs::create_directory_symlink("../drive_c", prefix_ / "dosdevices/c:");
     WriteUserReg("\"InstallDir\"=\"C:\\\\Program Files\\\\PELRIX\\\\DadeVuz\"\n");
-    WriteText(work_ / "memo.txt", "A short memo.\r\n");
-    WriteText(work_ / "memo.lst", "Memo\r\nmemo.txt\r\nd\r\n");
+    WriteTextFile(work_ / "memo.txt", "A short memo.\r\n");
+    WriteTextFile(work_ / "memo.lst", "Memo\r\nmemo.txt\r\nd\r\n");
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void WriteUserReg(const std::string& values) {
-    WriteText(prefix_ / "user.reg",
-              "WINE REGISTRY Version 2\n\n[Software\\\\PELRIX\\\\DadeVuz\\\\Install] 1\n" + values);
+    WriteTextFile(
+        prefix_ / "user.reg",
+        "WINE REGISTRY Version 2\n\n[Software\\\\PELRIX\\\\DadeVuz\\\\Install] 1\n" + values);
   }
 
   // Runs `program` with `args` in the work directory, standard input from /dev/null, in an
@@ -101,14 +92,9 @@ class BadInput : public ::testing::Test {
     return names;
   }
 
-  tables::Table Table(const std::string& name) {
-    const std::string bytes = ReadText(work_ / name);
-    auto table = tables::ParseTable(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_TRUE(table.ok()) << name << ": " << table.status().message();
-    return table.ok() ? *table : tables::Table{};
-  }
+  tables::Table Table(const std::string& name) { return test_support::ReadBackFile(work_ / name); }
 
+  test_support::ScratchDir scratch_;
   fs::path root_;
   fs::path work_;
   fs::path prefix_;
@@ -136,12 +122,12 @@ TEST_F(BadInput, ACodePageThatCannotWriteTheTablesStopsEveryMode) {
   const RunResult r = Marvok({"-f", "memo.lst"}, {{"MARVOK_CODEPAGE", "CP1252"}});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(Table("DOCS.CVD").name, "ORTM_DOCS");
-  EXPECT_EQ(ReadText(work_ / "DOCS.CVD").substr(0, 9), "ORTM_DOCS");
+  EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD").substr(0, 9), "ORTM_DOCS");
 }
 
 TEST_F(BadInput, AListThatNeverEndsIsReadOnlyToItsEnd) {
   // A megabyte of CR bytes: the first line is empty, so the list holds nothing.
-  WriteText(work_ / "cr.lst", std::string(1 << 20, '\r'));
+  WriteTextFile(work_ / "cr.lst", std::string(1 << 20, '\r'));
   RunResult r = Marvok({"-f", "cr.lst"});
   EXPECT_EQ(r.exit_status, 2) << r.err;
   EXPECT_NE(r.err.find("no complete document entry"), std::string::npos) << r.err;
@@ -213,7 +199,7 @@ TEST_F(BadInput, TextsThatConvertBadlyCostNoMoreThanReadingThem) {
   // A title of 16,000 emoji, none of which CP949 holds: one "?" each.
   std::string title;
   for (int i = 0; i < 16'000; ++i) title += "\xF0\x9F\x98\x80";
-  WriteText(work_ / "emoji.lst", title + "\r\nmemo.txt\r\nd\r\n");
+  WriteTextFile(work_ / "emoji.lst", title + "\r\nmemo.txt\r\nd\r\n");
   r = Marvok({"-f", "emoji.lst"});
   ASSERT_EQ(r.exit_status, 0) << r.err;
   const tables::Table docs = Table("DOCS.CVD");
@@ -240,7 +226,7 @@ TEST_F(BadInput, WithoutADisplayTheWindowIsRefusedWithTheBatchForms) {
 
 TEST_F(BadInput, OutsideTextsReachTheTerminalEscapedAndExplained) {
   // A file name with an escape sequence, from a list file and from the command line.
-  WriteText(work_ / "esc.lst", "T\r\n\x1B]0;owned\x07.txt\r\nd\r\n");
+  WriteTextFile(work_ / "esc.lst", "T\r\n\x1B]0;owned\x07.txt\r\nd\r\n");
   RunResult r = Marvok({"-f", "esc.lst"});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
@@ -250,8 +236,8 @@ TEST_F(BadInput, OutsideTextsReachTheTerminalEscapedAndExplained) {
   EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
 
   // A UTF-8 list with one stray byte in a description: read in CP949, and the message says so.
-  WriteText(work_ / "메모.txt", "memo\r\n");
-  WriteText(work_ / "utf8.lst", "Memo\r\n메모.txt\r\nA stray \xFF byte\r\n");
+  WriteTextFile(work_ / "메모.txt", "memo\r\n");
+  WriteTextFile(work_ / "utf8.lst", "Memo\r\n메모.txt\r\nA stray \xFF byte\r\n");
   r = Marvok({"-f", "utf8.lst"});
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_NE(r.err.find("(목록 파일이 UTF-8이 아니어서 CP949 코드 페이지로 읽었습니다: 3번째 줄의 "
@@ -286,7 +272,7 @@ std::string HostileParts(std::size_t records) {
 }
 
 TEST_F(BadInput, CvdtoolShowsAHostileTableWithoutHoldingIt) {
-  WriteText(work_ / "hostile/DOCPARTS.CVD", HostileParts(50'000));
+  WriteTextFile(work_ / "hostile/DOCPARTS.CVD", HostileParts(50'000));
   fs::copy_file(fs::path(MARVOK_TEST_DATA) / "docs_one_document/expected/DOCS.CVD",
                 work_ / "hostile/DOCS.CVD");
   RunResult r = Run(CVDTOOL_BINARY, {"verify", "hostile"});

@@ -16,9 +16,9 @@ namespace {
 
 using app_test::ParseFile;
 using app_test::TextField;
-using fakes::RecordingMessages;
 using pipeline::RunMode;
 using platform::MessageIcon;
+using test_support::RecordingMessages;
 using Box = RecordingMessages::Box;
 
 class CommandLineRunTest : public app_test::StartFixture {};
@@ -47,7 +47,7 @@ TEST_F(CommandLineRunTest, AMissingDocumentBuildsNothing) {
   EXPECT_EQ(fake_.messages.boxes(),
             (std::vector<Box>{{"missing.txt", "File not found!", MessageIcon::kNone}}));
   EXPECT_EQ(Outputs(), std::vector<std::string>{"/cwd/DOCS.CVD"});
-  EXPECT_EQ(fake_.files.GetFile("/cwd/DOCS.CVD"), fakes::ToBytes("an older table"));
+  EXPECT_EQ(fake_.files.GetFile("/cwd/DOCS.CVD"), test_support::ToBytes("an older table"));
 }
 
 }  // namespace

@@ -4,26 +4,25 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tables/table_reader.h"
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/table_checks.h"
+#include "tests/support/zlib_stream.h"
 
 namespace {
 
@@ -31,42 +30,24 @@ namespace fs = std::filesystem;
 
 using RunResult = test_support::ProgramRun;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using test_support::Int;
+using test_support::ReadTextFile;
+using test_support::Text;
+using test_support::WriteTextFile;
 
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/marvok-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(root_.empty());
     work_ = root_ / "work";
     fs::create_directories(work_);
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     prefix_ = fs::path(MARVOK_EXAMPLES) / "wineprefix";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   // Runs marvok (or `binary`) with `args` in the work directory, standard input from /dev/null.
   RunResult Run(const std::vector<std::string>& args, const char* binary = MARVOK_BINARY) {
-    std::vector<std::string> env = {
-        "HOME=" + (root_ / "home").string(),
-        "WINEPREFIX=" + prefix_.string(),
-        "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-    };
-    const std::vector<std::string> passed = test_support::PassedEnvironment();
-    env.insert(env.end(), passed.begin(), passed.end());
+    std::vector<std::string> env = user_.Environment();
+    env.push_back("WINEPREFIX=" + prefix_.string());
     env.insert(env.end(), extra_env_.begin(), extra_env_.end());
     return test_support::RunProgram({.program = binary,
                                      .args = args,
@@ -76,27 +57,7 @@ class EndToEnd : public ::testing::Test {
                                      .prepare_child = prepare_child_});
   }
 
-  tables::Table Table(const std::string& name) {
-    const std::string bytes = ReadText(work_ / name);
-    EXPECT_FALSE(bytes.empty()) << name;
-    auto table = tables::ParseTable(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    EXPECT_TRUE(table.ok()) << name << ": " << table.status().message();
-    return table.ok() ? *table : tables::Table{};
-  }
-
-  static const tables::FieldValue* Field(const tables::Table& t, std::size_t record,
-                                         std::string_view field) {
-    return record < t.records.size() ? t.Field(t.records[record], field) : nullptr;
-  }
-  static std::string Text(const tables::Table& t, std::size_t record, std::string_view field) {
-    const tables::FieldValue* value = Field(t, record, field);
-    return value != nullptr ? tables::FieldText(*value) : "<missing>";
-  }
-  static std::int32_t Int(const tables::Table& t, std::size_t record, std::string_view field) {
-    const tables::FieldValue* value = Field(t, record, field);
-    return value != nullptr ? value->int_value : -1;
-  }
+  tables::Table Table(const std::string& name) { return test_support::ReadBackFile(work_ / name); }
 
   std::vector<std::string> Tables() const {
     std::vector<std::string> names;
@@ -110,25 +71,15 @@ class EndToEnd : public ::testing::Test {
   std::function<void()> prepare_child_ = [] {};
   std::vector<std::string> extra_env_;  // NAME=value pairs added to the program's environment
 
-  fs::path root_;
+  test_support::ScratchUser user_;
+  fs::path root_ = user_.root();
   fs::path work_;
   fs::path prefix_;
 };
 
-std::string Inflate(const std::string& compressed) {
-  std::string out(1 << 16, '\0');
-  uLongf length = out.size();
-  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
-                 reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()) != Z_OK) {
-    return "<not a zlib stream>";
-  }
-  out.resize(length);
-  return out;
-}
-
 TEST_F(EndToEnd, CommandLineRunWritesCompressedTablesIntoTheCurrentDirectory) {
-  WriteText(work_ / "memo.txt", "Call the printer.\nBring the cable.\n");
-  WriteText(work_ / "보고서.txt", "월간 보고\n");
+  WriteTextFile(work_ / "memo.txt", "Call the printer.\nBring the cable.\n");
+  WriteTextFile(work_ / "보고서.txt", "월간 보고\n");
   // Two words: joined with one blank into the argument text.
   const RunResult run = Run({"Memo/memo.txt/A", "note/보고서/보고서.txt/"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -147,7 +98,7 @@ TEST_F(EndToEnd, CommandLineRunWritesCompressedTablesIntoTheCurrentDirectory) {
   ASSERT_EQ(parts.records.size(), 2u);
   EXPECT_EQ(parts.record_count, 2);
   EXPECT_EQ(Text(parts, 0, "DOC_ID"), Text(docs, 0, "DOC_ID"));
-  EXPECT_EQ(Inflate(Text(parts, 0, "PART_DATA")),
+  EXPECT_EQ(test_support::Inflate(Text(parts, 0, "PART_DATA"), 1 << 16),
             std::string("Call the printer.\rBring the cable.\r") + '\0');
   // Reading the options wrote nothing.
   EXPECT_FALSE(fs::exists(root_ / "config"));
@@ -156,7 +107,7 @@ TEST_F(EndToEnd, CommandLineRunWritesCompressedTablesIntoTheCurrentDirectory) {
 TEST_F(EndToEnd, ListFileRunOnTheExamples) {
   fs::copy(fs::path(MARVOK_EXAMPLES) / "docs", work_ / "docs");
   const std::string ini = "[Option]\nCompress=False\n";
-  WriteText(root_ / "config" / "Marvok" / "Marvok.ini", ini);
+  WriteTextFile(root_ / "config" / "Marvok" / "Marvok.ini", ini);
   const RunResult run = Run({"-f", (fs::path(MARVOK_EXAMPLES) / "documents.lst").string()});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -177,7 +128,7 @@ TEST_F(EndToEnd, ListFileRunOnTheExamples) {
   ASSERT_EQ(set.records.size(), 4u);
   EXPECT_EQ(Text(set, 0, "DOCSET_ID"), Text(docs, 4, "DOC_ID"));
   EXPECT_EQ(Text(set, 2, "DOC_ID"), Text(docs, 2, "DOC_ID"));
-  EXPECT_EQ(ReadText(root_ / "config" / "Marvok" / "Marvok.ini"), ini);
+  EXPECT_EQ(ReadTextFile(root_ / "config" / "Marvok" / "Marvok.ini"), ini);
 }
 
 // Both batch modes register a UTF-8 document in the code page unless ConvertUtf8 is False; cvdtool
@@ -199,11 +150,11 @@ TEST_F(EndToEnd, Utf8DocumentsAreRegisteredInTheCodePage) {
     SCOPED_TRACE(c.name);
     for (const std::string& name : Tables()) fs::remove(work_ / name);
     fs::remove_all(root_ / "extracted");
-    WriteText(work_ / "report.txt", text);
-    WriteText(work_ / "report.lst", "#보고 묶음\r\n#월간\r\n보고\r\nreport.txt\r\n설명\r\n");
+    WriteTextFile(work_ / "report.txt", text);
+    WriteTextFile(work_ / "report.lst", "#보고 묶음\r\n#월간\r\n보고\r\nreport.txt\r\n설명\r\n");
     std::string ini = "[Option]\nCompress=False\n";
     if (c.option != nullptr) ini += std::string("ConvertUtf8=") + c.option + "\n";
-    WriteText(root_ / "config" / "Marvok" / "Marvok.ini", ini);
+    WriteTextFile(root_ / "config" / "Marvok" / "Marvok.ini", ini);
     const RunResult run = Run(c.args);
     ASSERT_EQ(run.exit_status, 0) << run.err;
 
@@ -224,7 +175,7 @@ TEST_F(EndToEnd, Utf8DocumentsAreRegisteredInTheCodePage) {
       fs::remove_all(root_ / "extracted");
       const RunResult extract = Run(args, CVDTOOL_BINARY);
       ASSERT_EQ(extract.exit_status, 0) << extract.err;
-      EXPECT_EQ(ReadText(root_ / "extracted" / "보고"),
+      EXPECT_EQ(ReadTextFile(root_ / "extracted" / "보고"),
                 lf ? "월간 보고\n? 끝\n" : "월간 보고\r? 끝\r");
     }
   }
@@ -262,12 +213,12 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(work_);
-    WriteText(work_ / "memo.txt", "memo\n");
-    WriteText(work_ / "empty.txt", "");
-    WriteText(work_ / "sets.lst", "#Set\r\n#Description\r\n");
-    WriteText(work_ / "bad.lst", "A\r\nmemo.txt\r\nd\r\n#Set\r\n");
-    WriteText(work_ / "nul.lst", "A\r\nmemo.txt" + std::string("\0x", 2) + "\r\nd\r\n");
-    WriteText(work_ / "DOCS.CVD", "older");
+    WriteTextFile(work_ / "memo.txt", "memo\n");
+    WriteTextFile(work_ / "empty.txt", "");
+    WriteTextFile(work_ / "sets.lst", "#Set\r\n#Description\r\n");
+    WriteTextFile(work_ / "bad.lst", "A\r\nmemo.txt\r\nd\r\n#Set\r\n");
+    WriteTextFile(work_ / "nul.lst", "A\r\nmemo.txt" + std::string("\0x", 2) + "\r\nd\r\n");
+    WriteTextFile(work_ / "DOCS.CVD", "older");
     prefix_ = c.no_pc_manager ? root_ / "empty-prefix" : fs::path(MARVOK_EXAMPLES) / "wineprefix";
 
     const RunResult run = Run(c.args);
@@ -279,7 +230,7 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
       EXPECT_EQ(Tables(), std::vector<std::string>{});  // the partial DOCPARTS.CVD is gone too
     } else {
       EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
-      EXPECT_EQ(ReadText(work_ / "DOCS.CVD"), "older");
+      EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
     }
   }
 }
@@ -296,7 +247,7 @@ class PipelineEndToEnd : public EndToEnd {
         text += "문서 " + std::to_string(d) + " 줄 " + std::to_string(text.size() * 7 % 9973) +
                 (d % 2 ? "\r\n" : "\n");
       }
-      WriteText(work_ / ("d" + std::to_string(d) + ".txt"), text);
+      WriteTextFile(work_ / ("d" + std::to_string(d) + ".txt"), text);
     }
   }
   std::vector<std::string> CorpusArguments() const {
@@ -320,16 +271,16 @@ TEST_F(PipelineEndToEnd, OneOrManyWorkersWriteTheSameTables) {
   WriteCorpus();
   for (const char* compress : {"True", "False"}) {
     SCOPED_TRACE(compress);
-    WriteText(root_ / "config" / "Marvok" / "Marvok.ini",
-              std::string("[Option]\nCompress=") + compress + "\n");
+    WriteTextFile(root_ / "config" / "Marvok" / "Marvok.ini",
+                  std::string("[Option]\nCompress=") + compress + "\n");
     std::vector<std::string> first;
     for (const char* threads : {"1", "0", "2", "15"}) {
       SCOPED_TRACE(threads);
       extra_env_ = {"SOURCE_DATE_EPOCH=962000000", std::string("MARVOK_THREADS=") + threads};
       const RunResult run = Run(CorpusArguments());
       ASSERT_EQ(run.exit_status, 0) << run.err;
-      std::vector<std::string> tables{ReadText(work_ / "DOCPARTS.CVD"),
-                                      ReadText(work_ / "DOCS.CVD")};
+      std::vector<std::string> tables{ReadTextFile(work_ / "DOCPARTS.CVD"),
+                                      ReadTextFile(work_ / "DOCS.CVD")};
       EXPECT_GT(Table("DOCPARTS.CVD").record_count, 100);
       if (first.empty()) {
         first = tables;
@@ -341,24 +292,24 @@ TEST_F(PipelineEndToEnd, OneOrManyWorkersWriteTheSameTables) {
 }
 
 TEST_F(PipelineEndToEnd, AThreadCountThatIsNoNumberStopsAtStart) {
-  WriteText(work_ / "memo.txt", "memo\n");
-  WriteText(work_ / "DOCS.CVD", "older");
+  WriteTextFile(work_ / "memo.txt", "memo\n");
+  WriteTextFile(work_ / "DOCS.CVD", "older");
   for (const char* threads : {"many", "-2", "", "3x"}) {
     SCOPED_TRACE(threads);
     extra_env_ = {std::string("MARVOK_THREADS=") + threads};
     const RunResult run = Run({"A/memo.txt/d"});
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_NE(run.err.find("MARVOK_THREADS"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadText(work_ / "DOCS.CVD"), "older");
+    EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
   }
 }
 
 // A build holding the folder (here: the test, through the same lock) makes a second one stop at
 // once, naming the folder, with every file as it was.
 TEST_F(PipelineEndToEnd, ASecondBuildInTheFolderIsRefused) {
-  WriteText(work_ / "memo.txt", "memo\n");
-  WriteText(work_ / "DOCS.CVD", "older");
-  WriteText(work_ / ".DOCPARTS.CVD.marvok-tmp", "the running build's");
+  WriteTextFile(work_ / "memo.txt", "memo\n");
+  WriteTextFile(work_ / "DOCS.CVD", "older");
+  WriteTextFile(work_ / ".DOCPARTS.CVD.marvok-tmp", "the running build's");
   const int held = open(work_.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
@@ -368,27 +319,27 @@ TEST_F(PipelineEndToEnd, ASecondBuildInTheFolderIsRefused) {
   EXPECT_NE(run.err.find(work_.string() + " 폴더에서 다른 Marvok 빌드가 진행 중입니다."),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(ReadText(work_ / "DOCS.CVD"), "older");
-  EXPECT_EQ(ReadText(work_ / ".DOCPARTS.CVD.marvok-tmp"), "the running build's");
+  EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
+  EXPECT_EQ(ReadTextFile(work_ / ".DOCPARTS.CVD.marvok-tmp"), "the running build's");
   EXPECT_EQ(Listing(),
             (std::vector<std::string>{".DOCPARTS.CVD.marvok-tmp", "DOCS.CVD", "memo.txt"}));
 }
 
 TEST_F(PipelineEndToEnd, LeftoversOfAKilledBuildGoAndTheUsersFilesStay) {
-  WriteText(work_ / "memo.txt", "memo\n");
+  WriteTextFile(work_ / "memo.txt", "memo\n");
   for (const char* name :
        {".DOCPARTS.CVD.marvok-tmp", ".DOCS.CVD.marvok-tmp", ".DOCSET.CVD.marvok-tmp"}) {
-    WriteText(work_ / name, "left by a killed build");
+    WriteTextFile(work_ / name, "left by a killed build");
   }
   for (const char* name : {"DOCPARTS.CVD-2", "DOCPARTS.CVD-0.cvz", "DOCPARTS.CVD-0"}) {
-    WriteText(work_ / name, "the user's");
+    WriteTextFile(work_ / name, "the user's");
   }
   const RunResult run = Run({"A/memo.txt/d"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(Listing(),
             (std::vector<std::string>{"DOCPARTS.CVD", "DOCPARTS.CVD-0", "DOCPARTS.CVD-0.cvz",
                                       "DOCPARTS.CVD-2", "DOCS.CVD", "memo.txt"}));
-  EXPECT_EQ(ReadText(work_ / "DOCPARTS.CVD-2"), "the user's");
+  EXPECT_EQ(ReadTextFile(work_ / "DOCPARTS.CVD-2"), "the user's");
   EXPECT_EQ(Table("DOCPARTS.CVD").record_count, 1);
 }
 
@@ -396,7 +347,7 @@ TEST_F(PipelineEndToEnd, LeftoversOfAKilledBuildGoAndTheUsersFilesStay) {
 // ordinary failures with an exit status of their own, never a signal; a failed build leaves no
 // table and no temporary file.
 TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
-  WriteText(work_ / "memo.txt", "memo\n");
+  WriteTextFile(work_ / "memo.txt", "memo\n");
   prepare_child_ = [] {
     int ends[2];
     if (pipe(ends) != 0) _exit(126);
@@ -407,12 +358,12 @@ TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
   EXPECT_EQ(Run({"A/memo.txt/d/B/missing.txt/e"}).exit_status, 1);
   EXPECT_EQ(Run({"A/memo.txt/d"}).exit_status, 0);
 
-  WriteText(work_ / "big.txt", std::string(300'000, 'b') + "\n");
+  WriteTextFile(work_ / "big.txt", std::string(300'000, 'b') + "\n");
   prepare_child_ = [] {
     const rlimit limit{64 * 1024, 64 * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
   };
-  WriteText(root_ / "config" / "Marvok" / "Marvok.ini", "[Option]\nCompress=False\n");
+  WriteTextFile(root_ / "config" / "Marvok" / "Marvok.ini", "[Option]\nCompress=False\n");
   const RunResult run = Run({"B/big.txt/d"});
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
@@ -421,7 +372,7 @@ TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
 
 // The batch modes start without a window-system library: the window is a module of its own.
 TEST_F(PipelineEndToEnd, TheBatchModesLoadNoWindowLibrary) {
-  WriteText(work_ / "memo.txt", "memo\n");
+  WriteTextFile(work_ / "memo.txt", "memo\n");
   extra_env_ = {"LD_DEBUG=libs"};  // the dynamic loader names every library it loads
   const RunResult run = Run({"A/memo.txt/d"});
   EXPECT_EQ(run.exit_status, 0);

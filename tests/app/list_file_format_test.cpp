@@ -94,7 +94,7 @@ TEST(ListFileLines, AFailedReadIsItsStatus) {
 }
 
 TEST(ListFileLines, ReadingStopsWhereTheListEnds) {
-  const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
+  const std::unique_ptr<platform::CodePage> cp949 = test_support::MakeAnsiCodePage();
   const std::string after(200'000, '\xFF');  // neither lines nor UTF-8
   struct Case {
     std::string name;
@@ -123,7 +123,7 @@ TEST(ListFileLines, ReadingStopsWhereTheListEnds) {
 }
 
 TEST(ListFileLines, OneInvalidByteDecodesEveryLineInTheCodePage) {
-  const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
+  const std::unique_ptr<platform::CodePage> cp949 = test_support::MakeAnsiCodePage();
   // "문서" in UTF-8 on line 1, then a CP949 "문서" on line 3.
   LineReader reader(Source("\xEF\xBB\xBF\xEB\xAC\xB8\r\nok\r\nab\xB9\xAE\r\n", 5, nullptr));
   const base::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
@@ -137,7 +137,7 @@ TEST(ListFileLines, OneInvalidByteDecodesEveryLineInTheCodePage) {
 }
 
 TEST(ListFileLines, StopsAtATooLongLineOrAfterTheEntryLimit) {
-  const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
+  const std::unique_ptr<platform::CodePage> cp949 = test_support::MakeAnsiCodePage();
   {
     LineReader reader(Source("A\na\n" + std::string(kMaxLineBytes + 1, 'd') + "\n", 4096, nullptr));
     const base::Result<ListLines> list = ReadListLines(reader, *cp949, 100);
@@ -161,7 +161,7 @@ TEST(ListFileLines, TrimsTheSpaceCharacterOnly) {
 }
 
 TEST(ListFileDecoding, ReadsUtf8WithoutItsBomElseTheAnsiCodePage) {
-  const std::unique_ptr<platform::CodePage> cp949 = fakes::MakeAnsiCodePage();
+  const std::unique_ptr<platform::CodePage> cp949 = test_support::MakeAnsiCodePage();
   // "문서" in UTF-8, with and without a byte-order mark.
   EXPECT_EQ(DecodeText("\xEB\xAC\xB8\xEC\x84\x9C\r\n", *cp949), "문서\r\n");
   EXPECT_EQ(DecodeText("\xEF\xBB\xBF\xEB\xAC\xB8\xEC\x84\x9C", *cp949), "문서");

@@ -18,11 +18,11 @@ namespace {
 
 using app_test::ParseFile;
 using base::StatusCode;
-using fakes::RecordingMessages;
 using pipeline::AppState;
 using pipeline::RunMode;
 using platform::MessageIcon;
 using test_support::IsOk;
+using test_support::RecordingMessages;
 using test_support::StatusIs;
 using Box = RecordingMessages::Box;
 
@@ -63,7 +63,7 @@ TEST_F(ListFileRunTest, DocumentSetComesFromTheLastPairOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     fake.files.PutFile("a.txt", "Hello\n");
     fake.files.PutFile("list.lst", c.list);
     AppState state;
@@ -100,7 +100,7 @@ TEST_F(ListFileRunTest, ProblemsStopTheRunBeforeAnythingIsTouched) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     fake.files.PutFile("a.txt", "Hello\n");
     fake.files.PutFile("list.lst", c.list);
     fake.files.PutFile("/cwd/DOCPARTS.CVD", "an older table");
@@ -109,7 +109,7 @@ TEST_F(ListFileRunTest, ProblemsStopTheRunBeforeAnythingIsTouched) {
     EXPECT_THAT(RunListFileBatch("list.lst", state, fake.services()),
                 StatusIs(StatusCode::kFailed));
     EXPECT_EQ(fake.messages.boxes(), std::vector<Box>{c.box});
-    EXPECT_EQ(fake.files.GetFile("/cwd/DOCPARTS.CVD"), fakes::ToBytes("an older table"));
+    EXPECT_EQ(fake.files.GetFile("/cwd/DOCPARTS.CVD"), test_support::ToBytes("an older table"));
     EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
   }
 }
@@ -124,8 +124,8 @@ TEST_F(ListFileRunTest, ListFileInTheAnsiCodePage) {
   fake_.files.PutFile("문서.txt", "Hello\n");
   // "#묶음", "#설명", "제목", "문서.txt", "" in CP949.
   fake_.files.PutFile("list.lst",
-                      fakes::Hex("23 B9 AD C0 BD 0D 0A 23 BC B3 B8 ED 0D 0A"
-                                 "C1 A6 B8 F1 0D 0A B9 AE BC AD 2E 74 78 74 0D 0A 0D 0A"));
+                      test_support::Hex("23 B9 AD C0 BD 0D 0A 23 BC B3 B8 ED 0D 0A"
+                                        "C1 A6 B8 F1 0D 0A B9 AE BC AD 2E 74 78 74 0D 0A 0D 0A"));
   EXPECT_EQ(Run("-f list.lst"), 0) << fake_.messages.boxes().size();
   EXPECT_EQ(state_.doc_set_name, "묶음");
   EXPECT_EQ(state_.doc_set_desc, "설명");
@@ -197,7 +197,7 @@ TEST_F(ListFileRunTest, PathsFromTheListAreShownWithControlsEscaped) {
 
 TEST_F(ListFileRunTest, AnUnreadableListFileIsReportedWithItsReason) {
   fake_.files.PutFile("list.lst", "A\r\na.txt\r\nd\r\n");
-  fake_.files.FailOn(fakes::MemFileSystem::Op::kRead, "list.lst");
+  fake_.faulty_files.FailOn(test_support::FileCall::kRead, "list.lst");
   EXPECT_EQ(Run("-f list.lst"), 1);
   ASSERT_EQ(fake_.messages.boxes().size(), 1u);
   EXPECT_EQ(fake_.messages.boxes()[0].text.rfind("목록 파일을 읽을 수 없습니다: ", 0), 0u);

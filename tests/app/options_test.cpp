@@ -20,7 +20,7 @@ TEST(OptionsTest, OnlyFalseInAnyCaseIsFalse) {
 }
 
 TEST(OptionsTest, LoadOptionsReadsTheFourKeysAndWritesNothing) {
-  fakes::MemSettingsStore settings;
+  test_support::MemSettingsStore settings;
   settings.Put("Option", "Compress", "false");
   settings.Put("Option", "ShowSplash", "");
   settings.Put("Option", "ConvertUtf8", "FALSE");

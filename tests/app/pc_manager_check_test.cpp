@@ -18,10 +18,10 @@ namespace {
 using app_test::FakeResolve;
 using app_test::kInstallKey;
 using base::StatusCode;
-using fakes::RecordingMessages;
 using platform::MessageIcon;
 using platform::RegistryRoot;
 using test_support::IsOk;
+using test_support::RecordingMessages;
 using test_support::StatusIs;
 using Box = RecordingMessages::Box;
 
@@ -33,7 +33,7 @@ class PcManagerCheckTest : public ::testing::Test {
   base::Result<std::string> Check() {
     return CheckPcManagerDirectory(fake_.services(), FakeResolve);
   }
-  fakes::FakeServices fake_;
+  test_support::FakeServices fake_;
 };
 
 TEST_F(PcManagerCheckTest, ResolvesTheRegistryDirectoryThroughThePrefix) {
@@ -68,7 +68,7 @@ TEST_F(PcManagerCheckTest, AsksWhenTheValueIsMissing) {
 TEST_F(PcManagerCheckTest, AMissingDirectoryOrAnEmptyAnswerStopsTheRun) {
   for (const char* answer : {"C:\\Nowhere", "", "/not/there"}) {
     SCOPED_TRACE(std::string("[") + answer + "]");
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     fake.files.AddDirectory("/cwd");  // an empty answer must not pass as the current directory
     fake.files.AddDirectory("");
     fake.messages.ScriptAnswer(answer);

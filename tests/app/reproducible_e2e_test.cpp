@@ -3,52 +3,32 @@
 // same bytes.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::ReadTextFile;
 
 using RunResult = test_support::ProgramRun;
 
 class ProgramRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/marvok-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::create_directories(root_ / "home");
-    fs::create_directories(root_ / "runtime");
-    fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { ASSERT_FALSE(root_.empty()); }
 
   // Runs marvok in `dir` with `args`, standard input from /dev/null, and `extra` environment
   // variables on top of a small fixed set.
   RunResult Run(const fs::path& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {
-        "HOME=" + (root_ / "home").string(),
-        "XDG_CONFIG_HOME=" + (root_ / "config").string(),
-        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
-    };
+    std::vector<std::string> env = user_.Environment();
     env.insert(env.end(), extra.begin(), extra.end());
-    const std::vector<std::string> passed = test_support::PassedEnvironment();
-    env.insert(env.end(), passed.begin(), passed.end());
     return test_support::RunProgram({.program = MARVOK_BINARY,
                                      .args = args,
                                      .environment = env,
@@ -57,7 +37,8 @@ class ProgramRun : public ::testing::Test {
                                      .output_with_errors = false});
   }
 
-  fs::path root_;
+  test_support::ScratchUser user_;
+  fs::path root_ = user_.root();
 };
 
 TEST_F(ProgramRun, HelpAndVersionAnswerBeforeThePcManagerCheck) {
@@ -93,7 +74,7 @@ TEST_F(ProgramRun, SourceDateEpochGivesByteIdenticalTables) {
     EXPECT_EQ(run.exit_status, 0) << run.err;
     std::vector<std::string> tables;
     for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
-      tables.push_back(ReadText(dir / table));
+      tables.push_back(ReadTextFile(dir / table));
       EXPECT_FALSE(tables.back().empty()) << table;
     }
     return tables;

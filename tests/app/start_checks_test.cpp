@@ -19,9 +19,9 @@ namespace {
 
 using base::StatusCode;
 using platform::CodePageFault;
-using platform::testing::ScratchDir;
+using test_support::ScratchDir;
 
-class FaultyCodePage : public fakes::Utf8CodePage {
+class FaultyCodePage : public test_support::Utf8CodePage {
  public:
   FaultyCodePage(std::string name, CodePageFault fault) : name_(std::move(name)), fault_(fault) {}
   std::string Name() const override { return name_; }
@@ -49,7 +49,7 @@ TEST(StartChecksTest, ACodePageThatCannotWriteTheTablesStopsTheStart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::RecordingMessages messages;
+    test_support::RecordingMessages messages;
     const base::Status s = CheckCodePage(FaultyCodePage(c.name, c.fault), messages);
     if (std::string(c.expected).empty()) {
       EXPECT_TRUE(s.ok());
@@ -88,7 +88,7 @@ TEST(StartChecksTest, OnlyAMissingFileOrASmallRegularFileIsASettingsFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::RecordingMessages messages;
+    test_support::RecordingMessages messages;
     const std::string path = dir / c.name;
     const base::Status s = CheckSettingsFile(path, messages);
     EXPECT_EQ(s.ok(), c.usable);
@@ -146,7 +146,7 @@ TEST(StartChecksTest, AWindowThatCannotOpenIsRefusedWithTheBatchForms) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::RecordingMessages messages;
+    test_support::RecordingMessages messages;
     EXPECT_EQ(c.refuse(messages).code(), StatusCode::kFailed);
     ASSERT_EQ(messages.boxes().size(), 1u);
     const std::string& text = messages.boxes()[0].text;

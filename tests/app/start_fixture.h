@@ -31,7 +31,7 @@ inline std::optional<std::string> FakeResolve(const std::string& windows_path) {
   return "/prefix/drive_c" + rest;
 }
 
-inline tables::Table ParseFile(const fakes::MemFileSystem& files, const std::string& path) {
+inline tables::Table ParseFile(const test_support::MemFileSystem& files, const std::string& path) {
   const std::optional<platform::Bytes> bytes = files.GetFile(path);
   EXPECT_TRUE(bytes.has_value()) << path;
   if (!bytes) return {};
@@ -77,7 +77,7 @@ class StartFixture : public ::testing::Test {
     return outputs;
   }
 
-  fakes::FakeServices fake_;
+  test_support::FakeServices fake_;
   pipeline::AppState state_;
   std::ostringstream err_;
   int windows_ = 0;

@@ -14,9 +14,9 @@ namespace app {
 namespace {
 
 using app_test::FakeResolve;
-using fakes::RecordingMessages;
 using pipeline::AppState;
 using pipeline::RunMode;
+using test_support::RecordingMessages;
 
 class StartTest : public app_test::StartFixture {};
 
@@ -37,7 +37,7 @@ TEST_F(StartTest, NoCompleteDocumentIsAUsageError) {
 TEST_F(StartTest, AMissingPcManagerEndsEveryMode) {
   for (const char* text : {"", "A/a.txt/d", "-f list.lst"}) {
     SCOPED_TRACE(text);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     fake.files.PutFile("a.txt", "Hello\n");
     fake.messages.ScriptAnswer("C:\\Nowhere");
     AppState state;
@@ -65,7 +65,7 @@ TEST_F(StartTest, AnEmptyArgumentTextOpensTheWindow) {
 }
 
 TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
-  fakes::FakeServices fake;  // no InstallDir value: the check asks for the directory
+  test_support::FakeServices fake;  // no InstallDir value: the check asks for the directory
   fake.files.AddDirectory("/prefix/drive_c/Program Files/PELRIX/DadeVuz");
   RecordingMessages window_messages;
   AppState state;

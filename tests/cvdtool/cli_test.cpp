@@ -22,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cvdtool_test;
-using platform::testing::ScratchDir;
+using test_support::ScratchDir;
 
 class CliTest : public ::testing::Test {
  protected:
-  std::unique_ptr<platform::CodePage> code_page_ = fakes::MakeAnsiCodePage();
-  std::unique_ptr<platform::FileSystem> files_ = fakes::MakeSystemFileSystem();
+  std::unique_ptr<platform::CodePage> code_page_ = test_support::MakeAnsiCodePage();
+  std::unique_ptr<platform::FileSystem> files_ = test_support::MakeSystemFileSystem();
   ScratchDir tables_;
   ScratchDir out_;
 
@@ -85,7 +85,7 @@ TEST_F(CliTest, BuiltTablesVerifyAndExtractBack) {
 TEST_F(CliTest, DumpShowsBinaryAsLengthAndPreview) {
   std::string text;
   const std::string path = tables_.path() + "/DOCPARTS.CVD";
-  WriteFile(path, tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"));
+  WriteFile(path, test_support::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"));
   ASSERT_EQ(Run({"dump", path}, &text), kExitOk);
   EXPECT_NE(text.find("4 bytes \"Hi\\r\\0\""), std::string::npos) << text;
   ASSERT_EQ(Run({"dump", "--json", path}, &text), kExitOk);
@@ -109,7 +109,7 @@ TEST_F(CliTest, HelpAndVersionGoToStandardOutput) {
 TEST_F(CliTest, BadFilesExitWithOneAndUsageErrorsWithTwo) {
   std::string err;
   const std::string garbage = tables_ / "GARBAGE.CVD";
-  WriteFile(garbage, fakes::ToBytes("not a table at all"));
+  WriteFile(garbage, test_support::ToBytes("not a table at all"));
   EXPECT_EQ(Run({"dump", garbage}, nullptr, &err), kExitProblem);
   EXPECT_NE(err.find("offset 0: expected a 20-byte table name"), std::string::npos) << err;
   EXPECT_EQ(Run({"dump", tables_ / "MISSING.CVD"}, nullptr, &err), kExitProblem);

@@ -19,12 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cvdtool_test;
-using platform::testing::ScratchDir;
 using test_support::IsOk;
+using test_support::ScratchDir;
 
 TEST(DumpTest, ShowsTheDocumentSetExample) {
-  const std::unique_ptr<platform::CodePage> code_page = fakes::MakeAnsiCodePage();
-  const Bytes bytes = tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD");
+  const std::unique_ptr<platform::CodePage> code_page = test_support::MakeAnsiCodePage();
+  const Bytes bytes = test_support::ReadTestData("docset_memo/expected/DOCSET.CVD");
   const auto text = DumpTable(bytes, "DOCSET.CVD", DumpFormat::kText, *code_page);
   ASSERT_THAT(text, IsOk());
   EXPECT_EQ(*text,
@@ -56,8 +56,8 @@ TEST(DumpTest, APartsTableWhoseCountWasNeverPatched) {
   Build b = GoodBuild();
   b.parts_count = 0;
   WriteBuild(dir.path(), b);
-  fakes::Utf8CodePage code_page;
-  const auto files = fakes::MakeSystemFileSystem();
+  test_support::Utf8CodePage code_page;
+  const auto files = test_support::MakeSystemFileSystem();
   const Bytes parts = ReadFile(dir / "DOCPARTS.CVD");
   const auto text = DumpTable(parts, "DOCPARTS.CVD", DumpFormat::kText, code_page);
   ASSERT_THAT(text, IsOk());

@@ -9,6 +9,7 @@
 
 #include "tests/cvdtool/table_files.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/scratch_dir.h"
 
 namespace cvdtool {
@@ -16,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cvdtool_test;
-using platform::testing::kPathSeparator;
-using platform::testing::PathOf;
-using platform::testing::ScratchDir;
-using platform::testing::Utf8Of;
+using test_support::kPathSeparator;
+using test_support::PathOf;
+using test_support::ScratchDir;
+using test_support::Utf8Of;
 
 TEST(ExtractTest, SafeFileNames) {
   const struct {
@@ -91,7 +92,7 @@ TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
   const char* titles[] = {"a/b", "", "..", "Memo", "Memo", "MEMO", "con", "victim"};
   for (std::size_t i = 0; i < std::size(titles); ++i) {
     const std::string id = "2000071514300510" + std::to_string(i);
-    const Bytes piece = Deflate(fakes::ToBytes("text " + std::to_string(i) + "\r"));
+    const Bytes piece = Deflate(test_support::ToBytes("text " + std::to_string(i) + "\r"));
     b.parts.push_back({static_cast<std::int32_t>(10 + i), id, 0, piece});
     b.docs.push_back({id, titles[i], 1, 3, static_cast<std::int32_t>(piece.size())});
   }
@@ -100,15 +101,15 @@ TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
   const std::string out = outside / "out";
   fs::create_directory(PathOf(out));
   const std::string target = outside / "target";
-  WriteFile(target, fakes::ToBytes("keep me"));
+  WriteFile(target, test_support::ToBytes("keep me"));
   // Planted: a link must not be followed. Where the system makes no links for this user (Windows
   // without the right), a file of that name must not be replaced either.
   std::error_code no_link;
   fs::create_symlink(PathOf(target), PathOf(out) / "victim", no_link);
-  if (no_link) WriteFile(out + kPathSeparator + "victim", fakes::ToBytes("keep me too"));
+  if (no_link) WriteFile(out + kPathSeparator + "victim", test_support::ToBytes("keep me too"));
 
-  fakes::Utf8CodePage code_page;
-  const auto files = fakes::MakeSystemFileSystem();
+  test_support::Utf8CodePage code_page;
+  const auto files = test_support::MakeSystemFileSystem();
   const ExtractReport report = ExtractDirectory(*files, dir.path(), out, {}, code_page);
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_NE(report.errors[0].find("victim: already exists, not replaced"), std::string::npos)
@@ -142,38 +143,39 @@ TEST(ExtractTest, AFileNotWrittenIsReportedAndLeavesNothing) {
   WriteBuild(dir.path(), GoodBuild());
   const struct {
     const char* name;
-    std::function<void(fakes::MemFileSystem&)> fault;
+    std::function<void(test_support::FaultyFileSystem&)> fault;
     Strings errors;
     Strings left;
   } cases[] = {
       {"a create refused",
-       [](fakes::MemFileSystem& files) {
-         files.FailOn(fakes::MemFileSystem::Op::kCreate, "/out/One");
+       [](test_support::FaultyFileSystem& files) {
+         files.FailOn(test_support::FileCall::kCreate, "/out/One");
        },
        {"document 0 \"One\": cannot create /out/One: Permission denied"},
        {"/out/Two"}},
       {"the disk full in the middle of the first file",
-       [](fakes::MemFileSystem& files) { files.FailWritesAfter(5); },
+       [](test_support::FaultyFileSystem& files) { files.FailWritesAfter(5); },
        {"document 0 \"One\": cannot write /out/One: No space left on device",
         "document 1 \"Two\": cannot write /out/Two: No space left on device"},
        {}},
       {"the folder refused",
-       [](fakes::MemFileSystem& files) {
-         files.FailOn(fakes::MemFileSystem::Op::kOpenFolder, "/out");
+       [](test_support::FaultyFileSystem& files) {
+         files.FailOn(test_support::FileCall::kOpenFolder, "/out");
        },
        {"cannot create /out: Permission denied"},
        {}},
   };
-  fakes::Utf8CodePage code_page;
+  test_support::Utf8CodePage code_page;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::MemFileSystem files;
+    test_support::MemFileSystem files;
     files.AddDirectory("/build");
     for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
       files.PutFile(std::string("/build/") + table, ReadFile(dir / table));
     }
-    c.fault(files);
-    const ExtractReport report = ExtractDirectory(files, "/build", "/out", {}, code_page);
+    test_support::FaultyFileSystem faulty_files(files);
+    c.fault(faulty_files);
+    const ExtractReport report = ExtractDirectory(faulty_files, "/build", "/out", {}, code_page);
     EXPECT_EQ(report.errors, c.errors);
     Strings left;
     for (const std::string& path : files.FilePaths()) {

@@ -18,13 +18,13 @@
 namespace cvdtool_test {
 
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::ofstream out(platform::testing::PathOf(path), std::ios::binary | std::ios::trunc);
+  std::ofstream out(test_support::PathOf(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes ReadFile(const std::string& path) {
-  std::ifstream in(platform::testing::PathOf(path), std::ios::binary);
+  std::ifstream in(test_support::PathOf(path), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -40,9 +40,9 @@ Bytes Deflate(std::span<const std::uint8_t> data) {
 
 Build GoodBuild() {
   Build b;
-  const Bytes p0 = Deflate(fakes::ToBytes("first\rpiece\r"));
-  const Bytes p1 = Deflate(fakes::ToBytes("second\r"));
-  const Bytes p2 = Deflate(fakes::ToBytes(std::string("other\r") + '\0'));
+  const Bytes p0 = Deflate(test_support::ToBytes("first\rpiece\r"));
+  const Bytes p1 = Deflate(test_support::ToBytes("second\r"));
+  const Bytes p2 = Deflate(test_support::ToBytes(std::string("other\r") + '\0'));
   b.parts = {{7, kDoc0, 0, p0}, {8, kDoc0, 1, p1}, {9, kDoc1, 0, p2}};
   const auto s0 = static_cast<std::int32_t>(p0.size() + p1.size());
   const auto s1 = static_cast<std::int32_t>(p2.size());
@@ -52,7 +52,7 @@ Build GoodBuild() {
 }
 
 void WriteBuild(const std::string& dir, const Build& b) {
-  fakes::Utf8CodePage ascii;
+  test_support::Utf8CodePage ascii;
   using namespace tables;
   Bytes parts;
   PutTableHeader(parts, kPartsTableName, kPartsSchema,
@@ -111,7 +111,7 @@ class ZlibCompressor : public platform::Compressor {
 
 void BuildInto(const std::string& dir, const std::vector<Document>& documents, bool compress,
                bool doc_set, platform::CodePage& code_page) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   ZlibCompressor compressor;
   platform::Services services = platform::ReplaceServices(
       fake.services(), {.code_page = &code_page, .compressor = &compressor});

@@ -16,7 +16,7 @@ namespace cvdtool {
 namespace {
 
 using namespace cvdtool_test;
-using platform::testing::ScratchDir;
+using test_support::ScratchDir;
 
 // What the stream makes of `bytes`: the records' offsets, or the first problem.
 std::string Streamed(std::span<const std::uint8_t> bytes, bool strict) {

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace cvdtool_test;
-using platform::testing::ScratchDir;
+using test_support::ScratchDir;
 
 // ---- a small hand-made build, then one fault at a time
 
@@ -62,7 +62,7 @@ const VerifyCase kVerifyCases[] = {
      "but the compressed pieces hold"},
     {"plain size below the stored bytes",
      [](Build& b) {
-       for (Part& p : b.parts) p.data = fakes::ToBytes("plain\r");
+       for (Part& p : b.parts) p.data = test_support::ToBytes("plain\r");
        for (Doc& d : b.docs) d.status = d.status == 5 ? 5 : 9;
        b.docs[0].size = 12;
        b.docs[1].size = 5;
@@ -92,16 +92,16 @@ const VerifyCase kVerifyCases[] = {
 TEST(VerifyTest, AGoodBuildHasNoProblems) {
   ScratchDir dir;
   WriteBuild(dir.path(), GoodBuild());
-  fakes::Utf8CodePage code_page;
-  const auto files = fakes::MakeSystemFileSystem();
+  test_support::Utf8CodePage code_page;
+  const auto files = test_support::MakeSystemFileSystem();
   const VerifyReport report = VerifyDirectory(*files, dir.path(), code_page);
   EXPECT_TRUE(report.ok()) << report.problems.front();
   EXPECT_EQ(report.summary, "ok: 2 documents, 3 pieces, a document set");
 }
 
 TEST(VerifyTest, CatchesEachKindOfProblem) {
-  fakes::Utf8CodePage code_page;
-  const auto files = fakes::MakeSystemFileSystem();
+  test_support::Utf8CodePage code_page;
+  const auto files = test_support::MakeSystemFileSystem();
   for (const VerifyCase& c : kVerifyCases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
@@ -122,8 +122,8 @@ TEST(VerifyTest, OnlyTheFirstProblemsAreKeptAndTheRestCounted) {
   // 1,000 pieces of no document: each breaks DOCPARTS_ID and names no document.
   for (std::int32_t i = 0; i < 1000; ++i) b.parts.push_back({0, "orphan", 0, Bytes{}});
   WriteBuild(dir.path(), b);
-  fakes::Utf8CodePage code_page;
-  const auto files = fakes::MakeSystemFileSystem();
+  test_support::Utf8CodePage code_page;
+  const auto files = test_support::MakeSystemFileSystem();
   const VerifyReport report = VerifyDirectory(*files, dir.path(), code_page);
   EXPECT_EQ(report.problems.size(), kMaxProblemsShown);
   EXPECT_EQ(report.problem_count, 2000u);
@@ -135,8 +135,8 @@ TEST(VerifyTest, OnlyTheFirstProblemsAreKeptAndTheRestCounted) {
 TEST(VerifyTest, BrokenFilesAreProblemsNotCrashes) {
   ScratchDir good;
   WriteBuild(good.path(), GoodBuild());
-  fakes::Utf8CodePage code_page;
-  const auto files = fakes::MakeSystemFileSystem();
+  test_support::Utf8CodePage code_page;
+  const auto files = test_support::MakeSystemFileSystem();
   for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
     const Bytes whole = ReadFile(good / table);
     for (std::size_t n = 0; n < whole.size(); n += 7) {

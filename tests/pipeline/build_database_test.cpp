@@ -20,16 +20,17 @@ namespace pipeline {
 namespace {
 
 using base::StatusCode;
-using fakes::MemFileSystem;
-using fakes::RecordingMessages;
 using platform::MessageIcon;
-using tables_test::Int;
-using tables_test::Text;
+using test_support::Int;
 using test_support::IsOk;
+using test_support::MemFileSystem;
+using test_support::RecordingMessages;
 using test_support::StatusIs;
+using test_support::Text;
 using Box = RecordingMessages::Box;
 // The launcher's record of one start (its type name is hidden by FakeLauncher::Start()).
-using Start = std::decay_t<decltype(std::declval<fakes::FakeLauncher&>().starts())>::value_type;
+using Start =
+    std::decay_t<decltype(std::declval<test_support::FakeLauncher&>().starts())>::value_type;
 using Strings = std::vector<std::string>;
 
 constexpr char kStamp[] = "20000715143005";
@@ -94,19 +95,13 @@ class BuildDatabaseTest : public ::testing::Test {
   tables::Table Table(const std::string& path) {
     const std::optional<platform::Bytes> bytes = fake_.files.GetFile(path);
     EXPECT_TRUE(bytes.has_value()) << path;
-    return bytes ? tables_test::ReadBack(*bytes) : tables::Table{};
+    return bytes ? test_support::ReadBack(*bytes) : tables::Table{};
   }
 
   // Every file that is not a document: tables and left-over pieces.
-  Strings Outputs() const {
-    Strings outputs;
-    for (const std::string& path : fake_.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    return outputs;
-  }
+  Strings Outputs() const { return fake_.files.OutputPaths(); }
 
-  fakes::FakeServices fake_;
+  test_support::FakeServices fake_;
   AppState state_;
   tables::PartsIdCounter parts_ids_;  // one for all the builds of a test, as a process keeps it
   RecordingListView list_view_;
@@ -248,7 +243,7 @@ TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
   const std::string data = "build_document_set/";
   DocumentBatch batch{{"/docs/notes.txt", "Notes", ""}, {"/docs/memo.txt", "메모", "짧은 글"}};
   for (const BatchDocument& document : batch) {
-    fake_.files.PutFile(document.path, tables_test::ReadTestData(data + document.path.substr(6)));
+    fake_.files.PutFile(document.path, test_support::ReadTestData(data + document.path.substr(6)));
   }
   state_.mode = RunMode::kListFile;
   state_.doc_set_active = true;
@@ -259,8 +254,8 @@ TEST_F(BuildDatabaseTest, ABuildWithADocumentSetMatchesTheGoldenFiles) {
   EXPECT_EQ(Outputs(), (Strings{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
   for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
     SCOPED_TRACE(table);
-    EXPECT_TRUE(fakes::BytesEqual(tables_test::ReadTestData(data + "expected/" + table),
-                                  *fake_.files.GetFile("/cwd/" + std::string(table))));
+    EXPECT_TRUE(test_support::BytesEqual(test_support::ReadTestData(data + "expected/" + table),
+                                         *fake_.files.GetFile("/cwd/" + std::string(table))));
   }
   EXPECT_EQ(parts_ids_.next, 3);
 }
@@ -290,7 +285,7 @@ TEST_F(BuildDatabaseTest, ADocumentSetAddsItsTableAndAThirdStart) {
 TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrHandOff) {
   for (RunMode mode : {RunMode::kCommandLine, RunMode::kListFile}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     fake.files.PutFile("/docs/a.txt", Lines(15'000));
     AppState state;
     tables::PartsIdCounter parts_ids;
@@ -302,12 +297,12 @@ TEST_F(BuildDatabaseTest, BatchModesWriteIntoTheCurrentDirectoryWithoutStatusOrH
     EXPECT_EQ(state.doc_parts_path, "/cwd/DOCPARTS.CVD");
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCPARTS.CVD"));
     ASSERT_TRUE(fake.files.HasFile("/cwd/DOCS.CVD"));
-    EXPECT_EQ(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 2);
+    EXPECT_EQ(test_support::ReadBack(*fake.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 2);
     EXPECT_FALSE(fake.compressor.calls().empty());
     EXPECT_TRUE(fake.status.texts().empty());
     EXPECT_TRUE(fake.launcher.starts().empty());
     EXPECT_TRUE(fake.clock.sleeps().empty());
-    EXPECT_GT(Int(tables_test::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"), 0);
+    EXPECT_GT(Int(test_support::ReadBack(*fake.files.GetFile("/cwd/DOCS.CVD")), 0, "DOC_SIZE"), 0);
   }
   // The window's list learns nothing of a batch build, not even its start.
   EXPECT_TRUE(list_view_.events.empty());
@@ -360,7 +355,7 @@ TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers
 TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
   for (const char* second : {"", "<none>"}) {  // empty, then missing
     SCOPED_TRACE(second);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     AppState state;
     tables::PartsIdCounter parts_ids;
     state.compress = false;
@@ -380,11 +375,8 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     EXPECT_EQ(fake.messages.boxes(),
               (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.\r\n" + reason, "Marvok",
                                  MessageIcon::kStop}}));
-    Strings outputs;
-    for (const std::string& path : fake.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    EXPECT_EQ(outputs, Strings{});  // the older DOCS.CVD, the partial DOCPARTS.CVD and pieces
+    // Gone: the older DOCS.CVD, the partial DOCPARTS.CVD and the pieces.
+    EXPECT_EQ(fake.files.OutputPaths(), Strings{});
     EXPECT_TRUE(fake.launcher.starts().empty());
     const Strings& texts = fake.status.texts();
     ASSERT_FALSE(texts.empty());
@@ -397,7 +389,7 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
 TEST_F(BuildDatabaseTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIsWritten) {
   state_.compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
-  fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
+  fake_.compressor.Script(5, test_support::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();  // the first piece of b.txt
 
   EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
@@ -432,18 +424,14 @@ TEST_F(BuildDatabaseTest, ADocumentTooLargeToCutFailsAndTheOthersAreTried) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "/docs/c.txt 파일을 처리 중입니다.."),
             texts.end());
   EXPECT_EQ(texts.back(), "실패..");
-  Strings outputs;
-  for (const std::string& path : files.FilePaths()) {
-    if (!path.starts_with("/docs/")) outputs.push_back(path);
-  }
-  EXPECT_EQ(outputs, Strings{});
+  EXPECT_EQ(files.OutputPaths(), Strings{});
   EXPECT_TRUE(fake_.launcher.starts().empty());
 }
 
 TEST_F(BuildDatabaseTest, APartsStageFailureLeavesTheResultsOfTheOtherDocuments) {
   state_.compress = true;
   const DocumentBatch batch = Batch({{"a.txt", "A\n"}, {"b.txt", Lines(15'000)}, {"c.txt", "C\n"}});
-  fake_.compressor.Script(5, fakes::ToBytes("Z:A\r\0"));
+  fake_.compressor.Script(5, test_support::ToBytes("Z:A\r\0"));
   fake_.compressor.ScriptFailure();
   BuildResults results;
   EXPECT_THAT(
@@ -478,38 +466,48 @@ TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
 TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
   struct Case {
     std::string name;
-    std::function<void(MemFileSystem&)> plant;
+    std::function<void(test_support::FakeServices&)> plant;
     Strings left;  // outputs that stay
   };
   const Case cases[] = {
       {"parts table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempParts); },
+       [](test_support::FakeServices& fake) {
+         fake.faulty_files.FailOn(test_support::FileCall::kCreate, kTempParts);
+       },
        {}},
       {"parts table count cannot be patched",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWriteAt, kTempParts); },
+       [](test_support::FakeServices& fake) {
+         fake.faulty_files.FailOn(test_support::FileCall::kWriteAt, kTempParts);
+       },
        {}},
       {"parts table cannot be written",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kWrite, kTempParts); },
+       [](test_support::FakeServices& fake) {
+         fake.faulty_files.FailOn(test_support::FileCall::kWrite, kTempParts);
+       },
        {}},
       {"documents table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempDocs); },
+       [](test_support::FakeServices& fake) {
+         fake.faulty_files.FailOn(test_support::FileCall::kCreate, kTempDocs);
+       },
        {}},
       {"document-set table cannot be created",
-       [](MemFileSystem& f) { f.FailOn(MemFileSystem::Op::kCreate, kTempDocSet); },
+       [](test_support::FakeServices& fake) {
+         fake.faulty_files.FailOn(test_support::FileCall::kCreate, kTempDocSet);
+       },
        {}},
       {"old documents table cannot be deleted",
-       [](MemFileSystem& f) {
-         f.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
-         f.FailOn(MemFileSystem::Op::kDelete, "/tmp/marvok/4242/DOCS.CVD");
+       [](test_support::FakeServices& fake) {
+         fake.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
+         fake.faulty_files.FailOn(test_support::FileCall::kDelete, "/tmp/marvok/4242/DOCS.CVD");
        },
        {"/tmp/marvok/4242/DOCS.CVD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     tables::PartsIdCounter parts_ids;
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
-    c.plant(fake.files);
+    c.plant(fake);
     AppState state;
     state.doc_set_active = true;
     state.doc_set_name = "S";
@@ -523,11 +521,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
     EXPECT_EQ(fake.messages.boxes()[0].title, "에러 발생");
     EXPECT_EQ(fake.messages.boxes()[0].icon, MessageIcon::kStop);
     EXPECT_FALSE(fake.messages.boxes()[0].text.empty());
-    Strings outputs;
-    for (const std::string& path : fake.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    EXPECT_EQ(outputs, c.left);
+    EXPECT_EQ(fake.files.OutputPaths(), c.left);
     EXPECT_TRUE(fake.launcher.starts().empty());
     EXPECT_EQ(fake.status.texts().back(), "실패..");
   }
@@ -536,7 +530,7 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
 // No piece has a file of its own: a full disk is a failure of the parts table, which ends the
 // build at once with one message.
 TEST_F(BuildDatabaseTest, AFullDiskEndsTheBuildAtOnce) {
-  fake_.files.FailWritesAfter(300);  // the disk fills up within the first piece's record
+  fake_.faulty_files.FailWritesAfter(300);  // the disk fills up within the first piece's record
   EXPECT_THAT(BuildDatabase(Batch({{"a.txt", Lines(15'000)}, {"b.txt", "B\n"}}), state_, parts_ids_,
                             fake_.services()),
               StatusIs(StatusCode::kFailed));
@@ -571,8 +565,8 @@ TEST_F(BuildDatabaseTest, DeleteBuildOutputsRemovesTheLastBuildsFilesOnly) {
 
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
               IsOk());
-  fake_.files.FailOn(MemFileSystem::Op::kDelete, state_.doc_parts_path);
-  DeleteBuildOutputs(state_, fake_.files);  // a failure does not stop the next deletion
+  fake_.faulty_files.FailOn(test_support::FileCall::kDelete, state_.doc_parts_path);
+  DeleteBuildOutputs(state_, fake_.services().files);  // a failure does not stop the next one
   EXPECT_EQ(Outputs(), Strings{state_.doc_parts_path});
 }
 

@@ -18,9 +18,9 @@ namespace pipeline {
 namespace {
 
 using base::StatusCode;
-using fakes::MemFileSystem;
 using platform::MessageIcon;
 using test_support::IsOk;
+using test_support::MemFileSystem;
 using test_support::StatusIs;
 using Strings = std::vector<std::string>;
 
@@ -49,15 +49,9 @@ class BuildOutputsTest : public ::testing::Test {
   }
 
   // Every path outside /docs/.
-  Strings Outputs() const {
-    Strings outputs;
-    for (const std::string& path : fake_.files.FilePaths()) {
-      if (!path.starts_with("/docs/")) outputs.push_back(path);
-    }
-    return outputs;
-  }
+  Strings Outputs() const { return fake_.files.OutputPaths(); }
 
-  fakes::FakeServices fake_;
+  test_support::FakeServices fake_;
   AppState state_;
   DocumentBatch batch_;
   tables::PartsIdCounter parts_ids_;
@@ -92,7 +86,7 @@ TEST_F(BuildOutputsTest, OnlyLeftoversOfTheTemporaryNamesAreRemoved) {
 
   ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
   for (const std::string& path : users) {
-    EXPECT_EQ(fake_.files.GetFile(path), fakes::ToBytes("the user's")) << path;
+    EXPECT_EQ(fake_.files.GetFile(path), test_support::ToBytes("the user's")) << path;
   }
   EXPECT_FALSE(fake_.files.HasFile(kTempParts));
   EXPECT_FALSE(fake_.files.HasFile(kTempDocSet));
@@ -109,7 +103,7 @@ TEST_F(BuildOutputsTest, OnlyLeftoversOfTheTemporaryNamesAreRemoved) {
 // naming the folder and touches nothing; the first goes on undisturbed.
 TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
   fake_.files.PutFile("/docs/c.txt", "C\n");
-  fakes::RecordingMessages second_messages;
+  test_support::RecordingMessages second_messages;
   base::Status second;
   std::size_t log_before = 0;
   std::size_t log_after = 0;
@@ -129,22 +123,22 @@ TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
   EXPECT_THAT(second, StatusIs(StatusCode::kFailed));
   ASSERT_EQ(second_messages.boxes().size(), 1u);
   EXPECT_EQ(second_messages.boxes()[0],
-            (fakes::RecordingMessages::Box{"/cwd 폴더에서 다른 Marvok 빌드가 진행 중입니다.",
-                                           "에러 발생", MessageIcon::kStop}));
+            (test_support::RecordingMessages::Box{"/cwd 폴더에서 다른 Marvok 빌드가 진행 중입니다.",
+                                                  "에러 발생", MessageIcon::kStop}));
   EXPECT_EQ(log_after, log_before);  // not a file looked at, made or removed
   EXPECT_TRUE(fake_.messages.boxes().empty());
   // a.txt in four pieces (the last LF below the third cap leaves 41 bytes), b.txt in one.
-  EXPECT_EQ(tables_test::ReadBack(*fake_.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 5);
+  EXPECT_EQ(test_support::ReadBack(*fake_.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 5);
 }
 
 // A rename that fails half-way takes back the tables already renamed: no table, no temporary file.
 TEST_F(BuildOutputsTest, AFailedRenameLeavesNoTable) {
   for (const char* failing : {kTempParts, kTempDocs, kTempDocSet}) {
     SCOPED_TRACE(failing);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
     fake.files.PutFile("/docs/b.txt", "B\n");
-    fake.files.FailOn(MemFileSystem::Op::kRename, failing);
+    fake.faulty_files.FailOn(test_support::FileCall::kRename, failing);
     EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake.services()),
                 StatusIs(StatusCode::kFailed));
     EXPECT_EQ(fake.files.FilePaths(), (Strings{"/docs/a.txt", "/docs/b.txt"}));
@@ -207,13 +201,14 @@ TEST(BuildOutputsTransactionTest, WithoutCommitNothingOfItStays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemFileSystem files;
+    test_support::FaultyFileSystem faulty(files);
     files.AddDirectory("/out");
     files.PutFile("/out/DOCPARTS.CVD-2", "the user's");
     files.PutFile("/out/DOCSET.CVD", "an older build's");
     {
-      base::Result<std::unique_ptr<BuildOutputs>> outputs = BuildOutputs::Lock("/out/", files);
+      base::Result<std::unique_ptr<BuildOutputs>> outputs = BuildOutputs::Lock("/out/", faulty);
       ASSERT_THAT(outputs, IsOk());
-      EXPECT_THAT(BuildOutputs::Lock("/out/", files), StatusIs(StatusCode::kFailed));
+      EXPECT_THAT(BuildOutputs::Lock("/out/", faulty), StatusIs(StatusCode::kFailed));
       ASSERT_THAT((*outputs)->Start(), IsOk());
       EXPECT_FALSE(files.HasFile("/out/DOCSET.CVD"));  // the older build's is gone at the start
       for (const OutputTable table :
@@ -223,7 +218,7 @@ TEST(BuildOutputsTransactionTest, WithoutCommitNothingOfItStays) {
         }
       }
       if (c.commit_fails) {
-        files.FailOn(MemFileSystem::Op::kRename, "/out/.DOCS.CVD.marvok-tmp");
+        faulty.FailOn(test_support::FileCall::kRename, "/out/.DOCS.CVD.marvok-tmp");
         EXPECT_FALSE((*outputs)->Commit(c.tables).ok());
         EXPECT_TRUE(files.HasFile("/out/DOCPARTS.CVD"));  // renamed before the failure
       }

@@ -13,7 +13,7 @@ namespace pipeline {
 namespace {
 
 using base::Status;
-using Box = fakes::RecordingMessages::Box;
+using Box = test_support::RecordingMessages::Box;
 using platform::MessageIcon;
 
 TEST(DocumentFailureTest, EachProblemShowsItsMessagesAndOnlyAnUnreadableOneEndsTheStage) {
@@ -52,7 +52,7 @@ TEST(DocumentFailureTest, EachProblemShowsItsMessagesAndOnlyAnUnreadableOneEndsT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::RecordingMessages messages;
+    test_support::RecordingMessages messages;
     ShowDocumentProblem(messages, "/docs/a.txt", c.problem, c.why);
     EXPECT_EQ(messages.boxes(), c.boxes);
     EXPECT_EQ(EndsTheStage(c.problem), c.ends_the_stage);

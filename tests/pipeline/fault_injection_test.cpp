@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,10 +25,8 @@
 namespace pipeline {
 namespace {
 
-using fakes::FaultKind;
 using platform::Bytes;
-
-constexpr std::size_t kNoFault = std::numeric_limits<std::size_t>::max();
+using test_support::FaultKind;
 
 // Documents of 1 to 3 pieces whose lines all differ, so that every piece differs from the others.
 std::string Document(int number, std::size_t bytes) {
@@ -41,8 +38,8 @@ std::string Document(int number, std::size_t bytes) {
   return text;
 }
 
-using FilesMaker =
-    std::function<std::unique_ptr<fakes::FaultyFileSystem>(fakes::MemFileSystem& disk)>;
+using FilesMaker = std::function<std::unique_ptr<test_support::FaultyFileSystem>(
+    test_support::MemFileSystem& disk)>;
 
 // The window's list, which a build tells its progress (and so asks the documents' lengths).
 class SilentListView : public DocumentListView {
@@ -59,21 +56,21 @@ struct Setup {
 // What one build left: its result, its messages and every file that is not a document.
 struct Outcome {
   base::Status status;
-  std::vector<fakes::RecordingMessages::Box> boxes;
+  std::vector<test_support::RecordingMessages::Box> boxes;
   std::map<std::string, Bytes> outputs;
 };
 
 class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
  protected:
-  FaultInjectionTest() : code_page_(fakes::MakeAnsiCodePage()) {}
+  FaultInjectionTest() : code_page_(test_support::MakeAnsiCodePage()) {}
 
   // One build of the same batch on a fresh disk, through the file system that `make_files` puts
   // over it and through `compressor`; `threads` 1 builds on one thread in a batch mode, 0 as the
   // parameter says.
   Outcome Run(const FilesMaker& make_files, platform::Compressor& compressor,
               std::size_t threads = 0) {
-    fakes::FakeServices fake;
-    fakes::MemFileSystem& disk = fake.files;
+    test_support::FakeServices fake;
+    test_support::MemFileSystem& disk = fake.files;
     disk.set_read_size(4096);  // several reads a document
     DocumentBatch batch;
     const std::size_t sizes[] = {900, 26'000, 12'000, 3'000};
@@ -99,21 +96,19 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
     state.doc_set_id = "20000715142950999";
     tables::PartsIdCounter parts_ids;
     Outcome outcome{BuildDatabase(batch, state, parts_ids, services), fake.messages.boxes(), {}};
-    for (const auto& [path, bytes] : disk.files()) {
-      if (!path.starts_with("/docs/")) outcome.outputs[path] = bytes;
-    }
+    outcome.outputs = disk.Outputs();
     return outcome;
   }
 
   // Writes the tables into a real directory and runs cvdtool's checks on them.
   ::testing::AssertionResult Verifies(const std::map<std::string, Bytes>& tables) {
-    platform::testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     for (const auto& [path, bytes] : tables) {
       const std::string name = path.substr(path.rfind('/') + 1);
-      platform::testing::WriteTextFile(dir / name, std::string(bytes.begin(), bytes.end()));
+      test_support::WriteTextFile(dir / name, std::string(bytes.begin(), bytes.end()));
     }
     const cvdtool::VerifyReport report =
-        cvdtool::VerifyDirectory(*fakes::MakeSystemFileSystem(), dir.path(), *code_page_);
+        cvdtool::VerifyDirectory(*test_support::MakeSystemFileSystem(), dir.path(), *code_page_);
     if (report.ok()) return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure() << report.summary;
     for (const std::string& problem : report.problems) failure << "\n" << problem;
@@ -124,7 +119,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
   // on one thread, which compresses them in that order).
   void SetUp() override {
     platform::zeruz::ZeruzCompressor zeruz;
-    fakes::RecordingCompressor recording(zeruz);
+    test_support::RecordingCompressor recording(zeruz);
     const Outcome outcome = Run(Plain(), recording, 1);
     ASSERT_TRUE(outcome.status.ok()) << outcome.status.message();
     ASSERT_EQ(outcome.outputs.size(), 3u);  // DOCPARTS.CVD, DOCS.CVD, DOCSET.CVD
@@ -148,8 +143,8 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
 
   // Makes the file system of a build without faults.
   FilesMaker Plain() {
-    return [](fakes::MemFileSystem& disk) {
-      return std::make_unique<fakes::FaultyFileSystem>(disk, kNoFault, FaultKind::kTransient);
+    return [](test_support::MemFileSystem& disk) {
+      return std::make_unique<test_support::FaultyFileSystem>(disk);
     };
   }
 
@@ -175,7 +170,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
   std::unique_ptr<platform::CodePage> code_page_;
   std::map<std::string, Bytes> reference_;
   std::vector<Bytes> pieces_;
-  std::unique_ptr<fakes::FaultyFileSystem> last_files_;  // of the last run
+  std::unique_ptr<test_support::FaultyFileSystem> last_files_;  // of the last run
 };
 
 TEST_P(FaultInjectionTest, EveryFileSystemCallThatFailsEndsCleanlyOrChangesNothing) {
@@ -185,8 +180,13 @@ TEST_P(FaultInjectionTest, EveryFileSystemCallThatFailsEndsCleanlyOrChangesNothi
       SCOPED_TRACE(std::string(kind == FaultKind::kTransient ? "transient" : "persistent") +
                    " fault at call " + std::to_string(k));
       const Outcome outcome = Run(
-          [&](fakes::MemFileSystem& disk) {
-            return std::make_unique<fakes::FaultyFileSystem>(disk, k, kind);
+          [&](test_support::MemFileSystem& disk) {
+            auto files = std::make_unique<test_support::FaultyFileSystem>(disk);
+            test_support::Fault fault;  // any call but a delete
+            fault.after_calls = k;
+            fault.kind = kind;
+            files->Plant(fault);
+            return files;
           },
           zeruz);
       if (last_files_->faults() == 0) {
@@ -206,7 +206,7 @@ TEST_P(FaultInjectionTest, EveryPieceThatFailsToCompressEndsCleanlyAndSaysWhy) {
     for (std::size_t k = 0;; ++k) {
       SCOPED_TRACE(std::string(kind == FaultKind::kTransient ? "transient" : "persistent") +
                    " fault at piece " + std::to_string(k));
-      fakes::FaultyCompressor compressor(zeruz, pieces_, k, kind);
+      test_support::FaultyCompressor compressor(zeruz, pieces_, k, kind);
       const Outcome outcome = Run(Plain(), compressor);
       if (compressor.faults() == 0) {
         EXPECT_EQ(k, pieces_.size());

@@ -25,11 +25,11 @@ namespace pipeline {
 namespace {
 
 namespace fs = std::filesystem;
-using fakes::FakeLauncher;
-using platform::testing::ReadTextFile;
-using platform::testing::ScopedEnv;
-using platform::testing::ScratchDir;
-using platform::testing::WriteTextFile;
+using test_support::FakeLauncher;
+using test_support::ReadTextFile;
+using test_support::ScopedEnv;
+using test_support::ScratchDir;
+using test_support::WriteTextFile;
 using Started = FakeLauncher::Started;
 
 constexpr char kManagerDir[] = "drive_c/Program Files/PELRIX/DadeVuz";
@@ -73,7 +73,7 @@ class HandOffTest : public ::testing::Test {
   std::string tables_;
   std::string wine_loader_ = "wine";
   AppState state_;
-  fakes::FakeServices fake_;
+  test_support::FakeServices fake_;
   platform::posix::PosixFileSystem files_;
 };
 
@@ -112,10 +112,10 @@ TEST_F(HandOffTest, NothingToStartIsReportedForEachTable) {
   launcher.MissingProgram("cvxinst");
   EXPECT_FALSE(HandOffTables(launcher));
   ASSERT_EQ(fake_.messages.boxes().size(), 2u);
-  EXPECT_EQ(
-      fake_.messages.boxes()[1],
-      (fakes::RecordingMessages::Box{"cvxinst " + tables_ + "/DOCS.CVD을(를) 실행하지 못했습니다.",
-                                     "에러 발생", platform::MessageIcon::kStop}));
+  EXPECT_EQ(fake_.messages.boxes()[1],
+            (test_support::RecordingMessages::Box{
+                "cvxinst " + tables_ + "/DOCS.CVD을(를) 실행하지 못했습니다.", "에러 발생",
+                platform::MessageIcon::kStop}));
   EXPECT_EQ(launcher.starts().size(), 2u);  // the native tries only
 }
 

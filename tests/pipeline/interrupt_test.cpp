@@ -21,8 +21,8 @@
 namespace pipeline {
 namespace {
 
-using platform::testing::ScratchDir;
-using platform::testing::WriteTextFile;
+using test_support::ScratchDir;
+using test_support::WriteTextFile;
 
 // Compresses with the library, and raises `signal_number` at its `at`-th call.
 class RaisingCompressor : public platform::Compressor {
@@ -47,7 +47,7 @@ void BuildUntilTheSignal(const std::string& dir, int signal_number, std::size_t 
   if (::chdir(dir.c_str()) != 0) ::_exit(2);
   platform::posix::PosixFileSystem files;
   RaisingCompressor compressor(signal_number, 30);
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   platform::Services services =
       platform::ReplaceServices(fake.services(), {.files = &files, .compressor = &compressor});
   AppState state;

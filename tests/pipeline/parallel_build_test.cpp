@@ -21,7 +21,7 @@ using base::StatusCode;
 using platform::MessageIcon;
 using test_support::IsOk;
 using test_support::StatusIs;
-using Box = fakes::RecordingMessages::Box;
+using Box = test_support::RecordingMessages::Box;
 using Tables = std::map<std::string, platform::Bytes>;
 
 // Documents of many sizes: short and long lines, CR LF and LF, Korean bytes, some larger than a
@@ -46,7 +46,7 @@ std::vector<std::string> Corpus() {
 // One list-file build of `documents` with `threads` workers; gives the tables it made.
 Tables Build(const std::vector<std::string>& documents, bool compress, std::size_t threads,
              platform::Compressor* compressor = nullptr) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   platform::zeruz::ZeruzCompressor zeruz;
   platform::Services services = platform::ReplaceServices(
       fake.services(), {.compressor = compressor != nullptr ? compressor : &zeruz});
@@ -77,13 +77,13 @@ TEST(ParallelBuildTest, AnyNumberOfWorkersWritesTheBytesOfOneThread) {
   for (const bool compress : {true, false}) {
     SCOPED_TRACE(compress ? "compressed" : "uncompressed");
     const Tables one = Build(corpus, compress, 1);
-    ASSERT_GT(tables_test::ReadBack(one.at("DOCPARTS.CVD")).record_count, 200);
+    ASSERT_GT(test_support::ReadBack(one.at("DOCPARTS.CVD")).record_count, 200);
     for (const std::size_t threads : {2u, 3u, 16u}) {
       SCOPED_TRACE(threads);
       const Tables many = Build(corpus, compress, threads);
       for (const auto& [name, bytes] : one) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(fakes::BytesEqual(bytes, many.at(name)));
+        EXPECT_TRUE(test_support::BytesEqual(bytes, many.at(name)));
       }
     }
   }
@@ -94,10 +94,10 @@ TEST(ParallelBuildTest, TheGoldenBuildOnWorkersMatchesTheGoldenFiles) {
   std::vector<std::string> documents;
   for (const char* name : {"notes.txt", "memo.txt"}) {
     const platform::Bytes bytes =
-        tables_test::ReadTestData(std::string("build_document_set/") + name);
+        test_support::ReadTestData(std::string("build_document_set/") + name);
     documents.emplace_back(bytes.begin(), bytes.end());
   }
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   // The golden build is uncompressed; titles and names as in tests/data/build_document_set.
   fake.files.PutFile("/docs/notes.txt", std::string_view(documents[0]));
   fake.files.PutFile("/docs/memo.txt", std::string_view(documents[1]));
@@ -115,8 +115,8 @@ TEST(ParallelBuildTest, TheGoldenBuildOnWorkersMatchesTheGoldenFiles) {
       IsOk());
   for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"}) {
     SCOPED_TRACE(table);
-    EXPECT_TRUE(fakes::BytesEqual(
-        tables_test::ReadTestData(std::string("build_document_set/expected/") + table),
+    EXPECT_TRUE(test_support::BytesEqual(
+        test_support::ReadTestData(std::string("build_document_set/expected/") + table),
         *fake.files.GetFile("/cwd/" + std::string(table))));
   }
 }
@@ -127,8 +127,8 @@ TEST(ParallelBuildTest, TheGoldenBuildOnWorkersMatchesTheGoldenFiles) {
 TEST(ParallelBuildTest, ACompressionFailureFailsItsDocumentInOrder) {
   for (const std::size_t threads : {1u, 4u}) {
     SCOPED_TRACE(threads);
-    fakes::FakeServices fake;
-    fake.compressor.FailInputsHolding(fakes::ToBytes("BROKEN"));
+    test_support::FakeServices fake;
+    fake.compressor.FailInputsHolding(test_support::ToBytes("BROKEN"));
     std::string b(30'000, 'b');
     b.replace(15'000, 6, "BROKEN");  // the second of b's three pieces
     fake.files.PutFile("/docs/a.txt", std::string(50'000, 'a'));

@@ -36,11 +36,11 @@ namespace pipeline {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::testing::ReadTextFile;
-using platform::testing::ScopedEnv;
-using platform::testing::ScratchDir;
-using platform::testing::WriteTextFile;
 using test_support::IsOk;
+using test_support::ReadTextFile;
+using test_support::ScopedEnv;
+using test_support::ScratchDir;
+using test_support::WriteTextFile;
 
 constexpr char kWindowsCvxinst[] = MARVOK_WINDOWS_CVXINST;
 constexpr char kManagerDir[] = "drive_c/Program Files/PELRIX/DadeVuz";
@@ -167,9 +167,9 @@ TEST_F(WineHandOffTest, EachTableOfAnInteractiveBuildArrivesInTheQueue) {
 
   platform::SystemServices system = platform::MakeSystemServices();
   ASSERT_EQ(system.wine_prefix, prefix_);
-  fakes::RecordingMessages messages;  // no window: the boxes are recorded
+  test_support::RecordingMessages messages;  // no window: the boxes are recorded
   platform::SilentStatusLine status;
-  fakes::MemSettingsStore settings;
+  test_support::MemSettingsStore settings;
   platform::Services services{
       *system.files, *system.code_page, *system.compressor, messages, status,
       *system.clock, *system.launcher,  *system.registry,   settings, *system.install_command};

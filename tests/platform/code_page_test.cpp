@@ -9,9 +9,9 @@
 namespace platform::posix {
 namespace {
 
-using testing::kCp949FromAnsiCases;
-using testing::kCp949RoundTrips;
-using testing::kCp949ToAnsiCases;
+using test_support::kCp949FromAnsiCases;
+using test_support::kCp949RoundTrips;
+using test_support::kCp949ToAnsiCases;
 
 TEST(IconvCodePageTest, ToAnsiInCp949) {
   IconvCodePage cp("CP949");

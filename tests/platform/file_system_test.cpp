@@ -15,10 +15,10 @@
 namespace platform::posix {
 namespace {
 
-using platform::testing::ReadTextFile;
-using platform::testing::ScopedEnv;
-using platform::testing::ScratchDir;
-using platform::testing::WriteTextFile;
+using test_support::ReadTextFile;
+using test_support::ScopedEnv;
+using test_support::ScratchDir;
+using test_support::WriteTextFile;
 
 std::span<const std::uint8_t> AsBytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -41,7 +41,7 @@ void WaitUntilAllEnded(SpawnLauncher& launcher) {
 
 // A shell script at `path`, executable.
 void WriteScript(const std::string& path, const std::string& text) {
-  testing::WriteTextFile(path, text);
+  test_support::WriteTextFile(path, text);
   ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
 }
 
@@ -63,7 +63,7 @@ base::Status WithOutputTo(const std::string& path, const std::function<base::Sta
 }
 
 TEST(SpawnLauncherTest, StartsWithoutWaitingForTheProgram) {
-  testing::ScratchDir dir;
+  test_support::ScratchDir dir;
   const std::string waiter = dir / "waiter";
   const std::string release = dir / "release";
   const std::string outcome = dir / "outcome";
@@ -83,9 +83,9 @@ TEST(SpawnLauncherTest, StartsWithoutWaitingForTheProgram) {
   ASSERT_THAT(launcher.Start(waiter, {release, outcome}, {}), IsOk());
   EXPECT_EQ(launcher.RunningPrograms(), 1u);  // still running
   EXPECT_FALSE(std::filesystem::exists(outcome));
-  testing::WriteTextFile(release, "");
+  test_support::WriteTextFile(release, "");
   WaitUntilAllEnded(launcher);
-  EXPECT_EQ(testing::ReadTextFile(outcome), "released");
+  EXPECT_EQ(test_support::ReadTextFile(outcome), "released");
 }
 
 TEST(SpawnLauncherTest, ReapsFinishedPrograms) {
@@ -98,20 +98,20 @@ TEST(SpawnLauncherTest, ReapsFinishedPrograms) {
 }
 
 TEST(SpawnLauncherTest, FindsTheProgramOnThePathAndPassesOneArgument) {
-  testing::ScratchDir dir;
+  test_support::ScratchDir dir;
   const std::string recorder = dir / "marvok-record";
   // Writes its argument count and first argument beside itself (printf is built into sh).
   WriteScript(recorder, "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.out\"\n");
-  testing::ScopedEnv path("PATH", dir.path().c_str());
+  test_support::ScopedEnv path("PATH", dir.path().c_str());
   SpawnLauncher launcher;
   const std::string argument = "/tmp/a b/it's \"DOCS\" *.CVD";
   ASSERT_THAT(launcher.Start("marvok-record", {argument}, {}), IsOk());
   WaitUntilAllEnded(launcher);
-  EXPECT_EQ(testing::ReadTextFile(recorder + ".out"), "1|" + argument);
+  EXPECT_EQ(test_support::ReadTextFile(recorder + ".out"), "1|" + argument);
 }
 
 TEST(SpawnLauncherTest, PassesEachArgumentAsOneWord) {
-  testing::ScratchDir dir;
+  test_support::ScratchDir dir;
   const std::string recorder = dir / "record";
   // One line with the count, then each argument in brackets.
   WriteScript(recorder,
@@ -125,13 +125,13 @@ TEST(SpawnLauncherTest, PassesEachArgumentAsOneWord) {
   WaitUntilAllEnded(launcher);
   std::string expected = std::to_string(arguments.size()) + "\n";
   for (const std::string& argument : arguments) expected += "[" + argument + "]\n";
-  EXPECT_EQ(testing::ReadTextFile(recorder + ".out"), expected);
+  EXPECT_EQ(test_support::ReadTextFile(recorder + ".out"), expected);
 }
 
 TEST(SpawnLauncherTest, TheExtraEnvironmentReachesTheProgramAndReplacesItsNamesakes) {
-  testing::ScopedEnv kept("MARVOK_TEST_KEPT", "parent");
-  testing::ScopedEnv replaced("MARVOK_TEST_REPLACED", "parent");
-  testing::ScopedEnv added("MARVOK_TEST_ADDED", nullptr);
+  test_support::ScopedEnv kept("MARVOK_TEST_KEPT", "parent");
+  test_support::ScopedEnv replaced("MARVOK_TEST_REPLACED", "parent");
+  test_support::ScopedEnv added("MARVOK_TEST_ADDED", nullptr);
   const struct {
     const char* name;
     EnvironmentVariables extra;
@@ -144,14 +144,14 @@ TEST(SpawnLauncherTest, TheExtraEnvironmentReachesTheProgramAndReplacesItsNamesa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::ScratchDir dir;
+    test_support::ScratchDir dir;
     const std::string listing = dir / "environment";
     SpawnLauncher launcher;
     // env prints the environment exactly as the program received it, one variable a line.
     ASSERT_THAT(WithOutputTo(listing, [&] { return launcher.Start("env", {}, c.extra); }), IsOk());
     WaitUntilAllEnded(launcher);
     std::vector<std::string> seen;
-    std::istringstream lines(testing::ReadTextFile(listing));
+    std::istringstream lines(test_support::ReadTextFile(listing));
     for (std::string line; std::getline(lines, line);) {
       if (line.starts_with("MARVOK_TEST_")) seen.push_back(line);
     }
@@ -193,7 +193,7 @@ class ScopedTimeZone {
   }
 
  private:
-  std::optional<testing::ScopedEnv> env_;
+  std::optional<test_support::ScopedEnv> env_;
 };
 
 // "YYYYMMDDHHMMSS" of a broken-down time, by the C library's own formatting.
@@ -211,7 +211,7 @@ constexpr struct {
 } kZones[] = {{"MVK-13", 13 * 3600}, {"MVK+11", -11 * 3600}, {"MVK-5:30", 5 * 3600 + 1800}};
 
 TEST(SystemClockTest, NowIsTheLocalTimeOfTheCurrentSecond) {
-  const platform::testing::ScopedEnv no_fixed_moment("SOURCE_DATE_EPOCH", nullptr);
+  const test_support::ScopedEnv no_fixed_moment("SOURCE_DATE_EPOCH", nullptr);
   for (const auto& zone : kZones) {
     SCOPED_TRACE(zone.tz);
     ScopedTimeZone time_zone(zone.tz);
@@ -264,7 +264,7 @@ TEST(SystemClockTest, LocalTimeOfKnownMoments) {
 TEST(SystemClockTest, SourceDateEpochFixesEveryStampInLocalTime) {
   ScopedTimeZone time_zone("MVK-13");
   {
-    const platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", "946684800");
+    const test_support::ScopedEnv epoch("SOURCE_DATE_EPOCH", "946684800");
     SystemClock clock;
     EXPECT_EQ(FormatTimestamp(clock.Now()), "20000101130000");
     EXPECT_EQ(FormatTimestamp(clock.Now()), "20000101130000");
@@ -284,7 +284,7 @@ TEST(SystemClockTest, SourceDateEpochFixesEveryStampInLocalTime) {
   }
   EXPECT_EQ(platform::posix::ParseSourceDateEpoch(nullptr), std::nullopt);
   // A malformed value leaves the clock running.
-  const platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", "soon");
+  const test_support::ScopedEnv epoch("SOURCE_DATE_EPOCH", "soon");
   EXPECT_GE(SystemClock().Now().year, 2024);
 }
 
@@ -319,7 +319,7 @@ int ZombieChildren() {
 // Each program is collected as it ends, with no later Start or RunningPrograms to do it; waiting
 // for the programs ends once the last one has ended.
 TEST(SpawnLauncherTest, CollectsEachProgramAsItEnds) {
-  testing::ScratchDir dir;
+  test_support::ScratchDir dir;
   const std::string waiter = dir / "waiter";
   const std::string release = dir / "release";
   WriteScript(waiter, "#!/bin/sh\nwhile [ ! -e \"$1\" ]; do sleep 0.01; done\n");
@@ -327,7 +327,7 @@ TEST(SpawnLauncherTest, CollectsEachProgramAsItEnds) {
   ASSERT_THAT(launcher.Start("true", {}, {}), IsOk());
   ASSERT_THAT(launcher.Start(waiter, {release}, {}), IsOk());
   EXPECT_FALSE(launcher.WaitForPrograms(std::chrono::milliseconds(0)));  // the waiter runs
-  testing::WriteTextFile(release, "");
+  test_support::WriteTextFile(release, "");
   ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(1)));
   EXPECT_EQ(ZombieChildren(), 0);
   EXPECT_EQ(launcher.RunningPrograms(), 0u);

@@ -18,8 +18,8 @@ namespace {
 constexpr char kInstallKey[] = "Software\\PELRIX\\DadeVuz\\Install";
 
 TEST(RegistryReaderTest, ReturnsTheTextOrTheDefault) {
-  fakes::FakeRegistry registry;
-  fakes::Utf8CodePage code_page;
+  test_support::FakeRegistry registry;
+  test_support::Utf8CodePage code_page;
   registry.SetText(RegistryRoot::kCurrentUser, kInstallKey, "InstallDir",
                    std::string("C:\\Program Files\\PELRIX\\DadeVuz") + '\0');
   RegistryValue dword;
@@ -46,8 +46,8 @@ TEST(RegistryReaderTest, ReturnsTheTextOrTheDefault) {
 }
 
 TEST(RegistryReaderTest, MeasuresTheAnsiForm) {
-  fakes::FakeRegistry registry;
-  const std::unique_ptr<CodePage> cp949 = fakes::MakeAnsiCodePage();
+  test_support::FakeRegistry registry;
+  const std::unique_ptr<CodePage> cp949 = test_support::MakeAnsiCodePage();
   // 400 Hangul syllables: 1,200 bytes of UTF-8, 800 bytes in CP949.
   std::string text;
   for (int i = 0; i < 400; ++i) text += "가";
@@ -58,7 +58,7 @@ TEST(RegistryReaderTest, MeasuresTheAnsiForm) {
 }
 
 // Counts the bytes it is asked to convert.
-class CountingCodePage : public fakes::Utf8CodePage {
+class CountingCodePage : public test_support::Utf8CodePage {
  public:
   std::string ToAnsi(std::string_view utf8) const override {
     converted_ += utf8.size();
@@ -71,7 +71,7 @@ class CountingCodePage : public fakes::Utf8CodePage {
 };
 
 TEST(RegistryReaderTest, AValueTooLongForTheBufferIsNeverConverted) {
-  fakes::FakeRegistry registry;
+  test_support::FakeRegistry registry;
   CountingCodePage code_page;
   // Characters of four UTF-8 bytes: 1,023 of them fit (4,092 bytes), 1,024 cannot.
   std::string fits;
@@ -91,7 +91,7 @@ TEST(RegistryReaderTest, AValueTooLongForTheBufferIsNeverConverted) {
 }
 
 TEST(RegistryReaderTest, ReadsEveryTypeAsText) {
-  fakes::FakeRegistry registry;
+  test_support::FakeRegistry registry;
   const std::string key = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
   registry.SetText(RegistryRoot::kLocalMachine, key, "Path", "C:\\도구\\msinfo32.exe");
   registry.SetText(RegistryRoot::kLocalMachine, key, "Long", std::string(5000, 'x'));

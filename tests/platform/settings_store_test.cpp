@@ -10,9 +10,9 @@
 namespace platform::qt {
 namespace {
 
-using platform::testing::ReadTextFile;
-using platform::testing::ScopedEnv;
-using platform::testing::ScratchDir;
+using test_support::ReadTextFile;
+using test_support::ScopedEnv;
+using test_support::ScratchDir;
 
 TEST(QtSettingsStoreTest, ReadsWithoutWritingAndWritesTheUsersIniFile) {
   ScratchDir config;

@@ -15,13 +15,14 @@
 #include "platform/wine_prefix.h"
 #include "platform/wine_registry_text.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::posix {
 namespace {
 
-using platform::testing::ScopedEnv;
-using platform::testing::ScratchDir;
+using test_support::ScopedEnv;
+using test_support::ScratchDir;
 using Type = RegistryValue::Type;
 using namespace std::string_literals;
 
@@ -182,7 +183,7 @@ TEST(WineRegistryTest, ResolvesWindowsDirectoriesThroughDosdevices) {
 // match the first entry of the listing that differs only in case, a name that matches nothing or a
 // directory that cannot be listed keeps the name as written.
 TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   const std::string c = "/wine/dosdevices/c:";
   for (const char* dir : {"", "/Program Files", "/Program Files/PELRIX",
                           "/Program Files/PELRIX/DadeVuz", "/ABC", "/abc", "/Locked"}) {
@@ -190,7 +191,8 @@ TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
   }
   files.PutFile(c + "/Program Files/PELRIX/DadeVuz/CVXINST.EXE", "MZ");
   files.PutFile(c + "/Locked/Inner", "");
-  files.FailOn(fakes::MemFileSystem::Op::kListDirectory, c + "/Locked");
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kListDirectory, c + "/Locked");
   const struct {
     std::string text;
     std::string path;
@@ -208,7 +210,7 @@ TEST(WineRegistryTest, ResolvesThroughAnyFileSystem) {
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.text);
-    EXPECT_EQ(ResolveWindowsPath(files, "/wine/", t.text), t.path);
+    EXPECT_EQ(ResolveWindowsPath(faulty_files, "/wine/", t.text), t.path);
   }
 }
 

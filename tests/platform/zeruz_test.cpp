@@ -17,12 +17,12 @@
 namespace platform::zeruz {
 namespace {
 
-using platform::testing::ReadTextFile;
-using platform::testing::ScratchDir;
-using platform::testing::WriteTextFile;
 using test_support::Inflate;
 using test_support::IsOk;
+using test_support::ReadTextFile;
+using test_support::ScratchDir;
 using test_support::StatusIs;
+using test_support::WriteTextFile;
 using ::testing::HasSubstr;
 
 TEST(ZeruzTest, CompressesToAZlibStream) {

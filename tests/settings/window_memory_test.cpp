@@ -7,7 +7,7 @@
 namespace settings {
 namespace {
 
-using Written = fakes::MemSettingsStore::Written;
+using Written = test_support::MemSettingsStore::Written;
 
 TEST(SingleTextTest, WritesSinglePrecisionDecimalText) {
   struct Case {
@@ -38,7 +38,7 @@ TEST(ParseNumberTest, AcceptsNumbersOnly) {
 }
 
 TEST(WindowPlacementTest, SavesFourBoundsInOrderAndRestoresThem) {
-  fakes::MemSettingsStore store;
+  test_support::MemSettingsStore store;
   ASSERT_TRUE(SaveWindowPlacement(store, "frmMain", {-1500, 300, 7935.5, 6690}, false).ok());
   const std::vector<Written> expected = {{"frmMain", "Left", "-1500"},
                                          {"frmMain", "Top", "300"},
@@ -55,7 +55,7 @@ TEST(WindowPlacementTest, SavesFourBoundsInOrderAndRestoresThem) {
 }
 
 TEST(WindowPlacementTest, MinimisedWindowSavesNothing) {
-  fakes::MemSettingsStore store;
+  test_support::MemSettingsStore store;
   store.Put("frmMain", "Left", "100");
   ASSERT_TRUE(SaveWindowPlacement(store, "frmMain", {1, 2, 3, 4}, true).ok());
   EXPECT_TRUE(store.writes().empty());
@@ -63,7 +63,7 @@ TEST(WindowPlacementTest, MinimisedWindowSavesNothing) {
 }
 
 TEST(WindowPlacementTest, UnparsableOrMissingBoundKeepsItsValue) {
-  fakes::MemSettingsStore store;
+  test_support::MemSettingsStore store;
   store.Put("frmMain", "Left", "120");
   store.Put("frmMain", "Width", "abc");
   store.Put("frmMain", "Height", "5000");
@@ -76,7 +76,7 @@ TEST(WindowPlacementTest, UnparsableOrMissingBoundKeepsItsValue) {
 }
 
 TEST(WindowPlacementTest, FailedWriteStopsTheSave) {
-  fakes::MemSettingsStore store;
+  test_support::MemSettingsStore store;
   store.FailWrites(true);
   EXPECT_FALSE(SaveWindowPlacement(store, "frmMain", {1, 2, 3, 4}, false).ok());
   EXPECT_LE(store.writes().size(), 1u);
@@ -87,7 +87,7 @@ TEST(ColumnWidthsTest, SavesEveryColumnAndRestoresEachOnItsOwn) {
   EXPECT_EQ(section, "frmMain.lvDocList");
   EXPECT_EQ(ListViewSection("frmMain", "lvDocList", false), "lvDocList");
 
-  fakes::MemSettingsStore store;
+  test_support::MemSettingsStore store;
   ASSERT_TRUE(SaveColumnWidths(store, section, {1440, 2880.5, 1500}).ok());
   const std::vector<Written> expected = {{section, "ColumnWidth-1", "1440"},
                                          {section, "ColumnWidth-2", "2880.5"},

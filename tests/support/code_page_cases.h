@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::testing {
+namespace test_support {
 
 struct CodePageCase {
   const char* name;
@@ -51,4 +51,4 @@ inline const std::vector<CodePageCase> kCp949FromAnsiCases = {
     {"the byte after a lead byte begins the next character", "\xFD\x81\xB0\xA1", "?겙?"},
 };
 
-}  // namespace platform::testing
+}  // namespace test_support

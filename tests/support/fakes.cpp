@@ -13,7 +13,7 @@
 #include "platform/posix/posix_file_system.h"
 #endif
 
-namespace fakes {
+namespace test_support {
 
 using base::Result;
 using base::Status;
@@ -98,17 +98,11 @@ class MemWritableFile : public platform::WritableFile {
 
   Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     if (closed_) return Status::IoError("cannot write " + path_, "file closed");
-    if (files_.Fails(MemFileSystem::Op::kWriteAt, path_)) {
-      return Status::IoError("cannot write " + path_, "Input/output error");
-    }
     return files_.WriteInto(path_, offset, bytes);
   }
 
   Status Close() override {
     closed_ = true;
-    if (files_.Fails(MemFileSystem::Op::kClose, path_)) {
-      return Status::IoError("cannot close " + path_, "Input/output error");
-    }
     return Status::Ok();
   }
 
@@ -157,9 +151,6 @@ class MemReadableFile : public platform::ReadableFile {
     if (auto hook = files_.read_hooks_.find(path_); hook != files_.read_hooks_.end()) {
       hook->second();
     }
-    if (files_.Fails(MemFileSystem::Op::kRead, path_)) {
-      return Status::IoError("cannot read " + path_, "Input/output error");
-    }
     const std::size_t n = std::min({bytes.size(), bytes_.size() - at_, files_.read_size_});
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, bytes.begin());
     at_ += n;
@@ -198,16 +189,8 @@ class MemFolder : public platform::Folder {
     files_.log_.push_back("create " + path);
     if (files_.Exists(path))
       return Status::IoError("cannot create " + path, "already exists, not replaced");
-    if (files_.Fails(MemFileSystem::Op::kCreate, path)) {
-      return Status::IoError("cannot create " + path, "Permission denied");
-    }
-    files_.files_[path] = Bytes{};
-    Status written = files_.WriteInto(path, 0, bytes);
-    if (written.ok() && files_.Fails(MemFileSystem::Op::kClose, path)) {
-      written = Status::IoError("cannot write " + path, "Input/output error");
-    }
-    if (!written.ok()) files_.files_.erase(path);
-    return written;
+    files_.files_[path] = Bytes(bytes.begin(), bytes.end());
+    return Status::Ok();
   }
 
  private:
@@ -236,6 +219,20 @@ std::optional<Bytes> MemFileSystem::GetFile(const std::string& path) const {
 
 bool MemFileSystem::HasFile(const std::string& path) const { return files_.contains(path); }
 
+std::map<std::string, Bytes> MemFileSystem::Outputs() const {
+  std::map<std::string, Bytes> outputs;
+  for (const auto& [path, bytes] : files_) {
+    if (!path.starts_with("/docs/")) outputs.emplace(path, bytes);
+  }
+  return outputs;
+}
+
+std::vector<std::string> MemFileSystem::OutputPaths() const {
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : Outputs()) paths.push_back(path);
+  return paths;
+}
+
 void MemFileSystem::AddDirectory(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -248,31 +245,12 @@ std::vector<std::string> MemFileSystem::FilePaths() const {
   return paths;
 }
 
-void MemFileSystem::FailOn(Op op, const std::string& path) { failures_.insert({op, path}); }
-
-bool MemFileSystem::Fails(Op op, const std::string& path) const {
-  return failures_.contains({op, path});
-}
-
 Status MemFileSystem::WriteInto(const std::string& path, std::uint64_t offset,
                                 std::span<const std::uint8_t> bytes) {
-  if (Fails(Op::kWrite, path)) return Status::IoError("cannot write " + path, "Input/output error");
   Bytes& data = files_[path];
-  std::size_t allowed = bytes.size();
-  bool full = false;
-  if (fail_after_bytes_) {
-    const std::size_t room =
-        *fail_after_bytes_ > bytes_written_ ? *fail_after_bytes_ - bytes_written_ : 0;
-    if (room < allowed) {
-      allowed = room;
-      full = true;
-    }
-  }
-  const std::size_t at = static_cast<std::size_t>(offset);
-  if (data.size() < at + allowed) data.resize(at + allowed);
-  std::copy_n(bytes.begin(), allowed, data.begin() + static_cast<std::ptrdiff_t>(at));
-  bytes_written_ += allowed;
-  if (full) return Status::IoError("cannot write " + path, "No space left on device");
+  const auto at = static_cast<std::size_t>(offset);
+  if (data.size() < at + bytes.size()) data.resize(at + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(at));
   return Status::Ok();
 }
 
@@ -289,9 +267,6 @@ bool MemFileSystem::Exists(const std::string& path) {
 }
 
 Result<std::vector<std::string>> MemFileSystem::ListDirectory(const std::string& path) {
-  if (Fails(Op::kListDirectory, path)) {
-    return Status::IoError("cannot list " + path, "Permission denied");
-  }
   if (!IsDirectory(path)) return Status::NotFound("cannot list " + path + ": no such directory");
   std::string parent = path;
   if (parent.empty() || parent.back() != '/') parent += '/';
@@ -313,7 +288,6 @@ Result<std::string> MemFileSystem::CanonicalPath(const std::string& path) {
 }
 
 Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
-  if (Fails(Op::kLength, path)) return Status::IoError("cannot stat " + path, "Input/output error");
   auto it = files_.find(path);
   if (it == files_.end()) return Status::NotFound("cannot stat " + path + ": no such file");
   if (auto reported = reported_lengths_.find(path); reported != reported_lengths_.end()) {
@@ -324,7 +298,6 @@ Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
 
 Result<Bytes> MemFileSystem::ReadAll(const std::string& path) {
   log_.push_back("read " + path);
-  if (Fails(Op::kRead, path)) return Status::IoError("cannot read " + path, "Input/output error");
   auto it = files_.find(path);
   if (it == files_.end()) return Status::NotFound("cannot read " + path + ": no such file");
   return it->second;
@@ -362,9 +335,6 @@ void MemFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
 
 Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std::string& path) {
   log_.push_back("create " + path);
-  if (Fails(Op::kCreate, path)) {
-    return Status::IoError("cannot create " + path, "Permission denied");
-  }
   files_[path] = Bytes{};
   return std::unique_ptr<platform::WritableFile>(new MemWritableFile(*this, path));
 }
@@ -372,26 +342,18 @@ Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std:
 Result<std::unique_ptr<platform::RandomAccessFile>> MemFileSystem::OpenForUpdate(
     const std::string& path) {
   log_.push_back("open " + path);
-  if (Fails(Op::kOpenForUpdate, path)) {
-    return Status::IoError("cannot open " + path, "Permission denied");
-  }
   if (!files_.contains(path)) return Status::NotFound("cannot open " + path + ": no such file");
   return std::unique_ptr<platform::RandomAccessFile>(new MemRandomAccessFile(*this, path));
 }
 
 Status MemFileSystem::Delete(const std::string& path) {
   log_.push_back("delete " + path);
-  if (Fails(Op::kDelete, path))
-    return Status::IoError("cannot delete " + path, "Permission denied");
   files_.erase(path);
   return Status::Ok();
 }
 
 Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
   log_.push_back("rename " + from + " -> " + to);
-  if (Fails(Op::kRename, from)) {
-    return Status::IoError("cannot rename " + from + " to " + to, "Permission denied");
-  }
   auto it = files_.find(from);
   if (it == files_.end()) {
     return Status::IoError("cannot rename " + from + " to " + to, "No such file or directory");
@@ -406,9 +368,6 @@ Result<std::string> MemFileSystem::CurrentDirectory() { return current_directory
 
 Result<std::unique_ptr<platform::Folder>> MemFileSystem::OpenFolder(const std::string& path) {
   log_.push_back("open folder " + path);
-  if (Fails(Op::kOpenFolder, path)) {
-    return Status::IoError("cannot create " + path, "Permission denied");
-  }
   if (files_.contains(path)) return Status::IoError("cannot create " + path, "File exists");
   AddDirectory(path);
   return std::unique_ptr<platform::Folder>(new MemFolder(*this, path));
@@ -573,13 +532,13 @@ std::unique_ptr<platform::FileSystem> MakeSystemFileSystem() {
 FakeServices::FakeServices()
     : own_code_page_(MakeAnsiCodePage()),
       install_command_(std::make_unique<FakeInstallCommand>()),
-      services_{files, *own_code_page_, compressor, messages, status,
-                clock, launcher,        registry,   settings, *install_command_} {}
+      services_{faulty_files, *own_code_page_, compressor, messages, status,
+                clock,        launcher,        registry,   settings, *install_command_} {}
 
 FakeServices::FakeServices(platform::CodePage& code_page)
     : install_command_(std::make_unique<FakeInstallCommand>()),
-      services_{files, code_page, compressor, messages, status,
-                clock, launcher,  registry,   settings, *install_command_} {}
+      services_{faulty_files, code_page, compressor, messages, status,
+                clock,        launcher,  registry,   settings, *install_command_} {}
 
 // ---- install command
 
@@ -592,4 +551,4 @@ base::Result<platform::InstallCommand> FakeInstallCommand::OfPcManager(const std
   return base::Status::NotFound("no PC manager");
 }
 
-}  // namespace fakes
+}  // namespace test_support

@@ -1,7 +1,8 @@
 #pragma once
 
 // Fakes of the platform services for the core tests, and byte helpers for byte-exact checks.
-// Every fake records what it was asked and can be told to fail; none touches the real system.
+// Every fake records what it was asked and can be told to fail (the file system through the
+// FaultyFileSystem of tests/support/fault_injection.h); none touches the real system.
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,9 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "tests/support/fault_injection.h"
 
-namespace fakes {
+namespace test_support {
 
 using platform::Bytes;
 
@@ -35,7 +37,7 @@ Bytes ToBytes(std::string_view text);
 // "48 69 0D 00" (blanks, commas and semicolons between bytes are ignored).
 Bytes Hex(std::string_view hex);
 // Succeeds when both are equal; otherwise names the lengths, the first differing offset and shows
-// the bytes around it. Use as EXPECT_TRUE(fakes::BytesEqual(expected, actual)).
+// the bytes around it. Use as EXPECT_TRUE(test_support::BytesEqual(expected, actual)).
 ::testing::AssertionResult BytesEqual(std::span<const std::uint8_t> expected,
                                       std::span<const std::uint8_t> actual);
 
@@ -43,24 +45,10 @@ Bytes Hex(std::string_view hex);
 
 // An in-memory file system: a map from path to bytes, and a set of directories. Files written
 // through Create() are visible at once. A directory lists the files and directories directly in
-// it; only directories added with AddDirectory() exist. Failures can be planted per path and per
-// operation, and writes can be made to fail once a number of bytes has been written in total.
+// it; only directories added with AddDirectory() exist. Faults are planted in a FaultyFileSystem
+// over it (tests/support/fault_injection.h).
 class MemFileSystem : public platform::FileSystem {
  public:
-  enum class Op {
-    kCreate,
-    kWrite,
-    kWriteAt,  // a WritableFile's overwrite of bytes it has written
-    kClose,
-    kRead,
-    kLength,
-    kOpenForUpdate,
-    kDelete,
-    kRename,
-    kListDirectory,
-    kOpenFolder,
-  };
-
   MemFileSystem();
 
   // Test helpers.
@@ -72,6 +60,9 @@ class MemFileSystem : public platform::FileSystem {
   void AddDirectory(const std::string& path);
   // Every file path, sorted.
   std::vector<std::string> FilePaths() const;
+  // The files not under /docs/, where tests keep the documents: what a build wrote or left.
+  std::map<std::string, Bytes> Outputs() const;
+  std::vector<std::string> OutputPaths() const;
   const std::map<std::string, Bytes>& files() const { return files_; }
 
   void set_current_directory(std::string path) { current_directory_ = std::move(path); }
@@ -83,13 +74,6 @@ class MemFileSystem : public platform::FileSystem {
   void ReportLength(const std::string& path, std::uint64_t length) {
     reported_lengths_[path] = length;
   }
-
-  // Makes `op` on `path` fail with kIoError. For kRename the path is the source.
-  void FailOn(Op op, const std::string& path);
-  // Writes fail once this many bytes have been written in total (over all files); the write that
-  // crosses the limit stores the bytes up to it, as a full disk does.
-  void FailWritesAfter(std::size_t bytes) { fail_after_bytes_ = bytes; }
-  std::size_t bytes_written() const { return bytes_written_; }
 
   // Runs `hook` at each read of the file at `path` through OpenForReading(), before the read:
   // a test stands for a document that blocks, grows or is interrupted there.
@@ -125,8 +109,7 @@ class MemFileSystem : public platform::FileSystem {
   base::Status Delete(const std::string& path) override;
   base::Status Rename(const std::string& from, const std::string& to) override;
   base::Result<std::string> CurrentDirectory() override;
-  // Adds the directory when missing. Its WriteNewFile() logs "create <path>", honours kCreate and
-  // kWrite failures and the byte limit, and removes a file it could not write whole.
+  // Adds the directory when missing. Its WriteNewFile() logs "create <path>".
   base::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
   // Joined with "/", on every system, like the fake's own paths.
   std::string JoinPath(const std::string& dir, const std::string& name) const override;
@@ -140,17 +123,13 @@ class MemFileSystem : public platform::FileSystem {
   friend class MemDirectoryLock;
   friend class MemRandomAccessFile;
   friend class MemFolder;
-  bool Fails(Op op, const std::string& path) const;
-  // Appends at `offset` of the file, honouring the byte limit.
+  // Writes at `offset` of the file.
   base::Status WriteInto(const std::string& path, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes);
 
   std::map<std::string, Bytes> files_;
   std::set<std::string> directories_;
-  std::set<std::pair<Op, std::string>> failures_;
   std::map<std::string, std::uint64_t> reported_lengths_;
-  std::optional<std::size_t> fail_after_bytes_;
-  std::size_t bytes_written_ = 0;
   std::string current_directory_ = "/cwd/";
   std::string temp_directory_ = "/tmp/marvok/";
   bool fail_temp_directory_ = false;
@@ -159,12 +138,6 @@ class MemFileSystem : public platform::FileSystem {
   std::size_t read_size_ = std::size_t{1} << 20;
   std::set<std::string> locked_;
   std::set<std::string> signal_removals_;
-};
-
-// A MemFileSystem whose writes fail after `fail_after_bytes` bytes in total.
-class FailingFileSystem : public MemFileSystem {
- public:
-  explicit FailingFileSystem(std::size_t fail_after_bytes) { FailWritesAfter(fail_after_bytes); }
 };
 
 // ---- compressor
@@ -352,8 +325,9 @@ class Utf8CodePage : public platform::CodePage {
 
 class FakeInstallCommand;  // below
 
-// Owns one fake of each service and hands them out as platform::Services. The code page is the one
-// passed in, or the real CP949 conversion.
+// Owns one fake of each service and hands them out as platform::Services. Their file system is
+// `faulty_files` over `files`, so that the faults planted there strike the code under test. The
+// code page is the one passed in, or the real CP949 conversion.
 class FakeServices {
  public:
   FakeServices();
@@ -365,6 +339,7 @@ class FakeServices {
   FakeInstallCommand& install_command() { return *install_command_; }
 
   MemFileSystem files;
+  FaultyFileSystem faulty_files{files};
   FakeCompressor compressor;
   RecordingMessages messages;
   RecordingStatus status;
@@ -398,4 +373,4 @@ class FakeInstallCommand final : public platform::InstallCommandLocator {
                                                      const std::string& pc_manager_dir) override;
 };
 
-}  // namespace fakes
+}  // namespace test_support

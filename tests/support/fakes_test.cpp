@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace fakes {
+#include "tests/support/fault_injection.h"
+
+namespace test_support {
 namespace {
 
 TEST(BytesEqualTest, NamesTheFirstDifference) {
@@ -16,26 +18,14 @@ TEST(BytesEqualTest, NamesTheFirstDifference) {
   EXPECT_NE(std::string(shorter.message()).find("offset 1"), std::string::npos);
 }
 
-// Tests of other units rely on the disk-full fake behaving like a disk: the crossing write stores
-// what fits and fails; later writes store nothing.
-TEST(MemFileSystemTest, FullDiskStoresWhatFits) {
-  FailingFileSystem files(5);
-  auto file = files.Create("/a");
-  ASSERT_TRUE(file.ok());
-  EXPECT_TRUE((*file)->Write(Hex("01 02 03")).ok());
-  const base::Status s = (*file)->Write(Hex("04 05 06"));
-  EXPECT_EQ(s.code(), base::StatusCode::kIoError);
-  EXPECT_NE(s.message().find("/a"), std::string::npos);
-  EXPECT_FALSE((*file)->Write(Hex("07")).ok());
-  EXPECT_TRUE(BytesEqual(Hex("01 02 03 04 05"), *files.GetFile("/a")));
-}
-
 // The fake's folders keep the real ones' promises: made when missing, nothing replaced, and a
 // file that could not be written whole removed.
 TEST(MemFileSystemTest, AFolderNeverReplacesAndLeavesNoPartialFile) {
-  FailingFileSystem files(4);
+  MemFileSystem files;
+  FaultyFileSystem faulty_files(files);
+  faulty_files.FailWritesAfter(4);
   files.PutFile("/out/old", "kept");
-  auto folder = files.OpenFolder("/out");
+  auto folder = faulty_files.OpenFolder("/out");
   ASSERT_TRUE(folder.ok());
   EXPECT_TRUE(files.IsDirectory("/out"));
   EXPECT_EQ(files.JoinPath("/out", "a"), "/out/a");
@@ -51,4 +41,4 @@ TEST(MemFileSystemTest, AFolderNeverReplacesAndLeavesNoPartialFile) {
 }
 
 }  // namespace
-}  // namespace fakes
+}  // namespace test_support

@@ -1,85 +1,81 @@
 #pragma once
 
-// Fault injection for whole builds: a file system that makes its k-th call fail and a compressor
-// that fails on the k-th piece, each once (a transient fault) or from then on (a persistent one,
-// like a full disk). A test runs the same build for k = 0, 1, 2, ... until a run sees no fault.
+// Fault injection: a file system that fails the calls a test plants faults on (which calls, on
+// which path, after how many calls or bytes), and a compressor that fails on the k-th piece. A
+// test of whole builds runs the same build with a fault at call k = 0, 1, 2, ... until a run sees
+// no fault.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/compressor.h"
 #include "platform/file_system.h"
+#include "tests/support/file_system_wrapper.h"
 
-namespace fakes {
+namespace test_support {
 
 enum class FaultKind {
-  kTransient,   // the k-th call fails, the others go through
-  kPersistent,  // the k-th call fails, and so does every later call of its class
+  kTransient,   // the call it strikes fails, the others go through
+  kPersistent,  // the call it strikes fails, and so does every later call of its class that it
+                // matches, like a full disk
 };
 
-// The classes of calls, each with the reason that fits it: writes fail with ENOSPC, reads with
-// EIO, opens and creates with EACCES, the rest (renames, the directories asked for) with EIO.
-enum class CallClass { kWrite, kRead, kOpen, kOther };
+// Where a fault strikes. The classes of calls are writes (and closes), reads (and lengths and
+// listings), opens (and creates, locks and deletes) and the rest; each fails with the reason
+// that fits it: writes "No space left on device", opens "Permission denied", the rest
+// "Input/output error".
+struct Fault {
+  std::optional<FileCall> call;  // none: every call but Delete(), which a build makes only to
+                                 // clean up, with nothing left to do when it fails
+  std::string path;              // empty: on every path; for a rename its source
+  std::size_t after_calls = 0;   // the calls it matches that go through before it strikes
+  // Writes it matches go through until they would pass this many bytes in total, over all files;
+  // the write that crosses the limit stores the bytes up to it, as a full disk does.
+  std::optional<std::size_t> after_bytes;
+  FaultKind kind = FaultKind::kPersistent;
+};
 
-// Wraps a file system; every call that can fail counts, those of the files it opened included,
-// in the order they are made. Deletes pass through uncounted: a build that cannot remove its own
-// files has nothing left to do about it. Checks (IsFile, Exists, ...) cannot fail and pass too.
-// Not safe from several threads, like the build's own use of its file system.
-class FaultyFileSystem : public platform::FileSystem {
+// Wraps a file system and fails the calls that the faults planted in it strike; the calls of the
+// files it opened count too, in the order they are made. A failure reads "cannot <verb> <path>:
+// <reason>". Safe from several threads.
+class FaultyFileSystem : public FileSystemWrapper {
  public:
-  FaultyFileSystem(platform::FileSystem& inner, std::size_t fail_at, FaultKind kind)
-      : inner_(inner), fail_at_(fail_at), kind_(kind) {}
+  explicit FaultyFileSystem(platform::FileSystem& inner) : FileSystemWrapper(inner) {}
 
-  std::size_t calls() const { return calls_; }    // calls counted so far
-  std::size_t faults() const { return faults_; }  // calls made to fail
+  void Plant(const Fault& fault);
+  // Every `call` on `path` fails.
+  void FailOn(FileCall call, const std::string& path) {
+    Plant({call, path, 0, std::nullopt, FaultKind::kPersistent});
+  }
+  // Writes fail once `bytes` bytes have been written in total; the crossing one stores what fits.
+  void FailWritesAfter(std::size_t bytes) {
+    Plant({FileCall::kWrite, "", 0, bytes, FaultKind::kPersistent});
+  }
+
+  std::size_t faults() const;  // calls made to fail
   // The reason of the first call made to fail ("No space left on device"); empty before.
-  const std::string& first_reason() const { return first_reason_; }
+  std::string first_reason() const;
 
-  // The failure of the next counted call of `call_class`, or Ok; "cannot <verb> <path>: reason".
-  base::Status NextCall(CallClass call_class, const std::string& verb, const std::string& path);
-
-  bool IsFile(const std::string& path) override { return inner_.IsFile(path); }
-  bool IsDirectory(const std::string& path) override { return inner_.IsDirectory(path); }
-  bool Exists(const std::string& path) override { return inner_.Exists(path); }
-  base::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
-  base::Result<std::string> CanonicalPath(const std::string& path) override;
-  base::Result<std::uint64_t> Length(const std::string& path) override;
-  base::Result<platform::Bytes> ReadAll(const std::string& path) override;
-  base::Result<std::unique_ptr<platform::ReadableFile>> OpenForReading(
-      const std::string& path) override;
-  base::Result<std::unique_ptr<platform::DirectoryLock>> LockDirectory(
-      const std::string& path) override;
-  void RemoveOnSignal(const std::string& path, bool remove) override {
-    inner_.RemoveOnSignal(path, remove);
-  }
-  base::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string& path) override;
-  base::Result<std::unique_ptr<platform::RandomAccessFile>> OpenForUpdate(
-      const std::string& path) override;
-  base::Status Delete(const std::string& path) override { return inner_.Delete(path); }
-  base::Status Rename(const std::string& from, const std::string& to) override;
-  base::Result<std::string> CurrentDirectory() override;
-  // The open counts (kOpen); so does each WriteNewFile() of the folder, and then its write
-  // (kWrite).
-  base::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
-  std::string JoinPath(const std::string& dir, const std::string& name) const override {
-    return inner_.JoinPath(dir, name);
-  }
-  base::Result<std::string> TempDirectory() override;
-  base::Result<std::string> ProcessTempDirectory() override;
+  base::Status Before(const FileCallSite& site, std::size_t& written_first) override;
 
  private:
-  platform::FileSystem& inner_;
-  const std::size_t fail_at_;
-  const FaultKind kind_;
-  std::size_t calls_ = 0;
+  struct Planted {
+    Fault fault;
+    std::size_t matched = 0;         // calls it matched before it struck
+    std::size_t bytes = 0;           // bytes that went through
+    std::optional<FileCall> struck;  // the call it struck
+  };
+
+  mutable std::mutex mutex_;
+  std::vector<Planted> planted_;
   std::size_t faults_ = 0;
-  bool failing_ = false;  // a persistent fault has struck
-  CallClass failing_class_ = CallClass::kOther;
   std::string first_reason_;
 };
 
@@ -123,4 +119,4 @@ class RecordingCompressor : public platform::Compressor {
   std::vector<platform::Bytes> inputs_;
 };
 
-}  // namespace fakes
+}  // namespace test_support

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,37 @@ inline std::vector<std::string> PassedEnvironment() {
   return passed;
 }
 
+// A user's folders for runs of the real programs, in a fresh scratch directory: home/ and
+// runtime/ (open to its owner alone, as the system's is), and config/, which is left for the
+// programs to make. Runs write their standard output and error into its root.
+class ScratchUser {
+ public:
+  ScratchUser() : root_(test_support::PathOf(dir_.path())) {
+    if (root_.empty()) return;  // ScratchDir has failed the test
+    std::filesystem::create_directories(root_ / "home");
+    std::filesystem::create_directories(root_ / "runtime");
+    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+  }
+
+  const std::filesystem::path& root() const { return root_; }
+  // HOME, XDG_CONFIG_HOME and XDG_RUNTIME_DIR at its folders, then PassedEnvironment().
+  std::vector<std::string> Environment() const {
+    std::vector<std::string> environment = {
+        "HOME=" + (root_ / "home").string(),
+        "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+        "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+    };
+    const std::vector<std::string> passed = PassedEnvironment();
+    environment.insert(environment.end(), passed.begin(), passed.end());
+    return environment;
+  }
+
+ private:
+  ScratchDir dir_;
+  std::filesystem::path root_;
+};
+
 inline ProgramRun RunProgram(const ProgramStart& start) {
   std::vector<char*> argv{const_cast<char*>(start.program.c_str())};
   for (const std::string& a : start.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,8 +109,8 @@ inline ProgramRun RunProgram(const ProgramStart& start) {
     if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   }
-  if (!start.output_with_errors) result.out = platform::testing::ReadTextFile(out_path);
-  result.err = platform::testing::ReadTextFile(err_path);
+  if (!start.output_with_errors) result.out = test_support::ReadTextFile(out_path);
+  result.err = test_support::ReadTextFile(err_path);
   return result;
 }
 

@@ -27,7 +27,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform::testing {
+namespace test_support {
 
 // The separator that the system's own paths use.
 #if defined(_WIN32)
@@ -89,15 +89,25 @@ class ScratchDir {
   std::string path_;
 };
 
-inline void WriteTextFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(PathOf(path), std::ios::binary);
+// Writes `bytes` into the file at `path`, replacing it; the folders on the way are made first.
+inline void WriteTextFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::error_code ignored;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+  std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
 
-inline std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(PathOf(path), std::ios::binary);
+inline void WriteTextFile(const std::string& path, const std::string& bytes) {
+  WriteTextFile(PathOf(path), bytes);
+}
+
+// The bytes of the file at `path`; empty when it cannot be read.
+inline std::string ReadTextFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+inline std::string ReadTextFile(const std::string& path) { return ReadTextFile(PathOf(path)); }
 
 // Sets an environment variable for the life of the object and then restores the old value.
 class ScopedEnv {
@@ -139,4 +149,4 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-}  // namespace platform::testing
+}  // namespace test_support

@@ -5,14 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "tables/coding.h"
 #include "tables/table_reader.h"
+#include "tests/support/scratch_dir.h"
 
-namespace tables_test {
+namespace test_support {
 
 // The bytes of tests/data/<relative>; an empty vector (and a failure) when it cannot be read.
 inline tables::Bytes ReadTestData(const std::string& relative) {
@@ -26,6 +28,14 @@ inline tables::Table ReadBack(std::span<const std::uint8_t> bytes) {
   auto table = tables::ParseTable(bytes);
   EXPECT_TRUE(table.ok()) << table.status().message();
   return table.ok() ? *table : tables::Table{};
+}
+
+// The parsed table in the file at `path`; a test failure when it is missing or refused.
+inline tables::Table ReadBackFile(const std::filesystem::path& path) {
+  SCOPED_TRACE(Utf8Of(path));
+  const std::string bytes = ReadTextFile(path);
+  EXPECT_FALSE(bytes.empty());
+  return ReadBack(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 // The value of field `name` in record `record` of `table`, as a number or as text.
@@ -44,4 +54,4 @@ inline std::string Text(const tables::Table& table, std::size_t record, std::str
   return std::string(data.begin(), data.end());
 }
 
-}  // namespace tables_test
+}  // namespace test_support

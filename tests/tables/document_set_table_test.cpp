@@ -9,13 +9,13 @@
 namespace tables {
 namespace {
 
-using fakes::BytesEqual;
-using fakes::Hex;
-using tables_test::Int;
-using tables_test::ReadBack;
-using tables_test::Text;
+using test_support::BytesEqual;
+using test_support::Hex;
+using test_support::Int;
 using test_support::IsOk;
+using test_support::ReadBack;
 using test_support::StatusIs;
+using test_support::Text;
 using ::testing::HasSubstr;
 
 using Records = std::vector<DocumentRecord>;
@@ -23,27 +23,27 @@ using Records = std::vector<DocumentRecord>;
 constexpr char kSetId[] = "20000715142950999";
 
 TEST(DocumentSetTableTest, MemoMatchesTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   ASSERT_THAT(WriteDocumentSetTable(Records{{"20000715143005000", "Memo"}}, kSetId,
                                     "/cwd/DOCSET.CVD", fake.files, fake.services().code_page),
               IsOk());
   const Bytes written = *fake.files.GetFile("/cwd/DOCSET.CVD");
-  EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD"), written));
+  EXPECT_TRUE(BytesEqual(test_support::ReadTestData("docset_memo/expected/DOCSET.CVD"), written));
   EXPECT_EQ(written.size(), 191u);
   ReadBack(written);
 }
 
 TEST(DocumentSetTableTest, TwoDocumentsMatchTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   const Bytes bytes =
       EncodeDocumentSetTable(Records{{"20000715143005000", "Notes"}, {"20000715143005001", "메모"}},
                              kSetId, fake.services().code_page);
   EXPECT_TRUE(
-      BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCSET.CVD"), bytes));
+      BytesEqual(test_support::ReadTestData("build_document_set/expected/DOCSET.CVD"), bytes));
 }
 
 TEST(DocumentSetTableTest, HangulTitleRecord) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   const Bytes bytes = EncodeDocumentSetTable(Records{{"20000715143005000", "제목"}}, kSetId,
                                              fake.services().code_page);
   ASSERT_EQ(bytes.size(), 121u + 70u);
@@ -58,7 +58,7 @@ TEST(DocumentSetTableTest, HangulTitleRecord) {
 TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
   const Table table = ReadBack(EncodeDocumentSetTable(
       Records{{"20000715143005000", "A"}, {"", "B"}, {"20000715143005002", "C"}}, kSetId,
-      fakes::Utf8CodePage()));
+      test_support::Utf8CodePage()));
   ASSERT_EQ(table.record_count, 3);
   ASSERT_EQ(table.records.size(), 3u);
   for (std::size_t r = 0; r < 3; ++r) {
@@ -71,10 +71,10 @@ TEST(DocumentSetTableTest, KeepsTheBatchOrder) {
 }
 
 TEST(DocumentSetTableTest, FailedCreateIsAnError) {
-  fakes::FakeServices fake;
-  fake.files.FailOn(fakes::MemFileSystem::Op::kCreate, "/cwd/DOCSET.CVD");
-  EXPECT_THAT(WriteDocumentSetTable(Records{{"1", "A"}}, kSetId, "/cwd/DOCSET.CVD", fake.files,
-                                    fake.services().code_page),
+  test_support::FakeServices fake;
+  fake.faulty_files.FailOn(test_support::FileCall::kCreate, "/cwd/DOCSET.CVD");
+  EXPECT_THAT(WriteDocumentSetTable(Records{{"1", "A"}}, kSetId, "/cwd/DOCSET.CVD",
+                                    fake.services().files, fake.services().code_page),
               StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCSET.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCSET.CVD"));
 }

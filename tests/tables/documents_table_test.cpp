@@ -9,13 +9,13 @@
 namespace tables {
 namespace {
 
-using fakes::BytesEqual;
-using fakes::Hex;
-using tables_test::Int;
-using tables_test::ReadBack;
-using tables_test::Text;
+using test_support::BytesEqual;
+using test_support::Hex;
+using test_support::Int;
 using test_support::IsOk;
+using test_support::ReadBack;
 using test_support::StatusIs;
+using test_support::Text;
 using ::testing::HasSubstr;
 
 using Records = std::vector<DocumentRecord>;
@@ -28,14 +28,14 @@ TEST(DocumentStatusTest, CompressAndSetBit) {
 }
 
 TEST(DocumentsTableTest, OneDocumentMatchesTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   ASSERT_THAT(
       WriteDocumentsTable(Records{{"20000715143005000", "제목", "", 1, 4}}, false, DocumentSet{},
                           "/cwd/DOCS.CVD", fake.files, fake.services().code_page),
       IsOk());
   const Bytes written = *fake.files.GetFile("/cwd/DOCS.CVD");
   EXPECT_TRUE(
-      BytesEqual(tables_test::ReadTestData("docs_one_document/expected/DOCS.CVD"), written));
+      BytesEqual(test_support::ReadTestData("docs_one_document/expected/DOCS.CVD"), written));
   ASSERT_EQ(written.size(), 345u);
   EXPECT_TRUE(
       BytesEqual(Hex("09; 00 02 12 00 00 00, 32 30 30 30 30 37 31 35 31 34 33 30 30 35 30 30 30 00;"
@@ -49,12 +49,13 @@ TEST(DocumentsTableTest, OneDocumentMatchesTheGoldenFile) {
 
 // Two documents in a set, compression off: DOC_STATUS 9, then the set's record.
 TEST(DocumentsTableTest, ADocumentSetMatchesTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   const DocumentSet set{true, "20000715142950999", "묶음", ""};
   const Bytes bytes = EncodeDocumentsTable(Records{{"20000715143005000", "Notes", "", 2, 2001},
                                                    {"20000715143005001", "메모", "짧은 글", 1, 4}},
                                            false, set, fake.services().code_page);
-  EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCS.CVD"), bytes));
+  EXPECT_TRUE(
+      BytesEqual(test_support::ReadTestData("build_document_set/expected/DOCS.CVD"), bytes));
   const Table table = ReadBack(bytes);
   ASSERT_EQ(table.records.size(), 3u);
   EXPECT_EQ(Int(table, 1, "DOC_STATUS"), kStatusPlain | kStatusInSetBit);
@@ -62,7 +63,7 @@ TEST(DocumentsTableTest, ADocumentSetMatchesTheGoldenFile) {
 }
 
 TEST(DocumentsTableTest, SetRecordFollowsTheDocuments) {
-  const fakes::Utf8CodePage code_page;
+  const test_support::Utf8CodePage code_page;
   for (const char* set_desc : {"", "  "}) {
     SCOPED_TRACE(set_desc);
     const DocumentSet set{true, "20000715142950999", "Set", set_desc};
@@ -91,11 +92,12 @@ TEST(DocumentsTableTest, SetRecordFollowsTheDocuments) {
 }
 
 TEST(DocumentsTableTest, FailedWriteLeavesNoFile) {
-  fakes::FakeServices fake;
-  fake.files.FailWritesAfter(200);
-  EXPECT_THAT(WriteDocumentsTable(Records{{"1", "A", "", 1, 4}}, false, DocumentSet{},
-                                  "/cwd/DOCS.CVD", fake.files, fake.services().code_page),
-              StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCS.CVD")));
+  test_support::FakeServices fake;
+  fake.faulty_files.FailWritesAfter(200);
+  EXPECT_THAT(
+      WriteDocumentsTable(Records{{"1", "A", "", 1, 4}}, false, DocumentSet{}, "/cwd/DOCS.CVD",
+                          fake.services().files, fake.services().code_page),
+      StatusIs(base::StatusCode::kIoError, HasSubstr("/cwd/DOCS.CVD")));
   EXPECT_FALSE(fake.files.HasFile("/cwd/DOCS.CVD"));
 }
 

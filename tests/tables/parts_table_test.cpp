@@ -14,13 +14,13 @@
 namespace tables {
 namespace {
 
-using fakes::BytesEqual;
-using fakes::Hex;
-using tables_test::Int;
-using tables_test::ReadBack;
-using tables_test::Text;
+using test_support::BytesEqual;
+using test_support::Hex;
+using test_support::Int;
 using test_support::IsOk;
+using test_support::ReadBack;
 using test_support::StatusIs;
+using test_support::Text;
 using ::testing::HasSubstr;
 
 constexpr char kPath[] = "/cwd/DOCPARTS.CVD";
@@ -32,9 +32,10 @@ struct Document {
 };
 
 // One build as the pipeline drives it: the records of each document, then Finish().
-base::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& documents,
+base::Status WriteParts(test_support::FakeServices& fake, const std::vector<Document>& documents,
                         PartsIdCounter& counter) {
-  auto file = fake.files.Create(kPath);
+  platform::FileSystem& files = fake.services().files;
+  auto file = files.Create(kPath);
   if (!file.ok()) return file.status();
   PartsTableBuilder builder(std::move(*file), fake.services().code_page);
   for (const Document& document : documents) {
@@ -49,12 +50,12 @@ base::Status WriteParts(fakes::FakeServices& fake, const std::vector<Document>& 
 }
 
 TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   PartsIdCounter counter;
   ASSERT_THAT(WriteParts(fake, {{"20000715143005000", {Hex("48 69 0D 00")}}}, counter), IsOk());
 
   const Bytes written = *fake.files.GetFile(kPath);
-  EXPECT_TRUE(BytesEqual(tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"), written));
+  EXPECT_TRUE(BytesEqual(test_support::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"), written));
   ASSERT_EQ(written.size(), 121u + 56u);
   EXPECT_TRUE(BytesEqual(Hex("04; 00 01 04 00 00 00, 00 00 00 00;"
                              "01 02 12 00 00 00, 32 30 30 30 30 37 31 35 31 34 33 30 30 35 30 30 "
@@ -66,13 +67,13 @@ TEST(PartsTableTest, OnePieceMatchesTheGoldenFile) {
 
 // Two documents cut as the build cuts them: notes.txt into two pieces, memo.txt into one.
 TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   std::vector<Document> documents;
   for (const auto& [name, doc_id] :
        {std::pair{"notes.txt", "20000715143005000"}, std::pair{"memo.txt", "20000715143005001"}}) {
     SCOPED_TRACE(name);
     const std::string path = std::string("/docs/") + name;
-    fake.files.PutFile(path, tables_test::ReadTestData(std::string("build_document_set/") + name));
+    fake.files.PutFile(path, test_support::ReadTestData(std::string("build_document_set/") + name));
     auto file = OpenDocument(fake.files, path);
     ASSERT_THAT(file, IsOk());
     PieceReader reader(**file, path);
@@ -92,13 +93,13 @@ TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
   ASSERT_THAT(WriteParts(fake, documents, counter), IsOk());
   const Bytes written = *fake.files.GetFile(kPath);
   EXPECT_TRUE(
-      BytesEqual(tables_test::ReadTestData("build_document_set/expected/DOCPARTS.CVD"), written));
+      BytesEqual(test_support::ReadTestData("build_document_set/expected/DOCPARTS.CVD"), written));
   EXPECT_EQ(ReadBack(written).record_count, 3);
 }
 
 TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
-  fakes::FakeServices fake;
-  const Bytes piece = fakes::ToBytes("piece");
+  test_support::FakeServices fake;
+  const Bytes piece = test_support::ToBytes("piece");
   PartsIdCounter counter;
   ASSERT_THAT(WriteParts(fake,
                          {{"20000715143005000", {piece, piece, piece}},
@@ -133,11 +134,11 @@ TEST(PartsTableTest, CounterContinuesAcrossBuilds) {
 }
 
 TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   PartsIdCounter counter;
   ASSERT_THAT(WriteParts(fake, {}, counter), IsOk());
   const Bytes written = *fake.files.GetFile(kPath);
-  const Bytes golden = tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD");
+  const Bytes golden = test_support::ReadTestData("docparts_hi/expected/DOCPARTS.CVD");
   ASSERT_GE(golden.size(), 117u);
   EXPECT_TRUE(BytesEqual(std::span(golden).first(117), std::span(written).first(117)));
   EXPECT_EQ(written.size(), 121u);
@@ -147,12 +148,12 @@ TEST(PartsTableTest, WithoutRecordsOnlyTheHeaderIsWritten) {
 // The count is written through the file the builder holds open, never by reopening its path;
 // the records after the header stay as they were.
 TEST(PartsTableBuilderTest, FinishPatchesTheCountThroughItsOwnFile) {
-  fakes::FakeServices fake;
-  fake.files.FailOn(fakes::MemFileSystem::Op::kOpenForUpdate, kPath);
+  test_support::FakeServices fake;
+  fake.faulty_files.FailOn(test_support::FileCall::kOpenForUpdate, kPath);
   auto file = fake.files.Create(kPath);
   ASSERT_THAT(file, IsOk());
   PartsTableBuilder builder(std::move(*file), fake.services().code_page);
-  const Bytes piece = fakes::ToBytes("piece");
+  const Bytes piece = test_support::ToBytes("piece");
   for (std::int32_t k = 0; k < 3; ++k) builder.Add({40 + k, "20000715143005000", k, piece});
   EXPECT_EQ(builder.record_count(), 3);
   const Bytes before = *fake.files.GetFile(kPath);
@@ -179,10 +180,10 @@ TEST(PartsTableBuilderTest, TheFirstErrorSticks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fakes::FakeServices fake;
-    fake.files.FailWritesAfter(c.fail_after_bytes);
-    if (c.fail_close) fake.files.FailOn(fakes::MemFileSystem::Op::kClose, kPath);
-    auto file = fake.files.Create(kPath);
+    test_support::FakeServices fake;
+    fake.faulty_files.FailWritesAfter(c.fail_after_bytes);
+    if (c.fail_close) fake.faulty_files.FailOn(test_support::FileCall::kClose, kPath);
+    auto file = fake.services().files.Create(kPath);
     ASSERT_THAT(file, IsOk());
     PartsTableBuilder builder(std::move(*file), fake.services().code_page);
     for (std::int32_t k = 0; k < 3; ++k) builder.Add({k, "20000715143005000", k, Bytes(40, 'x')});
@@ -198,12 +199,12 @@ TEST(PartsTableBuilderTest, TheFirstErrorSticks) {
 }
 
 TEST(PartsTableBuilderTest, AbandonLeavesTheCountAtZero) {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   auto file = fake.files.Create(kPath);
   ASSERT_THAT(file, IsOk());
   {
     PartsTableBuilder builder(std::move(*file), fake.services().code_page);
-    builder.Add({0, "20000715143005000", 0, fakes::ToBytes("piece")});
+    builder.Add({0, "20000715143005000", 0, test_support::ToBytes("piece")});
     builder.Abandon();
     EXPECT_THAT(builder.status(), IsOk());
   }
@@ -213,8 +214,8 @@ TEST(PartsTableBuilderTest, AbandonLeavesTheCountAtZero) {
 }
 
 TEST(PartsTableTest, AFullDiskNamesTheFile) {
-  fakes::FakeServices fake;
-  fake.files.FailWritesAfter(300);
+  test_support::FakeServices fake;
+  fake.faulty_files.FailWritesAfter(300);
   PartsIdCounter counter;
   EXPECT_THAT(WriteParts(fake, {{"20000715143005000", {Bytes(500, 'x')}}}, counter),
               StatusIs(base::StatusCode::kIoError, HasSubstr(kPath)));

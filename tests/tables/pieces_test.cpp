@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/matchers.h"
 #include "tests/support/scratch_dir.h"
 
@@ -22,11 +23,11 @@ namespace tables {
 namespace {
 
 using base::StatusCode;
-using fakes::BytesEqual;
-using fakes::Hex;
-using fakes::ToBytes;
+using test_support::BytesEqual;
+using test_support::Hex;
 using test_support::IsOk;
 using test_support::StatusIs;
+using test_support::ToBytes;
 using ::testing::HasSubstr;
 
 // A read buffer: the document's bytes and the trailing zero.
@@ -153,7 +154,7 @@ struct Pieces {
 Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
                   std::size_t read_size = std::size_t{1} << 20,
                   const platform::CodePage* utf8_to = nullptr) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/doc", document);
   files.set_read_size(read_size);
   Pieces out;
@@ -291,14 +292,15 @@ TEST(PieceReaderTest, CutsAsTheWholeDocumentIsCut) {
 // A document that the format cannot hold is refused when it is opened, before any piece; what is
 // not a regular file is not there at all; a read that fails is an I/O error naming the document.
 TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/huge.txt", "x");
   files.ReportLength("/huge.txt", 2'147'483'647);  // one byte more than a document may have
   files.PutFile("/largest.txt", "x\n");
   files.ReportLength("/largest.txt", 2'147'483'646);
   files.PutFile("/unreadable.txt", "x");
-  files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");
   files.AddDirectory("/dir");
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kRead, "/unreadable.txt");
 
   EXPECT_THAT(OpenDocument(files, "/huge.txt"),
               StatusIs(StatusCode::kInvalidInput, HasSubstr("/huge.txt is too large to cut")));
@@ -306,7 +308,7 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
   EXPECT_THAT(OpenDocument(files, "/missing.txt"), StatusIs(StatusCode::kNotFound));
   EXPECT_THAT(OpenDocument(files, "/dir"), StatusIs(StatusCode::kNotFound));
 
-  auto file = OpenDocument(files, "/unreadable.txt");
+  auto file = OpenDocument(faulty_files, "/unreadable.txt");
   ASSERT_THAT(file, IsOk());
   PieceReader reader(**file, "/unreadable.txt");
   EXPECT_THAT(reader.Next(nullptr), StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
@@ -316,7 +318,7 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
 // The real file system: a FIFO without a writer or a device is refused at once, never waited on;
 // a regular file reads in blocking mode to its end.
 TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
-  platform::testing::ScratchDir dir;
+  test_support::ScratchDir dir;
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   platform::posix::PosixFileSystem files;
@@ -324,7 +326,7 @@ TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
   EXPECT_THAT(OpenDocument(files, "/dev/zero"), StatusIs(StatusCode::kNotFound));
 
   const std::string text = dir / "doc.txt";
-  platform::testing::WriteTextFile(text, std::string(30'000, 'z') + "\n");
+  test_support::WriteTextFile(text, std::string(30'000, 'z') + "\n");
   auto file = OpenDocument(files, text);
   ASSERT_THAT(file, IsOk());
   EXPECT_EQ((*file)->length(), 30'001u);
@@ -389,7 +391,7 @@ TEST(PieceReaderTest, TheLargestDocumentFillsThePieceCount) {
 // What OpenDocument() hands out for `document`, read to its end in reads of `chunk` bytes.
 Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::CodePage* utf8_to,
                  std::size_t chunk = 4'096) {
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/doc", document);
   files.set_read_size(read_size);
   auto file = OpenDocument(files, "/doc", utf8_to);
@@ -409,7 +411,7 @@ Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::C
 // A document in valid UTF-8 with a byte above 0x7F reads in CP949; any other reads as it is,
 // however the file's reads fall.
 TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
   struct Case {
     const char* name;
@@ -453,7 +455,7 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
 // A document far larger than a window: characters cut by a window's or a read's edge convert
 // whole, and the pieces are cut from the converted bytes as if those were the document.
 TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
   const Bytes line_utf8 = ToBytes("가나다 한글\n");                // 17 bytes
   const Bytes line_cp949 = Hex("B0A1 B3AA B4D9 20 C7D1 B1DB 0A");  // 12 bytes
@@ -486,7 +488,7 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
   }
   // The count before a long document is written counts the converted pieces.
   const Bytes korean = Repeat("한글 문서\n", 10'000);
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/doc", korean);
   const std::size_t converted =
       ReadPieces(korean, kReadWindowBytes, std::size_t{1} << 20, &cp949).sizes.size();
@@ -502,12 +504,13 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
 
 // The first read that tells UTF-8 from other documents fails as a read of the document fails.
 TEST(ConvertUtf8Test, AFailedFirstReadIsAnIoError) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   files.PutFile("/unreadable.txt", "가");
-  files.FailOn(fakes::MemFileSystem::Op::kRead, "/unreadable.txt");
-  EXPECT_THAT(OpenDocument(files, "/unreadable.txt", &cp949),
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kRead, "/unreadable.txt");
+  EXPECT_THAT(OpenDocument(faulty_files, "/unreadable.txt", &cp949),
               StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
 }
 

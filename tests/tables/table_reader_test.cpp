@@ -12,10 +12,10 @@
 namespace tables {
 namespace {
 
-using tables_test::Int;
-using tables_test::Text;
+using test_support::Int;
 using test_support::IsOk;
 using test_support::StatusIs;
+using test_support::Text;
 
 void PutName(Bytes& out, std::string_view name, std::size_t width) {
   for (std::size_t i = 0; i < width; ++i) {
@@ -62,8 +62,8 @@ Bytes MemoDocumentSet() {
 TEST(TableReaderTest, ParsesTheDocumentSetExample) {
   const Bytes bytes = MemoDocumentSet();
   ASSERT_EQ(bytes.size(), 191u);
-  EXPECT_TRUE(
-      fakes::BytesEqual(tables_test::ReadTestData("docset_memo/expected/DOCSET.CVD"), bytes));
+  EXPECT_TRUE(test_support::BytesEqual(
+      test_support::ReadTestData("docset_memo/expected/DOCSET.CVD"), bytes));
 
   const auto table = ParseTable(bytes);
   ASSERT_THAT(table, IsOk());
@@ -86,14 +86,14 @@ TEST(TableReaderTest, ParsesTheDocumentSetExample) {
 
 TEST(TableReaderTest, BinaryDataAndFieldIdsThatSkip) {
   // The parts record of "Hi" and LF: field id 30, and the data without the NUL the writer adds.
-  const auto table = ParseTable(tables_test::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"));
+  const auto table = ParseTable(test_support::ReadTestData("docparts_hi/expected/DOCPARTS.CVD"));
   ASSERT_THAT(table, IsOk());
   EXPECT_EQ(table->name, "ORTM_DOCPARTS");
   ASSERT_EQ(table->schema.size(), 4u);
   EXPECT_EQ(table->schema[3].id, 30);
   EXPECT_EQ(table->schema[3].type, FieldType::kBinary);
   ASSERT_EQ(table->records.size(), 1u);
-  EXPECT_EQ(table->records[0].fields[3].data, fakes::Hex("48 69 0D 00"));
+  EXPECT_EQ(table->records[0].fields[3].data, test_support::Hex("48 69 0D 00"));
   EXPECT_EQ(Int(*table, 0, "PART_ID"), 0);
 }
 

@@ -6,14 +6,15 @@
 
 #include "tables/documents_table.h"
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/matchers.h"
 
 namespace tables {
 namespace {
 
 using base::StatusCode;
-using fakes::BytesEqual;
-using fakes::Hex;
+using test_support::BytesEqual;
+using test_support::Hex;
 using test_support::IsOk;
 using test_support::StatusIs;
 
@@ -49,7 +50,7 @@ TEST(FixedNameTest, CutsOrZeroFills) {
 }
 
 TEST(FieldTest, EncodesEachType) {
-  const auto cp949_page = fakes::MakeCp949CodePage();
+  const auto cp949_page = test_support::MakeCp949CodePage();
   const platform::CodePage& cp949 = *cp949_page;
   struct Case {
     const char* name;
@@ -110,8 +111,10 @@ TEST(PutTableHeaderTest, NamesAreTheirBytesWhateverTheCodePage) {
 }
 
 TEST(WriteWholeFileTest, FailedWriteLeavesNoFile) {
-  fakes::FailingFileSystem files(100);
-  const base::Status s = WriteWholeFile(files, "/cwd/DOCS.CVD", Bytes(345, 1));
+  test_support::MemFileSystem files;
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailWritesAfter(100);
+  const base::Status s = WriteWholeFile(faulty_files, "/cwd/DOCS.CVD", Bytes(345, 1));
   EXPECT_THAT(s, StatusIs(StatusCode::kIoError));
   EXPECT_FALSE(files.HasFile("/cwd/DOCS.CVD"));
 }

@@ -49,7 +49,7 @@ void WhenShown(std::function<void(T*)> act) {
 }
 
 // The main window's dialogs and status line answered by the fakes.
-inline ui::MainWindowHooks Hooks(fakes::FakeServices& fake) {
+inline ui::MainWindowHooks Hooks(test_support::FakeServices& fake) {
   ui::MainWindowHooks hooks;
   hooks.messages = &fake.messages;
   hooks.status_observer = &fake.status;

@@ -30,7 +30,7 @@ using dialog_test::Hooks;
 using dialog_test::TextColour;
 using dialog_test::Type;
 using dialog_test::WhenShown;
-using Box = fakes::RecordingMessages::Box;
+using Box = test_support::RecordingMessages::Box;
 using platform::RegistryRoot;
 
 const QColor kGreen(0, 255, 0);
@@ -52,7 +52,7 @@ class DialogsTest : public QObject {
     QLabel* lblDocSet = new QLabel(kNoSet, &window);
     QLabel* lblDocSetDesc = new QLabel(kNoSet, &window);
     pipeline::AppState state;
-    fakes::FakeClock clock;
+    test_support::FakeClock clock;
 
     Owner() { window.show(); }
     void Define(const QString& name, const QString& description, End end) {
@@ -193,7 +193,7 @@ class DialogsTest : public QObject {
   }
 
   void ShowNotImplementedSaysSoOnce() {
-    fakes::RecordingMessages messages;
+    test_support::RecordingMessages messages;
     ui::ShowNotImplemented(messages);
     const std::vector<Box> expected = {
         {"아직 구현되지 않은 기능입니다.", "Marvok", platform::MessageIcon::kInformation}};
@@ -203,7 +203,7 @@ class DialogsTest : public QObject {
   // ---- the set in the main window
 
   void MainWindowKeepsTheSetOnAddingAndDropsItOnDeleting() {
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     pipeline::AppState state;
     state.show_splash = false;
     state.compress = false;
@@ -254,7 +254,7 @@ class DialogsTest : public QObject {
   }
 
   void BuildAfterDefiningASetWritesTheSetTables() {
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     pipeline::AppState state;
     state.show_splash = false;
     state.compress = false;

@@ -32,7 +32,7 @@ using window_test::Column;
 using window_test::Fixture;
 
 // Holds the first Create of a parts table until Release(); the build's worker waits there.
-class GatedFileSystem : public fakes::MemFileSystem {
+class GatedFileSystem : public test_support::MemFileSystem {
  public:
   void Arm() { armed_ = true; }
   // True once the worker waits at the gate; the bound only keeps a broken build from hanging.
@@ -76,7 +76,7 @@ class GatedFileSystem : public fakes::MemFileSystem {
 };
 
 // Message boxes that note on which thread they were shown.
-class ThreadNotingMessages : public fakes::RecordingMessages {
+class ThreadNotingMessages : public test_support::RecordingMessages {
  public:
   std::vector<bool> on_window_thread;
   void Show(const std::string& text, const std::string& title,
@@ -88,7 +88,7 @@ class ThreadNotingMessages : public fakes::RecordingMessages {
 
 // Reports the programs it started as running for the first `still_running` waits, and notes at
 // each wait whether the tables were still there and the wait pointer up.
-class LingeringLauncher : public fakes::FakeLauncher {
+class LingeringLauncher : public test_support::FakeLauncher {
  public:
   int still_running = 3;
   std::function<bool()> tables_present;
@@ -368,7 +368,7 @@ class MainWindowBuildTest : public QObject {
     QStringList shown;
     for (const std::string& text : texts) shown << window_test::Q(text);
     QVERIFY2(texts == expected, qPrintable(shown.join(" | ")));
-    using Started = fakes::FakeLauncher::Started;
+    using Started = test_support::FakeLauncher::Started;
     const std::vector<Started> starts = {{"cvxinst", {f.state.doc_parts_path}, {}},
                                          {"cvxinst", {f.state.docs_path}, {}}};
     QVERIFY(f.fake.launcher.starts() == starts);

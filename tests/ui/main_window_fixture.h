@@ -46,14 +46,14 @@ inline QStringList Column(QTreeWidget* list, int column) {
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 struct Fixture {
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   pipeline::AppState state;
   ScriptedFileDialog dialog;
   std::unique_ptr<ui::MainWindow> form;
   int exits = 0;
   // Where Put writes the documents and which message boxes the window uses; a test that opens
   // the window over services of its own points these at its own fakes.
-  fakes::MemFileSystem* files = &fake.files;
+  test_support::MemFileSystem* files = &fake.files;
   platform::Messages* messages = &fake.messages;
 
   Fixture() {

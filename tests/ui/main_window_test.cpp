@@ -28,8 +28,8 @@
 
 namespace {
 
-using fakes::MemSettingsStore;
-using fakes::RecordingMessages;
+using test_support::MemSettingsStore;
+using test_support::RecordingMessages;
 using Box = RecordingMessages::Box;
 
 using window_test::Column;

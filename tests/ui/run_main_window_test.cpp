@@ -42,7 +42,7 @@ class RunMainWindowTest : public ::testing::Test {
     return ui::RunMainWindow(argc_, argv_, state, fake.services(),
                              [this, passes](platform::Services& services) {
                                ++checks;
-                               check_got_the_fake_files = &services.files == &fake.files;
+                               check_got_the_fake_files = &services.files == &fake.services().files;
                                check_got_the_fake_messages = &services.messages == &fake.messages;
                                QApplication::instance()->installEventFilter(&shown);
                                QTimer::singleShot(0, [] {
@@ -54,7 +54,7 @@ class RunMainWindowTest : public ::testing::Test {
                              });
   }
 
-  fakes::FakeServices fake;
+  test_support::FakeServices fake;
   pipeline::AppState state;
   ShownWindows shown;
   int checks = 0;

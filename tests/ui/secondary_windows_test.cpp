@@ -21,7 +21,7 @@
 
 namespace {
 
-using Box = fakes::RecordingMessages::Box;
+using Box = test_support::RecordingMessages::Box;
 using dialog_test::Hooks;
 using dialog_test::WhenShown;
 using platform::RegistryRoot;
@@ -55,7 +55,7 @@ class SecondaryWindowsTest : public QObject {
     state.show_splash = splash;
     state.omit_extension = omit;
     state.convert_utf8 = convert;
-    fakes::MemSettingsStore settings;
+    test_support::MemSettingsStore settings;
     QWidget owner;
     QPointer<ui::OptionsDialog> dialog;
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
@@ -85,7 +85,7 @@ class SecondaryWindowsTest : public QObject {
     QCOMPARE(state.omit_extension, !omit);
     QCOMPARE(state.convert_utf8, !convert);
     auto text = [](bool v) { return std::string(v ? "True" : "False"); };
-    const std::vector<fakes::MemSettingsStore::Written> expected = {
+    const std::vector<test_support::MemSettingsStore::Written> expected = {
         {"Option", "Compress", text(!compress)},
         {"Option", "ShowSplash", text(splash)},
         {"Option", "OmitExtension", text(!omit)},
@@ -109,7 +109,7 @@ class SecondaryWindowsTest : public QObject {
   void OptionsTitleBarCloseUnloadsWithoutChanges() {
     pipeline::AppState state;
     state.compress = true;
-    fakes::MemSettingsStore settings;
+    test_support::MemSettingsStore settings;
     QWidget owner;
     QPointer<ui::OptionsDialog> dialog;
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
@@ -148,9 +148,9 @@ class SecondaryWindowsTest : public QObject {
   void OptionsThatCannotBeStoredAreReported() {
     pipeline::AppState state;
     state.show_splash = true;
-    fakes::MemSettingsStore settings;
+    test_support::MemSettingsStore settings;
     settings.FailWrites(true);
-    fakes::RecordingMessages messages;
+    test_support::RecordingMessages messages;
     QWidget owner;
     QPointer<ui::OptionsDialog> dialog;
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
@@ -236,7 +236,7 @@ class SecondaryWindowsTest : public QObject {
   }
   void AboutShowsTitleAndVersionAndClosesOnEnterOrEscape() {
     QFETCH(int, key);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     ui::AboutDialog about(fake.services(), nullptr);
     QCOMPARE(about.windowTitle(), QStringLiteral("Marvok 정보"));
     QCOMPARE(about.findChild<QLabel*>("lblTitle")->text(), QStringLiteral("Marvok"));
@@ -274,7 +274,7 @@ class SecondaryWindowsTest : public QObject {
     QFETCH(bool, tool_exists);
     QFETCH(bool, start_fails);
     QFETCH(QString, started);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     if (!path_value.isEmpty()) {
       fake.registry.SetText(RegistryRoot::kLocalMachine,
                             "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH",
@@ -306,7 +306,7 @@ class SecondaryWindowsTest : public QObject {
   }
 
   void GetKeyValueGivesTextOfEachType() {
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     const std::string key = "SOFTWARE\\Marvok";
     fake.registry.SetText(RegistryRoot::kLocalMachine, key, "Text", "C:\\도구");
     platform::RegistryValue dword;

@@ -28,7 +28,7 @@ struct Bounds {
 // `maximise` maximises it before it closes.
 class Run {
  public:
-  Run(fakes::FakeServices& fake, bool splash) {
+  Run(test_support::FakeServices& fake, bool splash) {
     state_.show_splash = splash;
     form_ = std::make_unique<ui::MainWindow>(
         state_, fake.services(),
@@ -54,7 +54,7 @@ class Run {
 
 std::string Text(int pixels) { return std::to_string(pixels * kTwipsPerPixel); }
 
-void Store(fakes::MemSettingsStore& store, const Bounds& b) {
+void Store(test_support::MemSettingsStore& store, const Bounds& b) {
   store.Put("frmMain", "Left", Text(b.left));
   store.Put("frmMain", "Top", Text(b.top));
   store.Put("frmMain", "Width", Text(b.width));
@@ -62,7 +62,7 @@ void Store(fakes::MemSettingsStore& store, const Bounds& b) {
 }
 
 // The stored bounds, in pixels; -1 for one that is missing.
-Bounds Stored(fakes::MemSettingsStore& store) {
+Bounds Stored(test_support::MemSettingsStore& store) {
   auto get = [&](const char* key) {
     const std::optional<std::string> text = store.Get("frmMain", key);
     return text ? std::stoi(*text) / kTwipsPerPixel : -1;
@@ -94,7 +94,7 @@ class WindowPlacementTest : public QObject {
   }
   void staysWhereItWasStartAfterStart() {
     QFETCH(bool, splash);
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     const Bounds stored{100, 60, 600, 480};
     Store(fake.settings, stored);
     for (int start = 1; start <= 3; ++start) {
@@ -112,7 +112,7 @@ class WindowPlacementTest : public QObject {
   // A maximised exit stores the maximised outer bounds; the next start has them as its outer
   // bounds, its title bar where the maximised window's was.
   void maximisedExitReopensWithItsOuterBounds() {
-    fakes::FakeServices fake;
+    test_support::FakeServices fake;
     Store(fake.settings, {100, 60, 600, 480});
     QRect maximised;
     {

@@ -15,8 +15,8 @@
 namespace platform::win32 {
 namespace {
 
-using platform::testing::ReadTextFile;
-using platform::testing::ScratchDir;
+using test_support::ReadTextFile;
+using test_support::ScratchDir;
 
 // Runs `write` with the standard handle `which` sent to a new file, and gives what the file got.
 std::string WrittenTo(DWORD which, const std::function<void()>& write) {

@@ -48,22 +48,22 @@ std::string CrtStamp(std::int64_t moment) {
 TEST(WindowsClockTest, SourceDateEpochFixesEveryStampInLocalTime) {
   // The C runtime reads a TZ variable of its own; without one it takes the system's zone, as the
   // clock does.
-  const platform::testing::ScopedEnv no_tz("TZ", nullptr);
+  const test_support::ScopedEnv no_tz("TZ", nullptr);
   for (const char* moment : {"946684800", "1721053805", "1709208000", "1704067199"}) {
     SCOPED_TRACE(moment);
-    const platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", moment);
+    const test_support::ScopedEnv epoch("SOURCE_DATE_EPOCH", moment);
     WindowsClock clock;
     EXPECT_EQ(FormatTimestamp(clock.Now()), CrtStamp(std::stoll(moment)));
     EXPECT_EQ(FormatTimestamp(clock.Now()), FormatTimestamp(LocalTimeOf(std::stoll(moment))));
   }
   // A malformed value leaves the clock running.
-  const platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", "soon");
+  const test_support::ScopedEnv epoch("SOURCE_DATE_EPOCH", "soon");
   EXPECT_GE(WindowsClock().Now().year, 2024);
 }
 
 TEST(WindowsClockTest, NowIsTheLocalTimeOfTheCurrentSecond) {
-  const platform::testing::ScopedEnv no_fixed_moment("SOURCE_DATE_EPOCH", nullptr);
-  const platform::testing::ScopedEnv no_tz("TZ", nullptr);
+  const test_support::ScopedEnv no_fixed_moment("SOURCE_DATE_EPOCH", nullptr);
+  const test_support::ScopedEnv no_tz("TZ", nullptr);
   // The clock reads the time itself: read it between two reads of the same second.
   LocalTime now;
   __time64_t before = 0;

@@ -12,9 +12,9 @@ namespace {
 
 constexpr unsigned kKorean = 949;
 
-using testing::kCp949FromAnsiCases;
-using testing::kCp949RoundTrips;
-using testing::kCp949ToAnsiCases;
+using test_support::kCp949FromAnsiCases;
+using test_support::kCp949RoundTrips;
+using test_support::kCp949ToAnsiCases;
 
 TEST(WindowsCodePageTest, ToAnsiInCp949) {
   const WindowsCodePage cp(kKorean);

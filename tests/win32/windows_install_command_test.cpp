@@ -17,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using base::StatusCode;
-using platform::testing::ScratchDir;
-using platform::testing::WriteTextFile;
 using test_support::IsOk;
+using test_support::ScratchDir;
 using test_support::StatusIs;
+using test_support::WriteTextFile;
 
 TEST(WindowsInstallCommandTest, OnTheSearchPathCvxinstExeGetsThePath) {
   WindowsFileSystem files;

@@ -25,12 +25,12 @@ extern "C" int __wgetmainargs(int* argc, wchar_t*** argv, wchar_t*** env, int ex
 namespace platform::win32 {
 namespace {
 
-using platform::testing::ReadTextFile;
-using platform::testing::ScopedEnv;
-using platform::testing::ScratchDir;
-using platform::testing::WriteTextFile;
 using test_support::IsOk;
+using test_support::ReadTextFile;
+using test_support::ScopedEnv;
+using test_support::ScratchDir;
 using test_support::StatusIs;
+using test_support::WriteTextFile;
 using ::testing::StartsWith;
 
 // The test program doubles as the started program. Started as
@@ -157,9 +157,9 @@ TEST(WindowsLauncherTest, EachArgumentReachesTheProgramAsOneWord) {
 
 TEST(WindowsLauncherTest, FindsTheProgramOnThePathWithoutItsExtension) {
   ScratchDir dir;
-  const std::filesystem::path program = platform::testing::PathOf(ThisProgram());
-  const std::string folder = platform::testing::Utf8Of(program.parent_path());
-  const std::string name = platform::testing::Utf8Of(program.stem());
+  const std::filesystem::path program = test_support::PathOf(ThisProgram());
+  const std::string folder = test_support::Utf8Of(program.parent_path());
+  const std::string name = test_support::Utf8Of(program.stem());
   const wchar_t* old_path = ::_wgetenv(L"PATH");
   const ScopedEnv path("PATH",
                        (folder + ";" + (old_path != nullptr ? FromWide(old_path) : "")).c_str());
@@ -209,7 +209,7 @@ TEST(WindowsLauncherTest, StartsWithoutWaitingForTheProgram) {
   ASSERT_THAT(launcher.Start(ThisProgram(), {"--marvok-wait", release, outcome}, {}), IsOk());
   EXPECT_EQ(launcher.RunningPrograms(), 1u);  // still running
   EXPECT_FALSE(launcher.WaitForPrograms(std::chrono::milliseconds(0)));
-  EXPECT_FALSE(std::filesystem::exists(platform::testing::PathOf(outcome)));
+  EXPECT_FALSE(std::filesystem::exists(test_support::PathOf(outcome)));
   WriteTextFile(release, "");
   ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(2)));
   EXPECT_EQ(launcher.RunningPrograms(), 0u);

@@ -15,7 +15,7 @@ namespace {
 
 using test_support::IsOk;
 using test_support::StatusIs;
-using Written = fakes::MemSettingsStore::Written;
+using Written = test_support::MemSettingsStore::Written;
 
 TEST(DocumentListRulesTest, TitleComesFromTheFileName) {
   struct Case {
@@ -49,7 +49,7 @@ TEST(DocumentListRulesTest, NumbersOfTheSettingsAndTheCells) {
 }
 
 TEST(DocumentListRulesTest, RequestAsTheSettingsRememberIt) {
-  fakes::MemSettingsStore store;
+  test_support::MemSettingsStore store;
   base::Result<FileOpenRequest> request = FileOpenRequestFromSettings(store, "/opt/marvok");
   ASSERT_THAT(request, IsOk());
   EXPECT_EQ(request->folder, "/opt/marvok");
@@ -78,13 +78,13 @@ TEST(DocumentListRulesTest, RemembersTheFolderOfTheChoice) {
 }
 
 TEST(DocumentListRulesTest, ChoiceIsRememberedFilterFirst) {
-  fakes::MemSettingsStore store;
+  test_support::MemSettingsStore store;
   ASSERT_THAT(RememberFileChoice(store, {{"/docs/b/one.txt", "/docs/a/two.txt"}, 1}), IsOk());
   const std::vector<Written> expected = {{"Option", "FilterIndex", "1"},
                                          {"Option", "InitDir", "/docs/b/"}};
   EXPECT_EQ(store.writes(), expected);
 
-  fakes::MemSettingsStore failing;
+  test_support::MemSettingsStore failing;
   failing.FailWrites(true);
   EXPECT_FALSE(RememberFileChoice(failing, {{"/docs/one.txt"}, 2}).ok());
   EXPECT_LE(failing.writes().size(), 1u);

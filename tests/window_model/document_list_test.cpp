@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/fakes.h"
+#include "tests/support/fault_injection.h"
 #include "tests/support/matchers.h"
 
 namespace window_model {
@@ -48,7 +49,7 @@ class DocumentListTest : public ::testing::Test {
     return titles;
   }
 
-  fakes::MemFileSystem files;
+  test_support::MemFileSystem files;
   TotalsView view;
   SizeTotals totals{&view};
   pipeline::AppState state;
@@ -102,8 +103,9 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   files.ReportLength(Put("huge.txt", 1), 2'147'483'648u);  // one byte over the 32-bit range
   files.ReportLength(Put("big1.txt", 1), 2'000'000'000u);
   files.ReportLength(Put("big2.txt", 1), 2'000'000'000u);
-  files.FailOn(fakes::MemFileSystem::Op::kLength, Put("locked.txt", 3));
-  ASSERT_THAT(list.Add("/docs/big1.txt", state, totals, files), IsOk());
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kLength, Put("locked.txt", 3));
+  ASSERT_THAT(list.Add("/docs/big1.txt", state, totals, faulty_files), IsOk());
   const std::int32_t total = totals.original();
 
   // The user reads the message in a box: Korean, the system's reason after it.
@@ -125,7 +127,7 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_THAT(list.Add(c.path, state, totals, files),
+    EXPECT_THAT(list.Add(c.path, state, totals, faulty_files),
                 StatusIs(c.code, ::testing::StartsWith(std::string(c.message))));
     EXPECT_EQ(list.size(), 2u);
     EXPECT_EQ(totals.original(), total);
