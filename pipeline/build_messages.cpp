@@ -1,6 +1,7 @@
 #include "pipeline/build_messages.h"
 
 #include "base/escape_text.h"
+#include "platform/install_command.h"
 
 namespace pipeline::build_messages {
 namespace {
@@ -10,6 +11,7 @@ constexpr std::string_view kCompressorFailed = ": 압축기가 조각 문서를 
 constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.";
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
 constexpr std::string_view kFolderInUseSuffix = " 폴더에서 다른 Marvok 빌드가 진행 중입니다.";
+constexpr std::string_view kNotStartedSuffix = "을(를) 실행하지 못했습니다.";
 
 }  // namespace
 
@@ -44,6 +46,14 @@ std::string DocumentFailed(std::string_view path) {
 std::string FolderInUse(std::string_view folder) {
   std::string text(folder);
   text += kFolderInUseSuffix;
+  return text;
+}
+
+std::string InstallCommandNotStarted(std::string_view table) {
+  std::string text(platform::kInstallCommand);
+  text += ' ';
+  text += table;
+  text += kNotStartedSuffix;
   return text;
 }
 

@@ -35,5 +35,7 @@ std::string Unreadable(std::string_view path, std::string_view reason);
 std::string DocumentFailed(std::string_view path);
 // "<folder> 폴더에서 다른 Marvok 빌드가 진행 중입니다.".
 std::string FolderInUse(std::string_view folder);
+// "cvxinst <table>을(를) 실행하지 못했습니다.": the install command did not start for `table`.
+std::string InstallCommandNotStarted(std::string_view table);
 
 }  // namespace pipeline::build_messages

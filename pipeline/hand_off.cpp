@@ -2,13 +2,12 @@
 
 #include <chrono>
 
+#include "pipeline/build_messages.h"
 #include "platform/install_command.h"
 
 namespace pipeline {
 
 namespace {
-
-constexpr std::string_view kStartFailedSuffix = "을(를) 실행하지 못했습니다.";
 
 base::Status Start(platform::ProgramLauncher& launcher, const platform::InstallCommand& command) {
   return launcher.Start(command.program, command.arguments, command.environment);
@@ -35,9 +34,8 @@ bool HandOff(const std::vector<std::string>& paths, const AppState& state,
     if (i > 0) services.clock.Sleep(std::chrono::milliseconds(kInstallPauseMs));
     if (!StartInstallCommand(paths[i], state, services).ok()) {
       all_started = false;
-      services.messages.Show(
-          std::string(platform::kInstallCommand) + " " + paths[i] + std::string(kStartFailedSuffix),
-          platform::kErrorTitle, platform::MessageIcon::kStop);
+      services.messages.Show(build_messages::InstallCommandNotStarted(paths[i]),
+                             platform::kErrorTitle, platform::MessageIcon::kStop);
     }
   }
   return all_started;
