@@ -25,7 +25,7 @@ struct Slot {
   std::array<wchar_t, kPathChars> path{};
 };
 
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): read by the handler
+// A global, since the console control handler reads it.
 std::array<Slot, kSlots> slots;
 // Set when the process is ending: no new marks from then on.
 std::atomic<bool> ending{false};

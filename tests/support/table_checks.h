@@ -40,18 +40,17 @@ inline tables::Table ReadBackFile(const std::filesystem::path& path) {
 
 // The value of field `name` in record `record` of `table`, as a number or as text.
 inline std::int32_t Int(const tables::Table& table, std::size_t record, std::string_view name) {
-  const int i = table.FieldIndex(name);
-  EXPECT_GE(i, 0) << name;
-  if (i < 0 || record >= table.records.size()) return -1;
-  return table.records[record].fields[static_cast<std::size_t>(i)].int_value;
+  EXPECT_GE(table.FieldIndex(name), 0) << name;
+  if (record >= table.records.size()) return -1;
+  const tables::FieldValue* value = table.Field(table.records[record], name);
+  return value != nullptr ? value->int_value : -1;
 }
 
 inline std::string Text(const tables::Table& table, std::size_t record, std::string_view name) {
-  const int i = table.FieldIndex(name);
-  EXPECT_GE(i, 0) << name;
-  if (i < 0 || record >= table.records.size()) return "<missing>";
-  const tables::Bytes& data = table.records[record].fields[static_cast<std::size_t>(i)].data;
-  return std::string(data.begin(), data.end());
+  EXPECT_GE(table.FieldIndex(name), 0) << name;
+  if (record >= table.records.size()) return "<missing>";
+  const tables::FieldValue* value = table.Field(table.records[record], name);
+  return value != nullptr ? tables::FieldText(*value) : "<missing>";
 }
 
 }  // namespace test_support
