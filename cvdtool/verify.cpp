@@ -388,7 +388,7 @@ class Checker {
                  ", but the compressed pieces hold " + std::to_string(doc.stored) + " bytes";
         });
       } else if (!listed.compressed && listed.size < doc.stored) {
-        // Line-end conversion only ever drops bytes, so the source bytes are at least the stored.
+        // Line-end conversion only ever drops bytes, so the cut bytes are at least the stored.
         Problem([&] {
           return where + ": DOC_SIZE " + std::to_string(listed.size) + ", less than the " +
                  std::to_string(doc.stored) + " bytes its pieces hold";

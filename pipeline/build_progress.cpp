@@ -21,8 +21,8 @@ void BuildProgress::AtDocument(std::size_t document) {
   current_bytes_ = 0;
 }
 
-void BuildProgress::PieceWritten(std::uint64_t source_bytes) {
-  current_bytes_ += source_bytes;
+void BuildProgress::PieceWritten(std::uint64_t cut_bytes) {
+  current_bytes_ += cut_bytes;
   Report();
 }
 

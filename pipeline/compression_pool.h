@@ -21,11 +21,11 @@ namespace pipeline {
 
 // One piece, or the mark that a document's pieces are all handed in.
 struct PieceSlot {
-  std::size_t document = 0;  // batch index
-  std::int32_t part_id = 0;  // PART_ID; unused by an end mark
-  std::size_t source_bytes = 0;
+  std::size_t document = 0;   // batch index
+  std::int32_t part_id = 0;   // PART_ID; unused by an end mark
+  std::size_t cut_bytes = 0;  // the piece's bytes as cut (tables/pieces.h)
   bool end_of_document = false;
-  // With `convert`, the pool turns `raw` (the piece's source bytes) into `converted` first.
+  // With `convert`, the pool turns `raw` (the piece's cut bytes) into `converted` first.
   bool convert = false;
   tables::Bytes raw;
   tables::Bytes converted;   // the piece's bytes, line ends converted
@@ -39,7 +39,7 @@ class CompressionPool {
   // failure it returns ends the pool: later calls return it.
   using Sink = std::function<base::Status(PieceSlot&)>;
 
-  // The most pieces in flight per worker, and at most in all (about 1.3 MiB of source bytes).
+  // The most pieces in flight per worker, and at most in all (about 1.3 MiB of cut bytes).
   static constexpr std::size_t kSlotsPerWorker = 16;
   static constexpr std::size_t kMaxSlots = 128;
   // The most pieces a worker takes at once: fewer wake-ups, and the reading thread is never

@@ -15,7 +15,7 @@ class DocumentListView {
   // The document of batch index `index` (row index + 1) is in the parts table and registers
   // `size` bytes.
   virtual void ShowRegisteredSize(std::size_t index, std::int32_t size) = 0;
-  // How far the build has come: `done` of the batch's `total` source bytes.
+  // How far the build has come: `done` of the batch's `total` source bytes (its files' bytes).
   virtual void ShowProgress(std::uint64_t done, std::uint64_t total) {
     (void)done;
     (void)total;

@@ -234,7 +234,7 @@ Status PartsStage::CutDocument(std::size_t i, platform::ReadableFile& opened, st
     (*slot)->document = i;
     (*slot)->convert = workers_ > 0;
     (*slot)->part_id = pieces++;
-    (*slot)->source_bytes = *piece;
+    (*slot)->cut_bytes = *piece;
     if (state_.compress) Show(build_messages::kCompressing);
     ended = pool_->Submit();
     if (!ended.ok()) break;
@@ -295,8 +295,8 @@ Status PartsStage::Deliver(PieceSlot& slot) {
 Status PartsStage::DeliverPiece(PieceSlot& slot, DocumentState& d) {
   const std::size_t i = slot.document;
   std::span<const std::uint8_t> data = slot.converted;
-  // Without compression a piece counts its source bytes, not the converted ones.
-  auto size = static_cast<std::int64_t>(slot.source_bytes);
+  // Without compression a piece registers its cut bytes, not those with CR line ends.
+  auto size = static_cast<std::int64_t>(slot.cut_bytes);
   if (state_.compress) {
     if (!slot.compressed_length.ok()) {
       FailDocument(i, DocumentProblem::kCompressorFailed,
@@ -313,7 +313,7 @@ Status PartsStage::DeliverPiece(PieceSlot& slot, DocumentState& d) {
   }
   ++d.written;
   d.registered += size;
-  progress_.PieceWritten(slot.source_bytes);
+  progress_.PieceWritten(slot.cut_bytes);
   return Status::Ok();
 }
 

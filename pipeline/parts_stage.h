@@ -34,7 +34,7 @@ using BuildResults = std::vector<DocumentResult>;
 // failure of the parts table file itself ends the stage at once. kFailed when anything failed;
 // the problems have been shown, and the caller deletes the partial table. Uses `services.status`
 // as it is: the caller hands in a silent status line outside Interactive mode.
-// In Interactive mode it shows its progress on state.list_view, in source bytes.
+// In Interactive mode it shows its progress on state.list_view, in the documents' source bytes.
 base::Status BuildPartsTable(const DocumentBatch& batch, const std::string& parts_path,
                              AppState& state, tables::PartsIdCounter& parts_ids,
                              platform::Services& services, BuildResults& results,

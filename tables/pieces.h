@@ -3,6 +3,10 @@
 // Document pieces: a document read in windows and cut on the fly at line ends into pieces of at
 // most 10,240 bytes, line ends turned into single CR bytes. No piece is ever written to a file of
 // its own: the pieces go, compressed or not, straight into the parts table.
+//
+// Two sizes of a document: its source bytes are those of its file (what the list shows and the
+// progress counts); its cut bytes are the bytes the cutter reads, before line ends become CR,
+// which for a UTF-8 document converted to the code page are the converted bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +21,7 @@
 
 namespace tables {
 
-inline constexpr std::size_t kMaxPieceBytes = 10'240;  // source bytes of one piece at most
+inline constexpr std::size_t kMaxPieceBytes = 10'240;  // cut bytes of one piece at most
 inline constexpr std::size_t kMinCutOffset = 1'024;    // no cut at an LF below start + 1,024
 inline constexpr std::int32_t kMaxDocumentBytes = 2'147'483'646;  // L + 1 must fit 32 bits
 // A document's piece count has always been a 16-bit signed number in this system, so no table
@@ -51,12 +55,12 @@ class PieceReader {
   PieceReader(platform::ReadableFile& file, std::string path,
               std::size_t window = kReadWindowBytes);
 
-  // The next piece: returns its source bytes (0 when no piece is left) and, when `converted` is
-  // given, replaces it with the piece's bytes, CR LF and a lone LF turned into one CR and an LF in
-  // its first position dropped. kInvalidInput when the document grows beyond kMaxDocumentBytes
+  // The next piece: returns its count of cut bytes (0 when no piece is left) and, when `converted`
+  // is given, replaces it with the piece's bytes, CR LF and a lone LF turned into one CR and an LF
+  // in its first position dropped. kInvalidInput when the document grows beyond kMaxDocumentBytes
   // while it is read; kIoError when a read fails.
   base::Result<std::size_t> Next(Bytes* converted);
-  // The same, with the piece's source bytes in `raw`, unconverted, for ConvertLineEnds() to
+  // The same, with the piece's cut bytes in `raw`, line ends unconverted, for ConvertLineEnds() to
   // convert elsewhere (on a worker thread).
   base::Result<std::size_t> NextRaw(Bytes& raw);
 
@@ -90,7 +94,7 @@ base::Result<std::size_t> CountPieces(platform::FileSystem& files, const std::st
                                       const platform::CodePage* utf8_to = nullptr);
 
 // True when a document of `length` bytes cannot need more than kMaxPieces pieces: every piece but
-// the last holds at least kMinCutOffset + 1 source bytes.
+// the last holds at least kMinCutOffset + 1 cut bytes.
 constexpr bool FitsThePieceCount(std::uint64_t length) {
   return length / (kMinCutOffset + 1) + 1 <= static_cast<std::uint64_t>(kMaxPieces);
 }

@@ -111,7 +111,7 @@ TEST_F(BuildDatabaseTest, ProgressCountsTheSourceBytesOfThePiecesWritten) {
   ASSERT_THAT(BuildDatabase(Batch({{"a.txt", Lines(25'000)}, {"b.txt", "B\n"}}), state_, parts_ids_,
                             fake_.services()),
               IsOk());
-  // a.txt's three pieces one by one (the pieces hold 10,200 source bytes each, cut at an LF), then
+  // a.txt's three pieces one by one (the pieces hold 10,200 cut bytes each, cut at an LF), then
   // b.txt whole.
   using Progress = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
   EXPECT_EQ(
@@ -145,7 +145,7 @@ TEST_F(BuildDatabaseTest, AUtf8DocumentIsRegisteredInTheCodePage) {
                 IsOk());
     const std::string data = Text(Table(state_.doc_parts_path), 0, "PART_DATA");
     EXPECT_EQ(data, std::string(convert ? "\xB0\xA1\xB3\xAA\xB4\xD9\r" : "가나다\r") + '\0');
-    // The source bytes and the closing zero.
+    // The registered size: the cut bytes and the closing zero.
     EXPECT_EQ(list_view_.cells,
               (std::vector<std::pair<std::size_t, std::string>>{{0, convert ? "8" : "11"}}));
     ASSERT_FALSE(list_view_.progress.empty());

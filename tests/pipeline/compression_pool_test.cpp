@@ -45,7 +45,7 @@ Status Feed(CompressionPool& pool, int count) {
     if (!slot.ok()) return slot.status();
     (*slot)->document = 0;
     (*slot)->part_id = k;
-    (*slot)->source_bytes = 3;
+    (*slot)->cut_bytes = 3;
     (*slot)->converted = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 1),
                           static_cast<std::uint8_t>(k + 2)};
     const Status s = pool.Submit();

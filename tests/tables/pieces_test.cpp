@@ -144,7 +144,7 @@ TEST(PieceCutTest, EveryPieceEndsAtAnLfOrIsFull) {
   EXPECT_EQ(next, document.size());  // the last piece ends with the final LF
 }
 
-// What a PieceReader hands out: each piece's source bytes and converted bytes.
+// What a PieceReader hands out: each piece's cut bytes and converted bytes.
 struct Pieces {
   std::vector<std::size_t> sizes;
   std::vector<Bytes> bytes;
@@ -203,7 +203,7 @@ TEST(PieceReaderTest, ConvertsLineEndsToCr) {
     const char* name;
     Bytes document;
     std::vector<Bytes> expected;
-    std::size_t size;  // the source bytes of all pieces, the trailing zero included when carried
+    std::size_t size;  // the cut bytes of all pieces, the trailing zero included when carried
   };
   Bytes lf_5000 = Repeat("abcdefghi\n", 500);
   Bytes cr_5000 = Repeat("abcdefghi\r", 500);
