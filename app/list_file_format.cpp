@@ -112,6 +112,14 @@ bool LineReader::Fill() {
   return !at_end_;
 }
 
+std::size_t LineReader::BomBefore(std::string_view line, std::size_t start) const {
+  if (line_number_ != 0) return 0;
+  std::string head(line.substr(0, kUtf8Bom.size()));
+  const std::size_t more = std::min(kUtf8Bom.size() - head.size(), end_ - start);
+  head.append(reinterpret_cast<const char*>(buffer_.data() + start), more);
+  return head == kUtf8Bom ? kUtf8Bom.size() : 0;
+}
+
 base::Result<LineReader::Got> LineReader::Next(std::string& line) {
   line.clear();
   bool any = false;  // a byte of this line (or its line end) was seen
@@ -132,7 +140,7 @@ base::Result<LineReader::Got> LineReader::Next(std::string& line) {
     any = true;
     const std::size_t start = pos_;
     while (pos_ < end_ && buffer_[pos_] != '\r' && buffer_[pos_] != '\n') ++pos_;
-    if (line.size() + (pos_ - start) > kMaxLineBytes) {
+    if (line.size() + (pos_ - start) > kMaxLineBytes + BomBefore(line, start)) {
       ++line_number_;
       at_end_ = true;
       pos_ = end_ = 0;

@@ -17,7 +17,8 @@
 
 namespace app::list_file {
 
-// The longest line a list file may hold, in bytes without its line end.
+// The longest line a list file may hold, in bytes without its line end (and the first line without
+// a byte-order mark before it).
 inline constexpr std::size_t kMaxLineBytes = 65'536;
 
 // The offset of the first byte that breaks well-formed UTF-8 (an overlong form, a surrogate, a
@@ -54,6 +55,9 @@ class LineReader {
  private:
   // False at the end of the file; a failed read sticks in status_.
   bool Fill();
+  // The bytes of a UTF-8 byte-order mark that begins the file's first line, whose start is `line`
+  // and then buffer_ from `start` on; 0 on any other line.
+  std::size_t BomBefore(std::string_view line, std::size_t start) const;
 
   ReadFunction read_;
   std::vector<std::uint8_t> buffer_;

@@ -5,6 +5,7 @@
 #include "cvdtool/dump.h"
 #include "cvdtool/extract.h"
 #include "cvdtool/table_set.h"
+#include "cvdtool/text.h"
 #include "cvdtool/verify.h"
 #include "version.h"
 
@@ -99,7 +100,7 @@ int Extract(const std::vector<std::string>& options, const std::vector<std::stri
   for (const std::string& line : report.notes) out << "skipped " << line << "\n";
   for (const std::string& line : report.errors) err << "cvdtool: " << line << "\n";
   out << report.written.size() << " document" << (report.written.size() == 1 ? "" : "s")
-      << " written to " << operands[1];
+      << " written to " << PrintablePath(operands[1]);
   if (!report.errors.empty()) {
     out << ", " << report.errors.size() << " problem" << (report.errors.size() == 1 ? "" : "s");
   }

@@ -149,6 +149,42 @@ std::string Indented(const std::string& json, const std::string& indent) {
   return out;
 }
 
+// JSON text with DEL and the C1 controls (U+0080 to U+009F) escaped as well: the JSON writer
+// escapes only the characters below U+0020, and the others too can move a terminal's cursor.
+// Outside its strings JSON text is ASCII without controls, and the writer's output is valid UTF-8,
+// where C2 begins a character, so the bytes replaced are always characters of a string.
+std::string WithControlsEscaped(const std::string& json) {
+  constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(json.size());
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const auto c = static_cast<unsigned char>(json[i]);
+    const auto next = i + 1 < json.size() ? static_cast<unsigned char>(json[i + 1]) : 0;
+    if (c == 0x7F) {
+      out += "\\u007f";
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += "\\u00";
+      out += kHex[next >> 4];
+      out += kHex[next & 0x0F];
+      ++i;
+    } else {
+      out += json[i];
+    }
+  }
+  return out;
+}
+
+// The key of a record's field: its name, or for a name the record has already, the name and the
+// field's id ("NAME#3"), and a number after that while the key is still taken ("NAME#3#2"), so
+// that no value of the record is lost.
+std::string FreeKey(const nlohmann::ordered_json& fields, const std::string& name, int field_id) {
+  if (!fields.contains(name)) return name;
+  const std::string numbered = name + "#" + std::to_string(field_id);
+  std::string key = numbered;
+  for (int n = 2; fields.contains(key); ++n) key = numbered + "#" + std::to_string(n);
+  return key;
+}
+
 void WriteJson(TableStream& stream, bool strict, const std::string& label, std::size_t file_bytes,
                const platform::CodePage& code_page, std::ostream& out) {
   using nlohmann::ordered_json;
@@ -168,14 +204,13 @@ void WriteJson(TableStream& stream, bool strict, const std::string& label, std::
   std::string head = doc.dump(2, ' ', false, kReplace);
   head.resize(head.size() - 2);  // the closing "\n}"
   head += ",\n  \"records\": [";
-  out << head;
+  out << WithControlsEscaped(head);
   bool first = true;
   (void)stream.ForEach(strict, [&](std::size_t, const tables::Record& record) {
     ordered_json fields = ordered_json::object();
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
       const tables::FieldValue& field = record.fields[i];
-      std::string key = table.schema[i].name;
-      if (fields.contains(key)) key.append("#").append(std::to_string(field.id));  // repeated
+      const std::string key = FreeKey(fields, table.schema[i].name, field.id);
       switch (field.type) {
         case FieldType::kInt32:
           fields[key] = field.int_value;
@@ -191,7 +226,7 @@ void WriteJson(TableStream& stream, bool strict, const std::string& label, std::
     const ordered_json entry = {{"offset", record.offset}, {"fields", std::move(fields)}};
     std::string text = first ? "\n    " : ",\n    ";
     text += Indented(entry.dump(2, ' ', false, kReplace), "    ");
-    out << text;
+    out << WithControlsEscaped(text);
     first = false;
   });
   out << (first ? "]\n}\n" : "\n  ]\n}\n");

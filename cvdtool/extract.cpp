@@ -43,16 +43,6 @@ std::optional<std::string> CountProblem(std::string_view file, const Table& tabl
          (table.records.size() == 1 ? " record follows" : " records follow");
 }
 
-// A name not yet taken in this run, whatever the letter case: "Memo", then "Memo (2)", "memo (3)".
-// `taken` holds the folded names.
-std::string UniqueName(const std::string& base, std::set<std::string>& taken) {
-  std::string name = base;
-  for (int n = 2; !taken.insert(platform::FoldCase(name)).second; ++n) {
-    name = base + " (" + std::to_string(n) + ")";
-  }
-  return name;
-}
-
 bool Refused(unsigned char c) {
   return c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == '<' || c == '>' || c == ':' ||
          c == '"' || c == '|' || c == '?' || c == '*';
@@ -83,15 +73,35 @@ std::string SafeFileName(std::string_view title) {
     if (ch != '.') break;
     ch = '_';
   }
-  if (DeviceName(name)) name.insert(0, 1, '_');
-  if (name.size() > kMaxNameBytes) {
-    std::size_t cut = kMaxNameBytes;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
+  // Each step can undo what an earlier one checked: a cut can leave blanks at the end, dropping
+  // them can leave a device name, and a "_" before it can make the name too long again. So the
+  // steps run until none changes the name; after a "_" in front no name is a device's, so the
+  // second round is the last.
+  while (true) {
+    if (name.size() > kMaxNameBytes) {
+      std::size_t cut = kMaxNameBytes;
+      while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+      name.resize(cut);
+    }
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) name = "untitled";
+    if (!DeviceName(name)) return name;
+    name.insert(0, 1, '_');
   }
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-  if (name.empty()) name = "untitled";
-  return name;
+}
+
+std::string UniqueNames::Take(const std::string& name) {
+  const std::string folded = platform::FoldCase(name);
+  ++tries_;
+  if (taken_.insert(folded).second) return name;
+  // The numbers tried before for this name are taken: the next try starts after them.
+  int& number = next_number_[folded];
+  if (number == 0) number = 2;
+  while (true) {
+    std::string numbered = name + " (" + std::to_string(number++) + ")";
+    ++tries_;
+    if (taken_.insert(platform::FoldCase(numbered)).second) return numbered;
+  }
 }
 
 namespace {
@@ -186,7 +196,7 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
     parts_of[TextField(parts, record, "DOC_ID")].push_back(&record);
   }
 
-  std::set<std::string> taken;
+  UniqueNames names;
   for (std::size_t d = 0; d < docs.records.size(); ++d) {
     const Record& doc = docs.records[d];
     const std::int32_t status = IntField(docs, doc, "DOC_STATUS");
@@ -209,16 +219,16 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
     }
     ToFileForm(*text, options, code_page);
 
-    const std::string name = UniqueName(SafeFileName(title), taken);
+    const std::string name = names.Take(SafeFileName(title));
     const base::Status written = (*out)->WriteNewFile(name, *text);
     if (!written.ok()) {
       report.errors.push_back(label + ": " + written.message());
       continue;
     }
     const std::size_t piece_count = found->second.size();
-    report.written.push_back(files.JoinPath(outdir, name) + ": " + std::to_string(piece_count) +
-                             " piece" + (piece_count == 1 ? "" : "s") + ", " +
-                             std::to_string(text->size()) + " bytes");
+    report.written.push_back(
+        PrintablePath(files.JoinPath(outdir, name)) + ": " + std::to_string(piece_count) +
+        " piece" + (piece_count == 1 ? "" : "s") + ", " + std::to_string(text->size()) + " bytes");
   }
   return report;
 }

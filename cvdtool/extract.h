@@ -2,6 +2,9 @@
 
 // cvdtool extract: every document of a build directory written back as a text file.
 
+#include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +20,7 @@ struct ExtractOptions {
 };
 
 struct ExtractReport {
-  std::vector<std::string> written;  // "OUTDIR/Memo: 3 pieces, 1234 bytes"
+  std::vector<std::string> written;  // "OUTDIR/Memo: 3 pieces, 1234 bytes", the path escaped
   std::vector<std::string> notes;    // documents without text (their pieces failed in the build)
   std::vector<std::string> errors;   // unreadable tables, broken pieces, files not written
   bool ok() const { return errors.empty(); }
@@ -37,7 +40,24 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
 // "_"; leading dots become "_" (so neither "." nor ".." nor a hidden file results); the name is
 // cut to at most 200 bytes at a character boundary; trailing dots and blanks are dropped; an empty
 // name becomes "untitled"; and a name that Windows takes for a device (CON, PRN, AUX, NUL, COM0-9,
-// LPT0-9, alone or before an extension: "nul.txt", "Com1 .tar.gz") gets a "_" in front.
+// LPT0-9, alone or before an extension: "nul.txt", "Com1 .tar.gz") gets a "_" in front. Each rule
+// holds for the name that results: a device name that the cut or the drop leaves is still found.
 std::string SafeFileName(std::string_view title);
+
+// The names given out in one run of extract, each once, whatever the letter case: "Memo", then
+// "Memo (2)", "memo (3)". A name asked for again goes on from the number given last for it, so
+// that many equal titles cost no more than as many different ones.
+class UniqueNames {
+ public:
+  // A name not yet given out: `name`, or `name` with the next free " (n)".
+  std::string Take(const std::string& name);
+  // The names tried so far, given out or found taken.
+  std::size_t tries() const { return tries_; }
+
+ private:
+  std::set<std::string> taken_;             // folded
+  std::map<std::string, int> next_number_;  // by the folded name asked for
+  std::size_t tries_ = 0;
+};
 
 }  // namespace cvdtool

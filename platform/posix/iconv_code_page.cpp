@@ -61,8 +61,56 @@ std::size_t Utf8SkipLength(std::string_view rest) {
 constexpr std::size_t kMinPieceBytes = 64;
 constexpr std::size_t kMaxPieceBytes = std::size_t{64} * 1024;
 
+// Where one call of iconv over input[from, to) ended.
+struct Step {
+  bool converted = false;  // all of it
+  int error = 0;           // else iconv's errno
+  std::size_t end = 0;     // the offset in `input` where iconv stopped
+};
+
+// Converts input[from, to) with `handle`, writing at output[written], which grows as needed, and
+// moves `written` past what was written.
+Step ConvertRange(iconv_t handle, std::string_view input, std::size_t from, std::size_t to,
+                  std::string& output, std::size_t& written) {
+  char* in = const_cast<char*>(input.data() + from);  // iconv's signature; not written
+  std::size_t in_left = to - from;
+  while (true) {
+    char* out = output.data() + written;
+    std::size_t out_left = output.size() - written;
+    const std::size_t result = iconv(handle, &in, &in_left, &out, &out_left);
+    const int error = errno;
+    written = static_cast<std::size_t>(out - output.data());
+    if (result == static_cast<std::size_t>(-1) && error == E2BIG) {
+      output.resize(output.size() * 2 + 64);
+      continue;
+    }
+    return {result != static_cast<std::size_t>(-1), error, to - in_left};
+  }
+}
+
+// After iconv failed on input[start, end) with EILSEQ: whether it stopped after the sequence it
+// cannot convert rather than at it, as glibc's CP949 does for a lead and trail byte that name no
+// character (it reads both). Converts input[start, end) again, from the output it had at
+// `written_before`, and leaves `written` and `end` where that conversion stopped: when the range
+// converts whole, the sequence begins at `end`; when it fails at `end` again, the sequence ends
+// there. The ANSI code pages keep no shift state, so a reset returns iconv to its state at
+// `start`.
+bool StoppedAfterSequence(iconv_t handle, std::string_view input, std::size_t start,
+                          std::size_t& end, std::string& output, std::size_t written_before,
+                          std::size_t& written) {
+  while (end > start) {
+    iconv(handle, nullptr, nullptr, nullptr, nullptr);
+    written = written_before;
+    const Step again = ConvertRange(handle, input, start, end, output, written);
+    if (again.converted) return false;
+    if (again.end == end) return true;
+    end = again.end;
+  }
+  return false;
+}
+
 // Converts `input` with `handle`, writing one "?" (in the output encoding, given as `question`)
-// for each stretch that `skip` says cannot be converted.
+// for each stretch that `skip` says cannot be converted, or that iconv has read past already.
 template <typename SkipFn>
 std::string Convert(iconv_t handle, std::string_view input, std::string_view question,
                     SkipFn skip) {
@@ -71,38 +119,39 @@ std::string Convert(iconv_t handle, std::string_view input, std::string_view que
   iconv(handle, nullptr, nullptr, nullptr, nullptr);
   std::size_t pos = 0;
   std::size_t piece = kMinPieceBytes;
-  while (true) {
-    const bool at_end = pos == input.size();
+  while (pos < input.size()) {
     const std::size_t start = pos;
     const std::size_t piece_end = std::min(input.size(), pos + piece);
-    char* in = const_cast<char*>(input.data() + pos);  // iconv's signature; not written
-    std::size_t in_left = piece_end - pos;
-    char* out = output.data() + written;
-    std::size_t out_left = output.size() - written;
-    const std::size_t result = at_end ? iconv(handle, nullptr, nullptr, &out, &out_left)  // flush
-                                      : iconv(handle, &in, &in_left, &out, &out_left);
-    const int error = errno;
-    written = static_cast<std::size_t>(out - output.data());
-    pos = piece_end - in_left;
-    if (result != static_cast<std::size_t>(-1)) {
-      if (at_end) break;
+    const std::size_t written_before = written;
+    const Step step = ConvertRange(handle, input, start, piece_end, output, written);
+    pos = step.end;
+    if (step.converted) {
       piece = std::min(piece * 2, kMaxPieceBytes);
       continue;
     }
-    if (error == E2BIG) {
-      output.resize(output.size() * 2 + 64);
-      continue;
-    }
-    if (at_end || (error != EILSEQ && error != EINVAL)) break;  // not expected from iconv
+    if (step.error != EILSEQ && step.error != EINVAL) break;  // not expected from iconv
     // A character cut by the end of the piece: the next piece starts with it.
-    if (error == EINVAL && piece_end < input.size() && pos > start) continue;
-    std::size_t n = skip(input.substr(pos));
-    n = std::clamp<std::size_t>(n, 1, input.size() - pos);
-    pos += n;
+    if (step.error == EINVAL && piece_end < input.size() && pos > start) continue;
+    const bool read_past =
+        step.error == EILSEQ &&
+        StoppedAfterSequence(handle, input, start, pos, output, written_before, written);
+    if (!read_past && pos < input.size()) {
+      pos += std::min(std::max<std::size_t>(skip(input.substr(pos)), 1), input.size() - pos);
+    }
     if (output.size() - written < question.size()) output.resize(output.size() * 2 + 64);
     question.copy(output.data() + written, question.size());
     written += question.size();
     piece = kMinPieceBytes;
+  }
+  // The end of the input: what a stateful encoding still owes.
+  while (true) {
+    char* out = output.data() + written;
+    std::size_t out_left = output.size() - written;
+    const std::size_t result = iconv(handle, nullptr, nullptr, &out, &out_left);
+    const int error = errno;
+    written = static_cast<std::size_t>(out - output.data());
+    if (result != static_cast<std::size_t>(-1) || error != E2BIG) break;
+    output.resize(output.size() * 2 + 64);
   }
   output.resize(written);
   return output;

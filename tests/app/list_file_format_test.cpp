@@ -73,6 +73,19 @@ TEST(ListFileLines, ALineOverTheLimitStopsTheReader) {
   const std::string longest(kMaxLineBytes, 'x');
   EXPECT_EQ(ReadAllLines("a\r\n" + longest + "\r\nb", 4096), (Lines{"a", longest, "b"}));
 
+  // A byte-order mark before the first line is not one of its bytes, nor is it on a later line.
+  const std::string bom = "\xEF\xBB\xBF";
+  for (std::size_t read_size : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+    SCOPED_TRACE(read_size);
+    EXPECT_EQ(ReadAllLines(bom + longest + "\nb", read_size), (Lines{bom + longest, "b"}));
+    LineReader over(Source(bom + longest + "y\nb", read_size, nullptr));
+    std::string got;
+    EXPECT_EQ(*over.Next(got), LineReader::Got::kTooLong);
+    LineReader later(Source("a\n" + bom + longest + "\nb", read_size, nullptr));
+    ASSERT_EQ(*later.Next(got), LineReader::Got::kLine);
+    EXPECT_EQ(*later.Next(got), LineReader::Got::kTooLong);
+  }
+
   std::size_t reads = 0;
   const std::string text = "a\n" + longest + "y\nb\n";
   LineReader reader(Source(text, 4096, &reads));

@@ -8,6 +8,7 @@
 
 #include "cvdtool/extract.h"
 #include "tables/table_reader.h"
+#include "tables/table_writer.h"
 #include "tests/cvdtool/table_files.h"
 #include "tests/support/fakes.h"
 #include "tests/support/matchers.h"
@@ -91,6 +92,54 @@ TEST(DumpTest, APartsTableWhoseCountWasNeverPatched) {
     EXPECT_NE(broken.status().message().find(": expected a record count of"), std::string::npos)
         << broken.status().message();
   }
+}
+
+// Field names are read from the file: a repeated one, one that looks like the key a repeated one
+// gets, and control characters in names and texts must neither lose a value nor reach the terminal.
+TEST(DumpTest, JsonKeysAreUniqueAndEveryControlCharacterIsEscaped) {
+  const tables::FieldDescriptor schema[] = {
+      {1, "A#5", tables::FieldType::kInt32}, {2, "A", tables::FieldType::kInt32},
+      {5, "A", tables::FieldType::kInt32},   {6, "A#5#2", tables::FieldType::kInt32},
+      {7, "A", tables::FieldType::kInt32},   {8, "B\xC2\x9B\x7F", tables::FieldType::kText},
+  };
+  Bytes table;
+  tables::PutTableHeader(table, "T\xC2\x85", schema, 1);
+  test_support::Utf8CodePage code_page;
+  tables::PutU8(table, static_cast<std::uint8_t>(std::size(schema)));  // the record's field count
+  for (std::int32_t i = 0; i < 5; ++i) {
+    tables::PutInt32Field(table, schema[i].id, 10 + i);
+  }
+  tables::PutTextField(table, 8, "x\xC2\x9B[2J\x7F\x1B\xC2\x80\xC2\x9F\xC2\xA0y", code_page);
+
+  const auto json = DumpTable(table, "dir/\xC2\x9Bname", DumpFormat::kJson, code_page);
+  ASSERT_THAT(json, IsOk()) << json.status().message();
+  std::size_t raw_control = std::string::npos;  // the offset of the first one left raw
+  for (std::size_t i = 0; i < json->size() && raw_control == std::string::npos; ++i) {
+    const auto c = static_cast<unsigned char>((*json)[i]);
+    const auto next = i + 1 < json->size() ? static_cast<unsigned char>((*json)[i + 1]) : 0;
+    if (c == 0x7F || (c < 0x20 && c != '\n') || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+      raw_control = i;
+    }
+  }
+  EXPECT_EQ(raw_control, std::string::npos) << *json;
+  const auto doc = nlohmann::json::parse(*json);
+  EXPECT_EQ(doc["file"], "dir/\xC2\x9Bname");
+  EXPECT_EQ(doc["table"], "T\xC2\x85");
+  const auto& fields = doc["records"][0]["fields"];
+  EXPECT_EQ(fields.size(), 6u) << fields.dump();
+  EXPECT_EQ(fields["A#5"], 10);
+  EXPECT_EQ(fields["A"], 11);
+  EXPECT_EQ(fields["A#5#2"], 12);
+  EXPECT_EQ(fields["A#5#2#6"], 13);
+  EXPECT_EQ(fields["A#7"], 14);
+  EXPECT_EQ(fields["B\xC2\x9B\x7F"], "x\xC2\x9B[2J\x7F\x1B\xC2\x80\xC2\x9F\xC2\xA0y");
+
+  // The text dump escapes them too.
+  const auto text = DumpTable(table, "dir/\xC2\x9Bname", DumpFormat::kText, code_page);
+  ASSERT_THAT(text, IsOk());
+  EXPECT_EQ(text->find('\x7F'), std::string::npos) << *text;
+  EXPECT_EQ(text->find("\xC2\x9B"), std::string::npos) << *text;
+  EXPECT_EQ(text->find('\x1B'), std::string::npos) << *text;
 }
 
 }  // namespace

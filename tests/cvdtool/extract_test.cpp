@@ -76,6 +76,42 @@ TEST(ExtractTest, SafeFileNames) {
   EXPECT_EQ(SafeFileName(hangul), hangul.substr(0, 198));  // cut at a character boundary
   // A cut that ends in dots or blanks drops them too.
   EXPECT_EQ(SafeFileName(std::string(199, 'x') + " . tail"), std::string(199, 'x'));
+  // What the cut and the drop leave is checked again: a device name, or a name over 200 bytes
+  // with the "_" in front.
+  const struct {
+    std::string title;
+    std::string name;
+  } long_cases[] = {
+      {"nul" + std::string(197, ' ') + "x", "_nul"},
+      {"CON" + std::string(190, '.') + std::string(7, ' ') + "x", "_CON"},
+      {"nul." + std::string(196, 'e'), "_nul." + std::string(195, 'e')},
+      {"aux." + std::string(195, 'e') + " x", "_aux." + std::string(195, 'e')},
+  };
+  for (const auto& c : long_cases) {
+    EXPECT_EQ(SafeFileName(c.title), c.name) << c.title;
+    EXPECT_LE(SafeFileName(c.title).size(), 200u);
+  }
+}
+
+TEST(ExtractTest, UniqueNamesGoOnFromTheLastNumberOfEachName) {
+  UniqueNames names;
+  const struct {
+    const char* asked;
+    const char* given;
+  } steps[] = {
+      {"Memo", "Memo"},     {"Memo (2)", "Memo (2)"}, {"Memo", "Memo (3)"},
+      {"memo", "memo (4)"}, {"Other", "Other"},       {"Memo (3)", "Memo (3) (2)"},
+      {"MEMO", "MEMO (5)"}, {"Other", "Other (2)"},
+  };
+  for (const auto& step : steps) EXPECT_EQ(names.Take(step.asked), step.given) << step.asked;
+
+  // Many equal titles take two tries each, not one more for each earlier one.
+  UniqueNames equal;
+  constexpr std::size_t kTitles = 10'000;
+  std::string last;
+  for (std::size_t i = 0; i < kTitles; ++i) last = equal.Take("Memo");
+  EXPECT_EQ(last, "Memo (10000)");
+  EXPECT_LE(equal.tries(), 2 * kTitles);
 }
 
 TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
@@ -89,7 +125,8 @@ TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
   b.docs[1].name = "../escaped";
   // More documents with hostile titles, one piece each.
   // "MEMO" is the same name as "Memo" where letter case does not count, "con" a device on Windows.
-  const char* titles[] = {"a/b", "", "..", "Memo", "Memo", "MEMO", "con", "victim"};
+  // "csi\xC2\x9B" ends in U+009B, a control character that the report escapes.
+  const char* titles[] = {"a/b", "", "..", "Memo", "Memo", "MEMO", "con", "csi\xC2\x9B", "victim"};
   for (std::size_t i = 0; i < std::size(titles); ++i) {
     const std::string id = "2000071514300510" + std::to_string(i);
     const Bytes piece = Deflate(test_support::ToBytes("text " + std::to_string(i) + "\r"));
@@ -125,7 +162,11 @@ TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (Strings{"MEMO (3)", "Memo", "Memo (2)", "__", "___escaped", "___escaped (2)",
-                            "_con", "a_b", "untitled", "victim"}));
+                            "_con", "a_b", "csi\xC2\x9B", "untitled", "victim"}));
+  const auto csi_line = std::find_if(report.written.begin(), report.written.end(),
+                                     [](const std::string& l) { return l.find("csi") != l.npos; });
+  ASSERT_NE(csi_line, report.written.end());
+  EXPECT_NE(csi_line->find("csi\\u009B: 1 piece"), std::string::npos) << *csi_line;
   Strings beside;
   for (const auto& entry : fs::directory_iterator(PathOf(outside.path()))) {
     beside.push_back(Utf8Of(entry.path().filename()));

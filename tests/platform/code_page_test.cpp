@@ -76,6 +76,57 @@ TEST(IconvCodePageTest, RefusesEncodingsThatAreUnknownOrDoNotKeepAscii) {
   }
 }
 
+// glibc reads some lead and trail bytes that name no character of CP949 whole before it reports
+// them (A2 E8, which other converters take for U+327E), others it reports at their lead byte: the
+// conversion goes on right after what iconv has read, either way.
+TEST(IconvCodePageTest, FromAnsiGoesOnWhereIconvStopped) {
+  const IconvCodePage cp("CP949");
+  const struct {
+    const char* name;
+    std::string from;
+    std::string to;
+  } cases[] = {
+      {"a pair read whole, then text",
+       "\xA2\xE8"
+       "ABC",
+       "?ABC"},
+      {"a pair read whole at the end", "ab\xA2\xE8", "ab?"},
+      {"a pair read whole, alone", "\xA2\xE8", "?"},
+      {"a pair read whole, then a character", "\xA2\xE8\xB0\xA1", "?가"},
+      {"a title",
+       "\xA2\xE8"
+       "ABC title",
+       "?ABC title"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cp.FromAnsi(c.from), c.to);
+  }
+}
+
+// Every lead byte with every byte after it, each followed by digits (no trail byte of CP949) and
+// all in one text: converted whole, the text gives what each pair gives by itself, and no digit is
+// lost.
+TEST(IconvCodePageTest, FromAnsiOfEveryPairIsThatOfOnePairAtATime) {
+  const IconvCodePage cp("CP949");
+  std::string whole;
+  std::string one_at_a_time;
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0x01; trail <= 0xFF; ++trail) {
+      std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+      const std::string alone = cp.FromAnsi(pair);
+      const std::string with_digits = cp.FromAnsi(pair + "09");
+      if (with_digits != alone + "09") {
+        ADD_FAILURE() << "pair " << std::hex << lead << " " << trail << ": \"" << with_digits
+                      << "\", by itself \"" << alone << "\"";
+      }
+      whole += pair + "0";
+      one_at_a_time += alone + "0";
+    }
+  }
+  EXPECT_EQ(cp.FromAnsi(whole), one_at_a_time);
+}
+
 // Conversions are handed to iconv in pieces; characters cut by a piece's end, and "?" next to
 // them, must come out as if converted whole.
 TEST(IconvCodePageTest, LongTextsConvertAcrossPieces) {
