@@ -31,7 +31,8 @@ base::Result<std::string> OutputDirectory(const AppState& state, platform::FileS
   return files.JoinPath(*current, "");
 }
 
-// Takes the folder `dir` for this build and clears it of older tables. A failure has been shown.
+// Takes the folder `dir` for this build and clears it of a killed build's leftovers. A failure has
+// been shown.
 base::Result<std::unique_ptr<BuildOutputs>> OpenOutputs(const std::string& dir, AppState& state,
                                                         Services& services) {
   // One build per folder: a second one stops here and touches nothing.
@@ -104,6 +105,25 @@ base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& stat
   return std::size_t{3};
 }
 
+// Shows which tables a commit that failed after `outputs.renamed()` renames left new and which
+// old, with its reason.
+void ShowTablesNotReplaced(const BuildOutputs& outputs, platform::FileSystem& files,
+                           platform::Messages& messages, const Status& why) {
+  const std::string_view names[] = {tables::kPartsFileName, tables::kDocumentsFileName,
+                                    tables::kDocumentSetFileName};
+  std::vector<std::string> new_tables;
+  std::vector<std::string> old_tables;
+  for (std::size_t t = 0; t < kOutputTableCount; ++t) {
+    if (t < outputs.renamed()) {
+      new_tables.emplace_back(names[t]);
+    } else if (files.Exists(outputs.final_path(static_cast<OutputTable>(t)))) {
+      old_tables.emplace_back(names[t]);  // a set table this build does not make is an old one
+    }
+  }
+  ShowError(messages, Status::Failed(build_messages::TablesNotReplaced(new_tables, old_tables,
+                                                                       why.message())));
+}
+
 }  // namespace
 
 base::Result<std::string> GetTempDirectory(platform::FileSystem& files) {
@@ -150,7 +170,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   // Every table is complete: only now do they take their names.
   const Status committed = (*outputs)->Commit(*tables_made);
   if (!committed.ok()) {
-    ShowError(services.messages, committed);
+    ShowTablesNotReplaced(**outputs, services.files, services.messages, committed);
     (*outputs)->Abandon();
     return fail(committed.message());
   }

@@ -1,5 +1,7 @@
 #include "pipeline/build_messages.h"
 
+#include <cstddef>
+
 #include "base/escape_text.h"
 #include "platform/install_command.h"
 
@@ -12,6 +14,18 @@ constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
 constexpr std::string_view kFolderInUseSuffix = " 폴더에서 다른 Marvok 빌드가 진행 중입니다.";
 constexpr std::string_view kNotStartedSuffix = "을(를) 실행하지 못했습니다.";
+constexpr std::string_view kTablesNotReplaced = "표 파일을 모두 바꾸지 못했습니다.";
+constexpr std::string_view kNewTables = "새로 만든 표: ";
+constexpr std::string_view kOldTables = "이전 빌드의 표: ";
+constexpr std::string_view kNoTable = "없음";
+
+void AppendNames(std::string& text, const std::vector<std::string>& names) {
+  if (names.empty()) text += kNoTable;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += names[i];
+  }
+}
 
 }  // namespace
 
@@ -46,6 +60,20 @@ std::string DocumentFailed(std::string_view path) {
 std::string FolderInUse(std::string_view folder) {
   std::string text(folder);
   text += kFolderInUseSuffix;
+  return text;
+}
+
+std::string TablesNotReplaced(const std::vector<std::string>& new_tables,
+                              const std::vector<std::string>& old_tables, std::string_view reason) {
+  std::string text(kTablesNotReplaced);
+  text += "\r\n";
+  text += kNewTables;
+  AppendNames(text, new_tables);
+  text += "\r\n";
+  text += kOldTables;
+  AppendNames(text, old_tables);
+  text += "\r\n";
+  text += base::MessageText(reason);
   return text;
 }
 

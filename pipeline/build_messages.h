@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pipeline::build_messages {
 
@@ -35,6 +36,11 @@ std::string Unreadable(std::string_view path, std::string_view reason);
 std::string DocumentFailed(std::string_view path);
 // "<folder> 폴더에서 다른 Marvok 빌드가 진행 중입니다.".
 std::string FolderInUse(std::string_view folder);
+// The tables did not all take their names: which ones are this build's and which the last
+// build's, then the reason. "표 파일을 모두 바꾸지 못했습니다.", "새로 만든 표: <names>",
+// "이전 빌드의 표: <names>" (or "없음"), each on a line of its own, and the reason.
+std::string TablesNotReplaced(const std::vector<std::string>& new_tables,
+                              const std::vector<std::string>& old_tables, std::string_view reason);
 // "cvxinst <table>을(를) 실행하지 못했습니다.": the install command did not start for `table`.
 std::string InstallCommandNotStarted(std::string_view table);
 

@@ -84,6 +84,18 @@ class PosixWritableFile final : public WritableFile {
     return Keep(WriteFullyAt(fd_, offset, bytes));
   }
 
+  base::Status Sync() override {
+    if (!status_.ok()) return status_;
+    base::Status s = Flush();
+    if (!s.ok()) return s;
+    while (::fsync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      status_ = Fail("flush", path_, errno);
+      return status_;
+    }
+    return base::Status::Ok();
+  }
+
   base::Status Close() override {
     base::Status s = status_.ok() ? Flush() : status_;
     const int fd = std::exchange(fd_, -1);
@@ -408,6 +420,29 @@ base::Status PosixFileSystem::Rename(const std::string& from, const std::string&
   if (!Nameable(from) || !Nameable(to)) return Fail("rename " + from + " to", to, EINVAL);
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail("rename " + from + " to", to, errno);
   return base::Status::Ok();
+}
+
+base::Status PosixFileSystem::SyncDirectory(const std::string& path) {
+  if (!Nameable(path)) return Fail("flush the folder", path, EINVAL);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail("flush the folder", path, errno);
+  int error = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    error = errno;
+    break;
+  }
+  ::close(fd);
+  if (error != 0) return Fail("flush the folder", path, error);
+  return base::Status::Ok();
+}
+
+bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
+  if (!Nameable(a) || !Nameable(b)) return false;
+  struct stat first;
+  struct stat second;
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 base::Result<std::string> PosixFileSystem::CurrentDirectory() {

@@ -187,7 +187,7 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
     std::vector<std::string> args;
     int exit_status;
     std::vector<std::string> texts;  // each must appear on standard error
-    bool build_started = false;      // a started build has deleted the older tables
+    bool build_started = false;      // a started build has made temporary tables
     bool no_pc_manager = false;
   };
   const Case cases[] = {
@@ -226,11 +226,11 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
     for (const std::string& text : c.texts) {
       EXPECT_NE(run.err.find(text), std::string::npos) << "[" << text << "] in:\n" << run.err;
     }
+    // The older table stays whole, also when a build started: it is replaced only at the end.
+    EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
+    EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
     if (c.build_started) {
-      EXPECT_EQ(Tables(), std::vector<std::string>{});  // the partial DOCPARTS.CVD is gone too
-    } else {
-      EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
-      EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
+      EXPECT_FALSE(fs::exists(work_ / ".DOCPARTS.CVD.marvok-tmp"));  // the partial one is gone
     }
   }
 }
@@ -344,8 +344,8 @@ TEST_F(PipelineEndToEnd, LeftoversOfAKilledBuildGoAndTheUsersFilesStay) {
 }
 
 // A closed standard error (`marvok ... 2>&1 | head -1`) and a file-size limit (`ulimit -f`) are
-// ordinary failures with an exit status of their own, never a signal; a failed build leaves no
-// table and no temporary file.
+// ordinary failures with an exit status of their own, never a signal; a failed build leaves the
+// older tables as they were and no temporary file.
 TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
   WriteTextFile(work_ / "memo.txt", "memo\n");
   prepare_child_ = [] {
@@ -357,6 +357,7 @@ TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
   };
   EXPECT_EQ(Run({"A/memo.txt/d/B/missing.txt/e"}).exit_status, 1);
   EXPECT_EQ(Run({"A/memo.txt/d"}).exit_status, 0);
+  const std::string older_parts = ReadTextFile(work_ / "DOCPARTS.CVD");
 
   WriteTextFile(work_ / "big.txt", std::string(300'000, 'b') + "\n");
   prepare_child_ = [] {
@@ -367,7 +368,9 @@ TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
   const RunResult run = Run({"B/big.txt/d"});
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"big.txt", "memo.txt"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"DOCPARTS.CVD", "DOCS.CVD", "big.txt", "memo.txt"}));
+  EXPECT_EQ(ReadTextFile(work_ / "DOCPARTS.CVD"), older_parts);
 }
 
 // The batch modes start without a window-system library: the window is a module of its own.

@@ -1,10 +1,12 @@
-// How a build's tables appear: under temporary names until all are complete, one build per folder,
-// nothing of a failed or stopped build left behind, and no file but the tables ever touched.
+// How a build's tables appear: under temporary names until all are complete and flushed, then
+// renamed over the older ones and the folder flushed; one build per folder, the older tables whole
+// after a failed or stopped build, and no file but the tables ever touched.
 
 #include "pipeline/build_outputs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,26 +133,135 @@ TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
   EXPECT_EQ(test_support::ReadBack(*fake_.files.GetFile("/cwd/DOCPARTS.CVD")).record_count, 5);
 }
 
-// A rename that fails half-way takes back the tables already renamed: no table, no temporary file.
-TEST_F(BuildOutputsTest, AFailedRenameLeavesNoTable) {
-  for (const char* failing : {kTempParts, kTempDocs, kTempDocSet}) {
-    SCOPED_TRACE(failing);
+// Each table is written, flushed and closed under its temporary name before any rename; the
+// renames come in table order and the folder is flushed after the last, so that a power cut
+// leaves either the older set or the new one.
+TEST_F(BuildOutputsTest, TablesAreFlushedBeforeTheirRenamesAndTheFolderAfterThem) {
+  // Records each call on the outputs, repeated writes of a file once.
+  class CallLog : public test_support::FileSystemWrapper {
+   public:
+    using FileSystemWrapper::FileSystemWrapper;
+    base::Status Before(const test_support::FileCallSite& site, std::size_t&) override {
+      static constexpr const char* kNames[] = {
+          "list", "resolve", "length", "read",   "open for reading",
+          "lock", "create",  "update", "write",  "write",
+          "sync", "close",   "delete", "rename", "sync folder"};
+      const auto call = static_cast<std::size_t>(site.call);
+      if (site.path.starts_with("/docs/") || call >= std::size(kNames)) return base::Status::Ok();
+      std::string entry = std::string(kNames[call]) + " " + site.path;
+      if (calls.empty() || calls.back() != entry) calls.push_back(entry);
+      return base::Status::Ok();
+    }
+    Strings calls;
+  };
+  fake_.files.PutFile("/cwd/DOCPARTS.CVD", "older");
+  fake_.files.PutFile("/cwd/DOCS.CVD", "older");
+  CallLog log(fake_.files);
+  platform::Services services = platform::ReplaceServices(fake_.services(), {.files = &log});
+  ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, services), IsOk());
+  const std::string parts = kTempParts;
+  const std::string docs = kTempDocs;
+  const std::string doc_set = kTempDocSet;
+  EXPECT_EQ(log.calls, (Strings{"lock /cwd/", "create " + parts, "write " + parts, "sync " + parts,
+                                "close " + parts, "create " + docs, "write " + docs, "sync " + docs,
+                                "close " + docs, "create " + doc_set, "write " + doc_set,
+                                "sync " + doc_set, "close " + doc_set, "rename " + parts,
+                                "rename " + docs, "rename " + doc_set, "sync folder /cwd/"}));
+  EXPECT_EQ(Outputs(), (Strings{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"}));
+  EXPECT_NE(fake_.files.GetFile("/cwd/DOCS.CVD"), test_support::ToBytes("older"));
+}
+
+// A build without a set removes the older build's DOCSET.CVD, which would pair with the new
+// tables, only once they are in place; a DOCSET.CVD that is not a file is left alone.
+TEST_F(BuildOutputsTest, AStaleDocumentSetTableGoesOnlyAfterTheNewTablesAreInPlace) {
+  state_.doc_set_active = false;
+  fake_.files.PutFile("/cwd/DOCSET.CVD", "older");
+  ASSERT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services()), IsOk());
+  EXPECT_EQ(Outputs(), (Strings{"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD"}));
+  const std::vector<std::string>& log = fake_.files.log();
+  const auto removed = std::find(log.begin(), log.end(), "delete /cwd/DOCSET.CVD");
+  const auto renamed =
+      std::find(log.begin(), log.end(), std::string("rename ") + kTempDocs + " -> /cwd/DOCS.CVD");
+  const auto flushed = std::find(log.begin(), log.end(), "sync folder /cwd/");
+  ASSERT_NE(removed, log.end());
+  EXPECT_LT(renamed, removed);
+  EXPECT_LT(removed, flushed);
+}
+
+// A rename, the removal of a stale set table or the folder's flush that fails leaves the tables
+// renamed before it new and the others old, and the message says which are which; no temporary
+// file stays.
+TEST_F(BuildOutputsTest, AFailedCommitSaysWhichTablesAreNewAndWhichOld) {
+  struct Case {
+    const char* name;
+    test_support::FileCall call;
+    const char* path;
+    bool doc_set;
+    Strings left_new;  // the tables with this build's bytes
+    const char* message;
+  };
+  const Case cases[] = {
+      {"first rename",
+       test_support::FileCall::kRename,
+       kTempParts,
+       true,
+       {},
+       "새로 만든 표: 없음\r\n이전 빌드의 표: DOCPARTS.CVD, DOCS.CVD, DOCSET.CVD\r\n"
+       "cannot rename /cwd/.DOCPARTS.CVD.marvok-tmp: Input/output error"},
+      {"second rename",
+       test_support::FileCall::kRename,
+       kTempDocs,
+       true,
+       {"/cwd/DOCPARTS.CVD"},
+       "새로 만든 표: DOCPARTS.CVD\r\n이전 빌드의 표: DOCS.CVD, DOCSET.CVD\r\n"},
+      {"third rename",
+       test_support::FileCall::kRename,
+       kTempDocSet,
+       true,
+       {"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD"},
+       "새로 만든 표: DOCPARTS.CVD, DOCS.CVD\r\n이전 빌드의 표: DOCSET.CVD\r\n"},
+      {"stale set table",
+       test_support::FileCall::kDelete,
+       "/cwd/DOCSET.CVD",
+       false,
+       {"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD"},
+       "새로 만든 표: DOCPARTS.CVD, DOCS.CVD\r\n이전 빌드의 표: DOCSET.CVD\r\n"
+       "cannot delete /cwd/DOCSET.CVD: Permission denied"},
+      {"folder flush",
+       test_support::FileCall::kSyncDirectory,
+       "/cwd/",
+       true,
+       {"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"},
+       "새로 만든 표: DOCPARTS.CVD, DOCS.CVD, DOCSET.CVD\r\n이전 빌드의 표: 없음\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     test_support::FakeServices fake;
     fake.files.PutFile("/docs/a.txt", Lines(25'000));
     fake.files.PutFile("/docs/b.txt", "B\n");
-    fake.faulty_files.FailOn(test_support::FileCall::kRename, failing);
-    EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake.services()),
+    const Strings finals = {"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"};
+    for (const std::string& path : finals) fake.files.PutFile(path, "older");
+    fake.faulty_files.FailOn(c.call, c.path);
+    AppState state = state_;
+    state.doc_set_active = c.doc_set;
+    EXPECT_THAT(BuildDatabase(batch_, state, parts_ids_, fake.services()),
                 StatusIs(StatusCode::kFailed));
-    EXPECT_EQ(fake.files.FilePaths(), (Strings{"/docs/a.txt", "/docs/b.txt"}));
+    EXPECT_EQ(fake.files.OutputPaths(), finals);  // no temporary file, no table missing
+    for (const std::string& path : finals) {
+      const bool is_new = std::find(c.left_new.begin(), c.left_new.end(), path) != c.left_new.end();
+      EXPECT_EQ(fake.files.GetFile(path) != test_support::ToBytes("older"), is_new) << path;
+    }
     ASSERT_EQ(fake.messages.boxes().size(), 1u);
-    EXPECT_NE(fake.messages.boxes()[0].text.find(failing), std::string::npos);
+    const std::string& text = fake.messages.boxes()[0].text;
+    EXPECT_TRUE(text.starts_with("표 파일을 모두 바꾸지 못했습니다.\r\n")) << text;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
     EXPECT_TRUE(fake.files.signal_removals().empty());
     EXPECT_TRUE(fake.files.locked_directories().empty());
   }
 }
 
-// While a build runs, its temporary tables (and, during the renames, the renamed ones) are marked
-// for removal by a signal; after it, nothing is.
+// While a build runs, its temporary tables are marked for removal by a signal, never the tables
+// under their names; after it, nothing is.
 TEST_F(BuildOutputsTest, TheTemporaryTablesAreMarkedForSignalsWhileTheBuildRuns) {
   std::set<std::string> during;
   fake_.files.OnRead("/docs/b.txt", [&] { during = fake_.files.signal_removals(); });
@@ -188,16 +299,22 @@ TEST_F(BuildOutputsTest, InteractiveBuildsUseTheProcesssOwnFolder) {
 }
 
 // The transaction by itself: a second one in the same folder is refused while the first holds
-// it; one that ends without Commit() takes away its tables under either name, and only those.
+// it; one that ends without Commit() takes away its temporary tables and leaves the older tables
+// whole; a commit that fails half-way leaves the tables renamed before the failure.
 TEST(BuildOutputsTransactionTest, WithoutCommitNothingOfItStays) {
   struct Case {
     const char* name;
     std::size_t tables;  // made under the temporary names before the end
     bool commit_fails;   // the second rename fails
+    Strings left;
   };
-  const Case cases[] = {{"no table made", 0, false},
-                        {"two tables made", 2, false},
-                        {"a rename fails half-way", 3, true}};
+  const Strings older = {"/out/DOCPARTS.CVD-2", "/out/DOCSET.CVD"};
+  const Case cases[] = {{"no table made", 0, false, older},
+                        {"two tables made", 2, false, older},
+                        {"a rename fails half-way",
+                         3,
+                         true,
+                         {"/out/DOCPARTS.CVD", "/out/DOCPARTS.CVD-2", "/out/DOCSET.CVD"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemFileSystem files;
@@ -210,7 +327,8 @@ TEST(BuildOutputsTransactionTest, WithoutCommitNothingOfItStays) {
       ASSERT_THAT(outputs, IsOk());
       EXPECT_THAT(BuildOutputs::Lock("/out/", faulty), StatusIs(StatusCode::kFailed));
       ASSERT_THAT((*outputs)->Start(), IsOk());
-      EXPECT_FALSE(files.HasFile("/out/DOCSET.CVD"));  // the older build's is gone at the start
+      // The older build's table stays until the new ones are in place.
+      EXPECT_EQ(files.GetFile("/out/DOCSET.CVD"), test_support::ToBytes("an older build's"));
       for (const OutputTable table :
            {OutputTable::kParts, OutputTable::kDocuments, OutputTable::kDocumentSet}) {
         if (static_cast<std::size_t>(table) < c.tables) {
@@ -220,10 +338,10 @@ TEST(BuildOutputsTransactionTest, WithoutCommitNothingOfItStays) {
       if (c.commit_fails) {
         faulty.FailOn(test_support::FileCall::kRename, "/out/.DOCS.CVD.marvok-tmp");
         EXPECT_FALSE((*outputs)->Commit(c.tables).ok());
-        EXPECT_TRUE(files.HasFile("/out/DOCPARTS.CVD"));  // renamed before the failure
+        EXPECT_EQ((*outputs)->renamed(), 1u);
       }
     }
-    EXPECT_EQ(files.FilePaths(), Strings{"/out/DOCPARTS.CVD-2"});
+    EXPECT_EQ(files.FilePaths(), c.left);
     EXPECT_TRUE(files.signal_removals().empty());
     EXPECT_TRUE(files.locked_directories().empty());
   }

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -181,7 +182,7 @@ class MainWindowBuildTest : public QObject {
 
   // The build's boxes are the window's, shown by its thread while the worker waits. A failed
   // build leaves no size behind: the cells of its documents are emptied and the total is that of
-  // the cells that still hold a size.
+  // the cells that still hold a size. The tables of the build before it stay as they were.
   void failedBuildShowsItsBoxesAndEmptiesItsCells() {
     Fixture f;
     ThreadNotingMessages messages;
@@ -193,6 +194,8 @@ class MainWindowBuildTest : public QObject {
     f.Build();
     QCOMPARE(Column(f.List(), 3), (QStringList{"26", "31"}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("57 Bytes"));
+    const std::optional<platform::Bytes> first_parts = f.fake.files.GetFile(f.state.doc_parts_path);
+    QVERIFY(first_parts.has_value());
 
     QVERIFY(f.fake.files.Delete("/docs/b.txt").ok());  // a was done before b fails
     f.Build();
@@ -205,7 +208,7 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
     QCOMPARE(form.totals().registered(), 0);
     QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
-    QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
+    QVERIFY(f.fake.files.GetFile(f.state.doc_parts_path) == first_parts);
     QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
   }
 
