@@ -31,9 +31,43 @@ base::Result<std::string> OutputDirectory(const AppState& state, platform::FileS
   return files.JoinPath(*current, "");
 }
 
+// A document or the list file that is one of the outputs, under its name or its temporary one
+// (the same file, whatever the path says), would be replaced or removed by the build that reads
+// it: refused, and shown, before any file is touched.
+Status RefuseOutputsAsInputs(const BuildOutputs& outputs, const DocumentBatch& batch,
+                             const AppState& state, Services& services) {
+  const std::string_view names[] = {tables::kPartsFileName, tables::kDocumentsFileName,
+                                    tables::kDocumentSetFileName};
+  struct Output {
+    std::string path;
+    std::string_view table;
+  };
+  std::vector<Output> existing;  // only a file that exists can be an input
+  for (std::size_t t = 0; t < kOutputTableCount; ++t) {
+    const auto table = static_cast<OutputTable>(t);
+    for (const std::string& path : {outputs.final_path(table), outputs.temporary_path(table)}) {
+      if (services.files.Exists(path)) existing.push_back({path, names[t]});
+    }
+  }
+  if (existing.empty()) return Status::Ok();
+  std::vector<std::string> inputs;
+  if (!state.list_file_path.empty()) inputs.push_back(state.list_file_path);
+  for (const BatchDocument& entry : batch) inputs.push_back(entry.path);
+  for (const std::string& input : inputs) {
+    for (const Output& output : existing) {
+      if (!services.files.SameFile(input, output.path)) continue;
+      ShowError(services.messages,
+                Status::Failed(build_messages::InputIsAnOutput(input, output.table)));
+      return Status::Failed(input + " is the build's own output " + output.path);
+    }
+  }
+  return Status::Ok();
+}
+
 // Takes the folder `dir` for this build and clears it of a killed build's leftovers. A failure has
 // been shown.
-base::Result<std::unique_ptr<BuildOutputs>> OpenOutputs(const std::string& dir, AppState& state,
+base::Result<std::unique_ptr<BuildOutputs>> OpenOutputs(const std::string& dir,
+                                                        const DocumentBatch& batch, AppState& state,
                                                         Services& services) {
   // One build per folder: a second one stops here and touches nothing.
   base::Result<std::unique_ptr<BuildOutputs>> outputs = BuildOutputs::Lock(dir, services.files);
@@ -48,6 +82,8 @@ base::Result<std::unique_ptr<BuildOutputs>> OpenOutputs(const std::string& dir, 
   state.doc_parts_path = (*outputs)->final_path(OutputTable::kParts);
   state.docs_path = (*outputs)->final_path(OutputTable::kDocuments);
   state.doc_set_path = (*outputs)->final_path(OutputTable::kDocumentSet);
+  const Status refused = RefuseOutputsAsInputs(**outputs, batch, state, services);
+  if (!refused.ok()) return refused;
   const Status started = (*outputs)->Start();
   if (!started.ok()) {
     ShowError(services.messages, started);
@@ -156,7 +192,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
     ShowError(services.messages, dir.status());
     return fail("no output directory");
   }
-  base::Result<std::unique_ptr<BuildOutputs>> outputs = OpenOutputs(*dir, state, services);
+  base::Result<std::unique_ptr<BuildOutputs>> outputs = OpenOutputs(*dir, batch, state, services);
   if (!outputs.ok()) return fail(outputs.status().message());
 
   // A build that could not make every table leaves nothing half-made behind, under the tables'

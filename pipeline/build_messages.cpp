@@ -14,6 +14,8 @@ constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
 constexpr std::string_view kFolderInUseSuffix = " 폴더에서 다른 Marvok 빌드가 진행 중입니다.";
 constexpr std::string_view kNotStartedSuffix = "을(를) 실행하지 못했습니다.";
+constexpr std::string_view kSameFileAs = "은(는) 이 빌드가 쓸 ";
+constexpr std::string_view kSameFileSuffix = "과(와) 같은 파일이므로 빌드하지 않습니다.";
 constexpr std::string_view kTablesNotReplaced = "표 파일을 모두 바꾸지 못했습니다.";
 constexpr std::string_view kNewTables = "새로 만든 표: ";
 constexpr std::string_view kOldTables = "이전 빌드의 표: ";
@@ -74,6 +76,14 @@ std::string TablesNotReplaced(const std::vector<std::string>& new_tables,
   AppendNames(text, old_tables);
   text += "\r\n";
   text += base::MessageText(reason);
+  return text;
+}
+
+std::string InputIsAnOutput(std::string_view path, std::string_view table) {
+  std::string text(path);
+  text += kSameFileAs;
+  text += table;
+  text += kSameFileSuffix;
   return text;
 }
 

@@ -41,6 +41,9 @@ std::string FolderInUse(std::string_view folder);
 // "이전 빌드의 표: <names>" (or "없음"), each on a line of its own, and the reason.
 std::string TablesNotReplaced(const std::vector<std::string>& new_tables,
                               const std::vector<std::string>& old_tables, std::string_view reason);
+// "<path>은(는) 이 빌드가 쓸 <table>과(와) 같은 파일이므로 빌드하지 않습니다.": an input of the
+// build (a document or the list file) is one of its outputs.
+std::string InputIsAnOutput(std::string_view path, std::string_view table);
 // "cvxinst <table>을(를) 실행하지 못했습니다.": the install command did not start for `table`.
 std::string InstallCommandNotStarted(std::string_view table);
 

@@ -104,6 +104,37 @@ TEST_F(EndToEnd, CommandLineRunWritesCompressedTablesIntoTheCurrentDirectory) {
   EXPECT_FALSE(fs::exists(root_ / "config"));
 }
 
+// A list file or a document that is one of the tables is refused, exit status 1, and stays as it
+// was: a build would replace or remove it.
+TEST_F(EndToEnd, AnInputThatIsATableIsRefusedAndKept) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;  // the file named as a table
+    std::string text;
+  };
+  const Case cases[] = {
+      {"list file", {"-f", "DOCSET.CVD"}, "DOCSET.CVD", "Memo\r\nmemo.txt\r\nd\r\n"},
+      {"document", {"Memo/memo.txt/d/Table/DOCS.CVD/e"}, "DOCS.CVD", "not a table\n"},
+      {"document by a second name", {"Memo/memo.txt/d/Link/link.txt/e"}, "DOCS.CVD", "linked\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work_);
+    WriteTextFile(work_ / "memo.txt", "memo\n");
+    WriteTextFile(work_ / c.input, c.text);
+    if (c.name == "document by a second name")
+      fs::create_hard_link(work_ / c.input, work_ / "link.txt");
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_NE(run.err.find("이 빌드가 쓸 " + c.input + "과(와) 같은 파일이므로 빌드하지 않습니다."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadTextFile(work_ / c.input), c.text);
+    EXPECT_EQ(Tables(), std::vector<std::string>{c.input});
+  }
+}
+
 TEST_F(EndToEnd, ListFileRunOnTheExamples) {
   fs::copy(fs::path(MARVOK_EXAMPLES) / "docs", work_ / "docs");
   const std::string ini = "[Option]\nCompress=False\n";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -258,6 +259,60 @@ TEST_F(BuildOutputsTest, AFailedCommitSaysWhichTablesAreNewAndWhichOld) {
     EXPECT_TRUE(fake.files.signal_removals().empty());
     EXPECT_TRUE(fake.files.locked_directories().empty());
   }
+}
+
+// A document or the list file that is one of the build's outputs or temporary files, by its name
+// or by another name of the same file, is refused with a message naming it, and nothing changes.
+TEST_F(BuildOutputsTest, AnInputThatIsAnOutputIsRefusedAndNothingChanges) {
+  struct Case {
+    const char* name;
+    const char* document;   // the second document of the batch
+    const char* list_file;  // empty: none
+    const char* same_as;    // an output the input is another name of, if any
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a document named as a table", "/cwd/DOCS.CVD", "", "",
+       "/cwd/DOCS.CVD은(는) 이 빌드가 쓸 DOCS.CVD과(와) 같은 파일이므로 빌드하지 않습니다."},
+      {"a document named as a temporary table", kTempParts, "", "",
+       "/cwd/.DOCPARTS.CVD.marvok-tmp은(는) 이 빌드가 쓸 DOCPARTS.CVD과(와) 같은 파일이므로 "
+       "빌드하지 않습니다."},
+      {"a document that is a table by another name", "/docs/alias.txt", "", "/cwd/DOCSET.CVD",
+       "/docs/alias.txt은(는) 이 빌드가 쓸 DOCSET.CVD과(와) 같은 파일이므로 빌드하지 않습니다."},
+      {"the list file named as a table", "/docs/b.txt", "/cwd/DOCSET.CVD", "",
+       "/cwd/DOCSET.CVD은(는) 이 빌드가 쓸 DOCSET.CVD과(와) 같은 파일이므로 빌드하지 않습니다."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::FakeServices fake;
+    fake.files.PutFile("/docs/a.txt", "A\n");
+    fake.files.PutFile("/docs/b.txt", "B\n");
+    fake.files.PutFile("/docs/alias.txt", "B\n");
+    for (const char* path : {"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD", kTempParts}) {
+      fake.files.PutFile(path, "older");
+    }
+    if (*c.same_as != '\0') fake.files.MarkSameFile(c.document, c.same_as);
+    AppState state = state_;
+    state.list_file_path = c.list_file;
+    const std::map<std::string, platform::Bytes> before = fake.files.files();
+    const std::size_t log_before = fake.files.log().size();
+
+    EXPECT_THAT(BuildDatabase({{"/docs/a.txt", "A", ""}, {c.document, "B", ""}}, state, parts_ids_,
+                              fake.services()),
+                StatusIs(StatusCode::kFailed));
+    EXPECT_EQ(fake.files.files(), before);
+    EXPECT_EQ(fake.files.log().size(), log_before);  // not a file opened, made or removed
+    ASSERT_EQ(fake.messages.boxes().size(), 1u);
+    EXPECT_EQ(fake.messages.boxes()[0].text, c.message);
+    EXPECT_TRUE(fake.files.locked_directories().empty());
+  }
+  // Inputs that merely share a name with no output go through.
+  fake_.files.PutFile("/docs/DOCS.CVD", "D\n");
+  state_.list_file_path = "/docs/DOCSET.CVD";
+  fake_.files.PutFile("/docs/DOCSET.CVD", "a list");
+  fake_.files.PutFile("/cwd/DOCS.CVD", "older");
+  EXPECT_THAT(BuildDatabase({{"/docs/DOCS.CVD", "D", ""}}, state_, parts_ids_, fake_.services()),
+              IsOk());
 }
 
 // While a build runs, its temporary tables are marked for removal by a signal, never the tables
