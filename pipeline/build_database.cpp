@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "pipeline/build_messages.h"
@@ -174,8 +176,10 @@ void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files) {
   DeleteIfFile(files, state.doc_set_path);
 }
 
-Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
-                     Services& services, const BuildControl* control) {
+namespace {
+
+Status Build(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
+             Services& services, const BuildControl* control) {
   platform::SilentStatusLine silent;
   platform::StatusLine& status_line = state.mode == RunMode::kInteractive
                                           ? services.status
@@ -219,6 +223,35 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   }
   show(build_messages::kDone);
   return Status::Ok();
+}
+
+// A build that ran out of memory or threads ends like any failed one: the tables of its own are
+// removed as the stack unwinds (BuildOutputs' destructor), the older ones stay, and the user is
+// told why. Showing it may run out of memory again; the status then says so.
+Status ResourcesExhausted(AppState& state, Services& services, const std::string& reason) {
+  bool shown = true;
+  try {
+    if (state.mode == RunMode::kInteractive) {
+      services.status.ShowStatus(std::string(build_messages::kFailed));
+    }
+    ShowError(services.messages, Status::Failed(build_messages::BuildAborted(reason)));
+  } catch (...) {
+    shown = false;
+  }
+  return Status::Failed("the build ended: " + reason + (shown ? "" : " (not shown)"));
+}
+
+}  // namespace
+
+Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
+                     Services& services, const BuildControl* control) {
+  try {
+    return Build(batch, state, parts_ids, services, control);
+  } catch (const std::bad_alloc&) {
+    return ResourcesExhausted(state, services, "out of memory");
+  } catch (const std::system_error& e) {
+    return ResourcesExhausted(state, services, e.what());
+  }
 }
 
 }  // namespace pipeline

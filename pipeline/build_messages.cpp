@@ -16,6 +16,7 @@ constexpr std::string_view kFolderInUseSuffix = " 폴더에서 다른 Marvok 빌
 constexpr std::string_view kNotStartedSuffix = "을(를) 실행하지 못했습니다.";
 constexpr std::string_view kSameFileAs = "은(는) 이 빌드가 쓸 ";
 constexpr std::string_view kSameFileSuffix = "과(와) 같은 파일이므로 빌드하지 않습니다.";
+constexpr std::string_view kBuildAborted = "빌드를 끝내지 못했습니다 (";
 constexpr std::string_view kTablesNotReplaced = "표 파일을 모두 바꾸지 못했습니다.";
 constexpr std::string_view kNewTables = "새로 만든 표: ";
 constexpr std::string_view kOldTables = "이전 빌드의 표: ";
@@ -84,6 +85,13 @@ std::string InputIsAnOutput(std::string_view path, std::string_view table) {
   text += kSameFileAs;
   text += table;
   text += kSameFileSuffix;
+  return text;
+}
+
+std::string BuildAborted(std::string_view reason) {
+  std::string text(kBuildAborted);
+  text += base::MessageText(reason);
+  text += ").";
   return text;
 }
 

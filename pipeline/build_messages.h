@@ -44,6 +44,8 @@ std::string TablesNotReplaced(const std::vector<std::string>& new_tables,
 // "<path>은(는) 이 빌드가 쓸 <table>과(와) 같은 파일이므로 빌드하지 않습니다.": an input of the
 // build (a document or the list file) is one of its outputs.
 std::string InputIsAnOutput(std::string_view path, std::string_view table);
+// "빌드를 끝내지 못했습니다 (<reason>).": the build ran out of memory or threads.
+std::string BuildAborted(std::string_view reason);
 // "cvxinst <table>을(를) 실행하지 못했습니다.": the install command did not start for `table`.
 std::string InstallCommandNotStarted(std::string_view table);
 

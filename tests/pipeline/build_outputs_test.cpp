@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <functional>
 #include <map>
+#include <new>
 #include <set>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "pipeline/build_database.h"
@@ -313,6 +319,88 @@ TEST_F(BuildOutputsTest, AnInputThatIsAnOutputIsRefusedAndNothingChanges) {
   fake_.files.PutFile("/cwd/DOCS.CVD", "older");
   EXPECT_THAT(BuildDatabase({{"/docs/DOCS.CVD", "D", ""}}, state_, parts_ids_, fake_.services()),
               IsOk());
+}
+
+// Out of memory or of threads anywhere in a build (the compressor on the reading thread or on a
+// worker, a file call) ends it like any failure: a message with the reason, no temporary file,
+// the older tables whole.
+TEST_F(BuildOutputsTest, RunningOutOfMemoryOrThreadsEndsTheBuildLikeAnyFailure) {
+  // Throws `what` at its third call.
+  class ThrowingCompressor : public platform::Compressor {
+   public:
+    explicit ThrowingCompressor(std::function<void()> what) : what_(std::move(what)) {}
+    base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                        std::vector<std::uint8_t>& output) override {
+      if (++calls_ == 3) what_();
+      output.assign(input.begin(), input.end());
+      return static_cast<std::int32_t>(output.size());
+    }
+
+   private:
+    std::function<void()> what_;
+    std::atomic<int> calls_{0};
+  };
+  // Throws `what` when the documents table is created.
+  class ThrowingFiles : public test_support::FileSystemWrapper {
+   public:
+    ThrowingFiles(platform::FileSystem& inner, std::function<void()> what)
+        : FileSystemWrapper(inner), what_(std::move(what)) {}
+    base::Status Before(const test_support::FileCallSite& site, std::size_t&) override {
+      if (what_ && site.call == test_support::FileCall::kCreate && site.path == kTempDocs) what_();
+      return base::Status::Ok();
+    }
+
+   private:
+    std::function<void()> what_;
+  };
+  const std::function<void()> out_of_memory = [] { throw std::bad_alloc(); };
+  const std::function<void()> out_of_threads = [] {
+    throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+  };
+  struct Case {
+    const char* name;
+    std::size_t threads;
+    std::function<void()> in_compressor;
+    std::function<void()> in_files;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"bad_alloc on the reading thread",
+       1,
+       out_of_memory,
+       {},
+       "빌드를 끝내지 못했습니다 (out of memory)."},
+      {"bad_alloc on a worker", 4, out_of_memory, {}, "빌드를 끝내지 못했습니다 (out of memory)."},
+      {"system_error in a file call",
+       1,
+       {},
+       out_of_threads,
+       "빌드를 끝내지 못했습니다 (pthread_create: Resource temporarily unavailable)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::FakeServices fake;
+    fake.files.PutFile("/docs/a.txt", Lines(25'000));
+    fake.files.PutFile("/docs/b.txt", "B\n");
+    const Strings finals = {"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD", "/cwd/DOCSET.CVD"};
+    for (const std::string& path : finals) fake.files.PutFile(path, "older");
+    ThrowingCompressor compressor(c.in_compressor ? c.in_compressor : [] {});
+    ThrowingFiles files(fake.files, c.in_files);
+    platform::Services services =
+        platform::ReplaceServices(fake.services(), {.files = &files, .compressor = &compressor});
+    AppState state = state_;
+    state.compress = true;
+    state.compression_threads = c.threads;
+    EXPECT_THAT(BuildDatabase(batch_, state, parts_ids_, services), StatusIs(StatusCode::kFailed));
+    EXPECT_EQ(fake.files.OutputPaths(), finals);
+    for (const std::string& path : finals) {
+      EXPECT_EQ(fake.files.GetFile(path), test_support::ToBytes("older")) << path;
+    }
+    ASSERT_EQ(fake.messages.boxes().size(), 1u);
+    EXPECT_EQ(fake.messages.boxes()[0].text, c.message);
+    EXPECT_TRUE(fake.files.signal_removals().empty());
+    EXPECT_TRUE(fake.files.locked_directories().empty());
+  }
 }
 
 // While a build runs, its temporary tables are marked for removal by a signal, never the tables

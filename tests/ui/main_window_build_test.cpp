@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,16 @@ class GatedFileSystem : public test_support::MemFileSystem {
   bool armed_ = false;
   bool reached_ = false;
   bool released_ = false;
+};
+
+// Throws when the parts table is created, as no file system should: an exception that the build
+// itself does not expect.
+class ThrowingFileSystem : public test_support::MemFileSystem {
+ public:
+  base::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string& path) override {
+    if (path.find("DOCPARTS") != std::string::npos) throw std::runtime_error("unexpected");
+    return MemFileSystem::Create(path);
+  }
 };
 
 // Message boxes that note on which thread they were shown.
@@ -209,6 +220,25 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(form.totals().registered(), 0);
     QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
     QVERIFY(f.fake.files.GetFile(f.state.doc_parts_path) == first_parts);
+    QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
+  }
+
+  // An exception that leaves the build on its worker is a failed build the window shows, never the
+  // end of the process.
+  void anExceptionInTheBuildIsAFailedBuild() {
+    Fixture f;
+    ThrowingFileSystem files;
+    files.AddDirectory("/docs");
+    f.files = &files;
+    platform::Services services = ServicesWith(f, files, f.fake.messages, f.fake.launcher);
+    ui::MainWindow& form = f.Open(&services);
+    f.Add("a.txt", 25);
+    f.Build();
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    QCOMPARE(f.fake.messages.boxes()[0].text,
+             std::string("빌드를 끝내지 못했습니다 (unexpected)."));
+    QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
+    QVERIFY(f.fake.launcher.starts().empty());
     QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
   }
 
