@@ -76,10 +76,12 @@ base::Result<std::unique_ptr<BuildOutputs>> OpenOutputs(const std::string& dir,
   if (!outputs.ok()) {
     std::string folder = dir;
     if (folder.size() > 1) folder.pop_back();  // "/work/out", not "/work/out/"
-    ShowError(services.messages, outputs.status().code() == base::StatusCode::kFailed
-                                     ? Status::Failed(build_messages::FolderInUse(folder))
-                                     : outputs.status());
-    return Status::Failed("the folder " + dir + " is in use by another build");
+    // Whoever holds the lock is not known: another build, or another program that locks folders.
+    const bool held = outputs.status().code() == base::StatusCode::kFailed;
+    ShowError(services.messages,
+              held ? Status::Failed(build_messages::FolderInUse(folder)) : outputs.status());
+    return Status::Failed(held ? "the folder " + dir + " is locked by another build or program"
+                               : outputs.status().message());
   }
   state.doc_parts_path = (*outputs)->final_path(OutputTable::kParts);
   state.docs_path = (*outputs)->final_path(OutputTable::kDocuments);

@@ -11,8 +11,10 @@ namespace {
 constexpr std::string_view kCompressFailed = "압축 실패";
 constexpr std::string_view kCompressorFailed = ": 압축기가 조각 문서를 압축하지 못했습니다 (";
 constexpr std::string_view kUnreadableSuffix = "을(를) 읽지 못했습니다.";
+constexpr std::string_view kTooLargeSuffix = " 문서는 표에 담기에 너무 큽니다 (";
 constexpr std::string_view kDocumentFailedSuffix = " 문서 생성 실패";
-constexpr std::string_view kFolderInUseSuffix = " 폴더에서 다른 Marvok 빌드가 진행 중입니다.";
+constexpr std::string_view kFolderInUseSuffix =
+    " 폴더를 다른 Marvok 빌드나 다른 프로그램이 잠그고 있습니다.";
 constexpr std::string_view kNotStartedSuffix = "을(를) 실행하지 못했습니다.";
 constexpr std::string_view kSameFileAs = "은(는) 이 빌드가 쓸 ";
 constexpr std::string_view kSameFileSuffix = "과(와) 같은 파일이므로 빌드하지 않습니다.";
@@ -51,6 +53,14 @@ std::string Unreadable(std::string_view path, std::string_view reason) {
   text += kUnreadableSuffix;
   text += "\r\n";
   text += base::MessageText(reason);
+  return text;
+}
+
+std::string TooLarge(std::string_view path, std::string_view reason) {
+  std::string text(path);
+  text += kTooLargeSuffix;
+  text += base::MessageText(reason);
+  text += ").";
   return text;
 }
 

@@ -379,7 +379,7 @@ base::Result<std::unique_ptr<DirectoryLock>> PosixFileSystem::LockDirectory(
     if (error == EINTR) continue;
     ::close(fd);
     if (error == EWOULDBLOCK) {
-      return base::Status::Failed("another build is using the folder " + path);
+      return base::Status::Failed("another build or program holds the lock of the folder " + path);
     }
     return Fail("lock", path, error);
   }
@@ -392,9 +392,13 @@ void PosixFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
 
 base::Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
   if (!Nameable(path)) return Fail("create", path, EINVAL);
-  // No old file to delete when the name or its directory is missing; open() then says why.
+  // No old file to delete when the name or its directory is missing; open() then says why. A
+  // read-only file system refuses the unlink of a name that is not there too (EROFS): only a file
+  // that is there is a failed delete.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-    return Fail("delete", path, errno);
+    const int error = errno;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return Fail("delete", path, error);
   }
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);

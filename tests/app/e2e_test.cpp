@@ -335,8 +335,8 @@ TEST_F(PipelineEndToEnd, AThreadCountThatIsNoNumberStopsAtStart) {
   }
 }
 
-// A build holding the folder (here: the test, through the same lock) makes a second one stop at
-// once, naming the folder, with every file as it was.
+// A build or another program holding the folder (here: the test, through the same lock) makes a
+// build stop at once, naming the folder and both who may hold it, with every file as it was.
 TEST_F(PipelineEndToEnd, ASecondBuildInTheFolderIsRefused) {
   WriteTextFile(work_ / "memo.txt", "memo\n");
   WriteTextFile(work_ / "DOCS.CVD", "older");
@@ -347,8 +347,9 @@ TEST_F(PipelineEndToEnd, ASecondBuildInTheFolderIsRefused) {
   const RunResult run = Run({"A/memo.txt/d"});
   close(held);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.err.find(work_.string() + " 폴더에서 다른 Marvok 빌드가 진행 중입니다."),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find(work_.string() + " 폴더를 다른 Marvok 빌드나 다른 프로그램이 잠그고 있습니다."),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
   EXPECT_EQ(ReadTextFile(work_ / ".DOCPARTS.CVD.marvok-tmp"), "the running build's");

@@ -132,8 +132,9 @@ TEST_F(BuildOutputsTest, ASecondBuildInTheSameFolderIsRefused) {
   EXPECT_THAT(second, StatusIs(StatusCode::kFailed));
   ASSERT_EQ(second_messages.boxes().size(), 1u);
   EXPECT_EQ(second_messages.boxes()[0],
-            (test_support::RecordingMessages::Box{"/cwd 폴더에서 다른 Marvok 빌드가 진행 중입니다.",
-                                                  "에러 발생", MessageIcon::kStop}));
+            (test_support::RecordingMessages::Box{
+                "/cwd 폴더를 다른 Marvok 빌드나 다른 프로그램이 잠그고 있습니다.", "에러 발생",
+                MessageIcon::kStop}));
   EXPECT_EQ(log_after, log_before);  // not a file looked at, made or removed
   EXPECT_TRUE(fake_.messages.boxes().empty());
   // a.txt in four pieces (the last LF below the third cap leaves 41 bytes), b.txt in one.

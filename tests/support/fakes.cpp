@@ -326,7 +326,7 @@ Result<std::unique_ptr<platform::DirectoryLock>> MemFileSystem::LockDirectory(
     const std::string& path) {
   if (!IsDirectory(path)) return Status::IoError("cannot lock " + path, "No such directory");
   if (!locked_.insert(path).second) {
-    return Status::Failed("another build is using the folder " + path);
+    return Status::Failed("another build or program holds the lock of the folder " + path);
   }
   return std::unique_ptr<platform::DirectoryLock>(new MemDirectoryLock(*this, path));
 }

@@ -407,9 +407,9 @@ TEST_F(WindowsFileSystemTest, TheLockHoldsOffASecondHolderAndGoesWithIt) {
     ASSERT_THAT(first, IsOk());
     EXPECT_TRUE(fs_.Exists(lock_file));
     WindowsFileSystem other;
-    EXPECT_THAT(
-        other.LockDirectory(dir_.path()),
-        StatusIs(base::StatusCode::kFailed, "another build is using the folder " + dir_.path()));
+    EXPECT_THAT(other.LockDirectory(dir_.path()),
+                StatusIs(base::StatusCode::kFailed,
+                         "another build or program holds the lock of the folder " + dir_.path()));
   }
   EXPECT_FALSE(fs_.Exists(lock_file));
   EXPECT_THAT(fs_.LockDirectory(dir_.path()), IsOk());
