@@ -115,6 +115,7 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
   if (batch.empty()) return Status::InvalidInput(path + ": no complete document entry");
   // The process makes this one build: its parts numbering starts at 0.
   tables::PartsIdCounter parts_ids;
+  state.list_file_path = path;
   return pipeline::BuildDatabase(batch, state, parts_ids, services);
 }
 

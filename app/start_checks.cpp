@@ -42,10 +42,20 @@ Status CheckCodePage(const platform::CodePage& code_page, platform::Messages& me
   if (fault == platform::CodePageFault::kNone) return Status::Ok();
   const std::string value = base::MessageText(code_page.Name());
   std::string text = "환경 변수 MARVOK_CODEPAGE의 값 \"" + value + "\"은(는) 쓸 수 없습니다: ";
-  text += fault == platform::CodePageFault::kUnknownEncoding
-              ? "iconv가 알지 못하는 인코딩입니다."
-              : "ASCII 문자를 한 바이트씩 그대로 쓰지 않는 인코딩입니다 (CP949, CP1252처럼 "
-                "ASCII를 그대로 두는 코드 페이지를 쓰십시오).";
+  switch (fault) {
+    case platform::CodePageFault::kUnknownEncoding:
+      text += "iconv가 알지 못하는 인코딩입니다.";
+      break;
+    case platform::CodePageFault::kNotLoaded:
+      text += "변환기를 불러오지 못했습니다 (" + base::MessageText(code_page.FaultReason()) + ").";
+      break;
+    case platform::CodePageFault::kNotAscii:
+    case platform::CodePageFault::kNone:
+      text +=
+          "ASCII 문자를 한 바이트씩 그대로 쓰지 않는 인코딩입니다 (CP949, CP1252처럼 "
+          "ASCII를 그대로 두는 코드 페이지를 쓰십시오).";
+      break;
+  }
   messages.Show(text + std::string(kProgramEnds), platform::kErrorTitle, MessageIcon::kStop);
   return Status::Failed("MARVOK_CODEPAGE=" + value + ": the code page cannot be used");
 }

@@ -18,11 +18,14 @@ int Main(int argc, platform::NativeArgument* argv) {
     platform::SystemServices system = platform::MakeSystemServices();
     const platform::CodePage& code_page = *system.code_page;
     if (code_page.Fault() != platform::CodePageFault::kNone) {
+      std::string why = "this encoding does not keep ASCII as single bytes";
+      if (code_page.Fault() == platform::CodePageFault::kUnknownEncoding) {
+        why = "iconv does not know this encoding";
+      } else if (code_page.Fault() == platform::CodePageFault::kNotLoaded) {
+        why = "its converter could not be loaded: " + code_page.FaultReason();
+      }
       std::cerr << "cvdtool: MARVOK_CODEPAGE=" << base::MessageText(code_page.Name()) << ": "
-                << (code_page.Fault() == platform::CodePageFault::kUnknownEncoding
-                        ? "iconv does not know this encoding"
-                        : "this encoding does not keep ASCII as single bytes")
-                << "\n";
+                << base::MessageText(why) << "\n";
       return cvdtool::kExitProblem;
     }
     return cvdtool::Run(args, std::cout, std::cerr, code_page, *system.files);

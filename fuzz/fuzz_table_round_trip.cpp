@@ -41,6 +41,7 @@ class MemoryFile : public platform::WritableFile {
     std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
     return base::Status::Ok();
   }
+  base::Status Sync() override { return base::Status::Ok(); }
   base::Status Close() override { return base::Status::Ok(); }
 
  private:

@@ -34,6 +34,10 @@ struct AppState {
   // directory that the start-up check found (a local path).
   std::string pc_manager_dir;
 
+  // The list file a ListFile build reads its batch from, which the build must never overwrite;
+  // empty in the other modes.
+  std::string list_file_path;
+
   // Output paths of the last build; empty until the first build.
   std::string doc_parts_path;
   std::string docs_path;

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "pipeline/build_messages.h"
@@ -31,22 +33,61 @@ base::Result<std::string> OutputDirectory(const AppState& state, platform::FileS
   return files.JoinPath(*current, "");
 }
 
-// Takes the folder `dir` for this build and clears it of older tables. A failure has been shown.
-base::Result<std::unique_ptr<BuildOutputs>> OpenOutputs(const std::string& dir, AppState& state,
+// A document or the list file that is one of the outputs, under its name or its temporary one
+// (the same file, whatever the path says), would be replaced or removed by the build that reads
+// it: refused, and shown, before any file is touched.
+Status RefuseOutputsAsInputs(const BuildOutputs& outputs, const DocumentBatch& batch,
+                             const AppState& state, Services& services) {
+  const std::string_view names[] = {tables::kPartsFileName, tables::kDocumentsFileName,
+                                    tables::kDocumentSetFileName};
+  struct Output {
+    std::string path;
+    std::string_view table;
+  };
+  std::vector<Output> existing;  // only a file that exists can be an input
+  for (std::size_t t = 0; t < kOutputTableCount; ++t) {
+    const auto table = static_cast<OutputTable>(t);
+    for (const std::string& path : {outputs.final_path(table), outputs.temporary_path(table)}) {
+      if (services.files.Exists(path)) existing.push_back({path, names[t]});
+    }
+  }
+  if (existing.empty()) return Status::Ok();
+  std::vector<std::string> inputs;
+  if (!state.list_file_path.empty()) inputs.push_back(state.list_file_path);
+  for (const BatchDocument& entry : batch) inputs.push_back(entry.path);
+  for (const std::string& input : inputs) {
+    for (const Output& output : existing) {
+      if (!services.files.SameFile(input, output.path)) continue;
+      ShowError(services.messages,
+                Status::Failed(build_messages::InputIsAnOutput(input, output.table)));
+      return Status::Failed(input + " is the build's own output " + output.path);
+    }
+  }
+  return Status::Ok();
+}
+
+// Takes the folder `dir` for this build and clears it of a killed build's leftovers. A failure has
+// been shown.
+base::Result<std::unique_ptr<BuildOutputs>> OpenOutputs(const std::string& dir,
+                                                        const DocumentBatch& batch, AppState& state,
                                                         Services& services) {
   // One build per folder: a second one stops here and touches nothing.
   base::Result<std::unique_ptr<BuildOutputs>> outputs = BuildOutputs::Lock(dir, services.files);
   if (!outputs.ok()) {
     std::string folder = dir;
     if (folder.size() > 1) folder.pop_back();  // "/work/out", not "/work/out/"
-    ShowError(services.messages, outputs.status().code() == base::StatusCode::kFailed
-                                     ? Status::Failed(build_messages::FolderInUse(folder))
-                                     : outputs.status());
-    return Status::Failed("the folder " + dir + " is in use by another build");
+    // Whoever holds the lock is not known: another build, or another program that locks folders.
+    const bool held = outputs.status().code() == base::StatusCode::kFailed;
+    ShowError(services.messages,
+              held ? Status::Failed(build_messages::FolderInUse(folder)) : outputs.status());
+    return Status::Failed(held ? "the folder " + dir + " is locked by another build or program"
+                               : outputs.status().message());
   }
   state.doc_parts_path = (*outputs)->final_path(OutputTable::kParts);
   state.docs_path = (*outputs)->final_path(OutputTable::kDocuments);
   state.doc_set_path = (*outputs)->final_path(OutputTable::kDocumentSet);
+  const Status refused = RefuseOutputsAsInputs(**outputs, batch, state, services);
+  if (!refused.ok()) return refused;
   const Status started = (*outputs)->Start();
   if (!started.ok()) {
     ShowError(services.messages, started);
@@ -104,6 +145,25 @@ base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& stat
   return std::size_t{3};
 }
 
+// Shows which tables a commit that failed after `outputs.renamed()` renames left new and which
+// old, with its reason.
+void ShowTablesNotReplaced(const BuildOutputs& outputs, platform::FileSystem& files,
+                           platform::Messages& messages, const Status& why) {
+  const std::string_view names[] = {tables::kPartsFileName, tables::kDocumentsFileName,
+                                    tables::kDocumentSetFileName};
+  std::vector<std::string> new_tables;
+  std::vector<std::string> old_tables;
+  for (std::size_t t = 0; t < kOutputTableCount; ++t) {
+    if (t < outputs.renamed()) {
+      new_tables.emplace_back(names[t]);
+    } else if (files.Exists(outputs.final_path(static_cast<OutputTable>(t)))) {
+      old_tables.emplace_back(names[t]);  // a set table this build does not make is an old one
+    }
+  }
+  ShowError(messages, Status::Failed(build_messages::TablesNotReplaced(new_tables, old_tables,
+                                                                       why.message())));
+}
+
 }  // namespace
 
 base::Result<std::string> GetTempDirectory(platform::FileSystem& files) {
@@ -118,8 +178,10 @@ void DeleteBuildOutputs(const AppState& state, platform::FileSystem& files) {
   DeleteIfFile(files, state.doc_set_path);
 }
 
-Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
-                     Services& services, const BuildControl* control) {
+namespace {
+
+Status Build(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
+             Services& services, const BuildControl* control) {
   platform::SilentStatusLine silent;
   platform::StatusLine& status_line = state.mode == RunMode::kInteractive
                                           ? services.status
@@ -136,7 +198,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
     ShowError(services.messages, dir.status());
     return fail("no output directory");
   }
-  base::Result<std::unique_ptr<BuildOutputs>> outputs = OpenOutputs(*dir, state, services);
+  base::Result<std::unique_ptr<BuildOutputs>> outputs = OpenOutputs(*dir, batch, state, services);
   if (!outputs.ok()) return fail(outputs.status().message());
 
   // A build that could not make every table leaves nothing half-made behind, under the tables'
@@ -150,7 +212,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   // Every table is complete: only now do they take their names.
   const Status committed = (*outputs)->Commit(*tables_made);
   if (!committed.ok()) {
-    ShowError(services.messages, committed);
+    ShowTablesNotReplaced(**outputs, services.files, services.messages, committed);
     (*outputs)->Abandon();
     return fail(committed.message());
   }
@@ -163,6 +225,35 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   }
   show(build_messages::kDone);
   return Status::Ok();
+}
+
+// A build that ran out of memory or threads ends like any failed one: the tables of its own are
+// removed as the stack unwinds (BuildOutputs' destructor), the older ones stay, and the user is
+// told why. Showing it may run out of memory again; the status then says so.
+Status ResourcesExhausted(AppState& state, Services& services, const std::string& reason) {
+  bool shown = true;
+  try {
+    if (state.mode == RunMode::kInteractive) {
+      services.status.ShowStatus(std::string(build_messages::kFailed));
+    }
+    ShowError(services.messages, Status::Failed(build_messages::BuildAborted(reason)));
+  } catch (...) {
+    shown = false;
+  }
+  return Status::Failed("the build ended: " + reason + (shown ? "" : " (not shown)"));
+}
+
+}  // namespace
+
+Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsIdCounter& parts_ids,
+                     Services& services, const BuildControl* control) {
+  try {
+    return Build(batch, state, parts_ids, services, control);
+  } catch (const std::bad_alloc&) {
+    return ResourcesExhausted(state, services, "out of memory");
+  } catch (const std::system_error& e) {
+    return ResourcesExhausted(state, services, e.what());
+  }
 }
 
 }  // namespace pipeline

@@ -18,9 +18,10 @@ namespace pipeline {
 
 // Runs one build. Ok when every table was written (and, in Interactive mode, handed off); a
 // kFailed Status when a document failed, a file could not be written, another build holds the
-// output folder or a hand-off failed: the problems have then been shown to the user. The tables
-// are written as one transaction (pipeline/build_outputs.h): a failed or stopped build leaves no
-// table and no temporary file; a failed hand-off keeps the tables.
+// output folder, a document or the list file is one of the tables or their temporary files, or a
+// hand-off failed: the problems have then been shown to the user. The tables are written as one
+// transaction (pipeline/build_outputs.h): a failed or stopped build leaves the older tables as
+// they were and no temporary file; a failed hand-off keeps the new tables.
 // The parts records take their DOCPARTS_IDs from `parts_ids`, which the caller keeps for all the
 // builds of the process. With a `control` whose Cancel() has been called, the build stops at its
 // next document or piece: it fails without a message of its own and leaves no table behind.

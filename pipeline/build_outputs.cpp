@@ -34,7 +34,7 @@ base::Result<std::unique_ptr<BuildOutputs>> BuildOutputs::Lock(const std::string
 
 BuildOutputs::BuildOutputs(const std::string& dir, platform::FileSystem& files,
                            std::unique_ptr<platform::DirectoryLock> lock)
-    : files_(files), lock_(std::move(lock)) {
+    : files_(files), lock_(std::move(lock)), dir_(dir) {
   for (std::size_t t = 0; t < kOutputTableCount; ++t) {
     finals_[t] = files_.JoinPath(dir, std::string(kFileNames[t]));
     temps_[t] = TemporaryPath(files_, dir, kFileNames[t]);
@@ -43,34 +43,37 @@ BuildOutputs::BuildOutputs(const std::string& dir, platform::FileSystem& files,
 
 BuildOutputs::~BuildOutputs() { Abandon(); }
 
-base::Status BuildOutputs::DeleteExisting(const std::array<std::string, kOutputTableCount>& paths,
-                                          bool regular_only) {
-  for (const std::string& path : paths) {
-    if (regular_only ? !files_.IsFile(path) : !files_.Exists(path)) continue;
+base::Status BuildOutputs::Start() {
+  for (const std::string& path : temps_) {
+    if (!files_.Exists(path)) continue;
     base::Status deleted = files_.Delete(path);
     if (!deleted.ok()) return deleted;
   }
-  return base::Status::Ok();
-}
-
-base::Status BuildOutputs::Start() {
-  base::Status s = DeleteExisting(temps_, false);
-  if (s.ok()) s = DeleteExisting(finals_, true);
-  if (!s.ok()) return s;
   for (const std::string& path : temps_) files_.RemoveOnSignal(path, true);
   started_ = true;
   return base::Status::Ok();
 }
 
 base::Status BuildOutputs::Commit(std::size_t tables) {
-  // A failure (or a signal) half-way takes the renamed ones away again.
-  for (std::size_t t = 0; t < tables; ++t) files_.RemoveOnSignal(finals_[t], true);
+  // Each rename replaces the older table in one step, so that the name holds one whole table at
+  // every moment; a signal now removes only the temporary files not yet renamed.
   std::vector<std::string> renamed;
   for (std::size_t t = 0; t < tables; ++t) {
     base::Status s = files_.Rename(temps_[t], finals_[t]);
     if (!s.ok()) return s;
+    files_.RemoveOnSignal(temps_[t], false);
     renamed.push_back(finals_[t]);
+    renamed_ = renamed.size();
   }
+  // An older build's table that this build does not make would pair with the new ones: it goes
+  // once they are in place, never before.
+  for (std::size_t t = tables; t < kOutputTableCount; ++t) {
+    if (!files_.IsFile(finals_[t])) continue;
+    base::Status s = files_.Delete(finals_[t]);
+    if (!s.ok()) return s;
+  }
+  base::Status s = files_.SyncDirectory(dir_);
+  if (!s.ok()) return s;
   Unmark();
   started_ = false;  // nothing left to abandon
   committed_ = std::move(renamed);
@@ -84,15 +87,11 @@ void BuildOutputs::Abandon() {
   for (const std::string& path : temps_) {
     if (files_.IsFile(path)) (void)files_.Delete(path);
   }
-  for (const std::string& path : finals_) {
-    if (files_.IsFile(path)) (void)files_.Delete(path);
-  }
   Unmark();
 }
 
 void BuildOutputs::Unmark() {
   for (const std::string& path : temps_) files_.RemoveOnSignal(path, false);
-  for (const std::string& path : finals_) files_.RemoveOnSignal(path, false);
 }
 
 }  // namespace pipeline

@@ -1,6 +1,7 @@
 #include "pipeline/compression_pool.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 #include "tables/pieces.h"
@@ -11,8 +12,14 @@ using base::Result;
 using base::Status;
 
 CompressionPool::CompressionPool(platform::Compressor& compressor, bool compress,
-                                 std::size_t workers, Sink sink)
-    : compressor_(compressor), compress_(compress), sink_(std::move(sink)) {
+                                 std::size_t workers, Sink sink, ThreadStarter start_thread)
+    : compressor_(compressor),
+      compress_(compress),
+      sink_(std::move(sink)),
+      start_thread_(std::move(start_thread)) {
+  if (!start_thread_) {
+    start_thread_ = [](std::function<void()> run) { return std::thread(std::move(run)); };
+  }
   if (!compress_) workers = 0;
   const std::size_t slots = workers == 0 ? 1 : std::min(kMaxSlots, workers * kSlotsPerWorker);
   slots_.resize(slots);
@@ -53,8 +60,16 @@ void CompressionPool::Work() {
       first = taken_;
       taken_ += count;
     }
-    // The slots are this worker's alone until they are marked done.
-    for (std::uint64_t i = first; i < first + count; ++i) Compress(slots_[SlotOf(i)]);
+    // The slots are this worker's alone until they are marked done. What the compressor throws
+    // is the caller's to see: a thread that lets it out ends the process.
+    for (std::uint64_t i = first; i < first + count; ++i) {
+      PieceSlot& slot = slots_[SlotOf(i)];
+      try {
+        Compress(slot);
+      } catch (...) {
+        slot.thrown = std::current_exception();
+      }
+    }
     bool wake_reader = false;
     {
       const base::MutexLock lock(mutex_);
@@ -79,6 +94,7 @@ bool CompressionPool::DeliverOldest(bool wait) {
     }
     done_[at] = false;
   }
+  if (slots_[at].thrown) std::rethrow_exception(std::exchange(slots_[at].thrown, nullptr));
   const Status s = sink_(slots_[at]);
   if (!s.ok()) failed_ = s;
   {
@@ -106,7 +122,7 @@ Result<PieceSlot*> CompressionPool::NextSlot() {
 Status CompressionPool::Submit() {
   if (!failed_.ok()) return failed_;
   PieceSlot& slot = slots_[SlotOf(submitted_)];
-  if (max_workers_ == 0) {
+  if (max_workers_ == 0 || on_caller_) {
     Compress(slot);
     const Status s = sink_(slot);
     if (!s.ok()) failed_ = s;
@@ -120,10 +136,31 @@ Status CompressionPool::Submit() {
   }
   if (wake_worker) {
     work_ready_.notify_one();
-  } else if (workers_.size() < max_workers_) {
-    workers_.emplace_back([this] { Work(); });
+  } else if (workers_.size() < max_workers_ && !no_more_workers_) {
+    StartWorker();
   }
-  return Status::Ok();
+  return failed_;
+}
+
+void CompressionPool::StartWorker() {
+  try {
+    workers_.push_back(start_thread_([this] { Work(); }));
+    return;
+  } catch (const std::system_error&) {
+    no_more_workers_ = true;  // out of threads (EAGAIN): the ones running do the work
+  }
+  if (!workers_.empty()) return;
+  // No worker at all: what was handed in is compressed and delivered here, and so is every piece
+  // after it, as without workers.
+  for (std::uint64_t n = delivered_; n < submitted_; ++n) {
+    PieceSlot& slot = slots_[SlotOf(n)];
+    Compress(slot);
+    const base::MutexLock lock(mutex_);
+    done_[SlotOf(n)] = true;
+  }
+  while (failed_.ok() && DeliverOldest(false)) {
+  }
+  on_caller_ = true;
 }
 
 Status CompressionPool::Drain() {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ struct PieceSlot {
   tables::Bytes converted;   // the piece's bytes, line ends converted
   tables::Bytes compressed;  // the compressor's output, with compression on
   base::Result<std::int32_t> compressed_length = 0;
+  // What a worker's conversion or compression threw (std::bad_alloc, say): thrown again on the
+  // caller's thread when the slot's turn comes, instead of reaching the sink.
+  std::exception_ptr thrown;
 };
 
 class CompressionPool {
@@ -38,6 +42,9 @@ class CompressionPool {
   // Receives each slot in order, on the thread that calls NextSlot(), Submit() and Drain(). A
   // failure it returns ends the pool: later calls return it.
   using Sink = std::function<base::Status(PieceSlot&)>;
+  // Starts a worker running its argument; throws std::system_error when the system gives no
+  // thread, as std::thread's constructor does. Tests hand in one that fails.
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
   // The most pieces in flight per worker, and at most in all (about 1.3 MiB of cut bytes).
   static constexpr std::size_t kSlotsPerWorker = 16;
@@ -48,8 +55,12 @@ class CompressionPool {
 
   // With `compress`, every piece goes through `compressor`: on `workers` threads, or on the
   // caller's thread when `workers` is 0 (or compression is off). The compressor must allow calls
-  // from several threads. Slots marked `convert` are converted on the same thread first.
-  CompressionPool(platform::Compressor& compressor, bool compress, std::size_t workers, Sink sink);
+  // from several threads. Slots marked `convert` are converted on the same thread first. Workers
+  // that cannot be started are done without: the pool runs on those it has, and with none on the
+  // caller's thread. What the compressor throws on a worker is thrown again by NextSlot(),
+  // Submit() or Drain() on the caller's thread.
+  CompressionPool(platform::Compressor& compressor, bool compress, std::size_t workers, Sink sink,
+                  ThreadStarter start_thread = {});
   // Stops the workers; pieces not yet handed to the sink are dropped.
   ~CompressionPool();
   CompressionPool(const CompressionPool&) = delete;
@@ -68,6 +79,9 @@ class CompressionPool {
   // The slot of the n-th piece: the window of slots turns round.
   std::size_t SlotOf(std::uint64_t n) const { return static_cast<std::size_t>(n % slots_.size()); }
   void Compress(PieceSlot& slot);
+  // Starts one more worker; when none can be started and none runs, the pieces handed in are
+  // compressed on this thread from now on.
+  void StartWorker() MARVOK_EXCLUDES(mutex_);
   void Work() MARVOK_EXCLUDES(mutex_);
   // Hands the oldest piece to the sink, waiting for it when `wait`; false when it is not done.
   bool DeliverOldest(bool wait) MARVOK_EXCLUDES(mutex_);
@@ -76,9 +90,12 @@ class CompressionPool {
   const bool compress_;
   // Of the caller's thread only.
   Sink sink_;
+  ThreadStarter start_thread_;
   base::Status failed_;
   std::vector<std::thread> workers_;  // started by Submit(), as the pieces need them
   std::size_t max_workers_ = 0;       // set by the constructor
+  bool no_more_workers_ = false;      // a start failed: the workers running are all there are
+  bool on_caller_ = false;            // no worker could start: Submit() compresses
   // A slot belongs to the caller's thread until it is handed in, then to the worker that takes it
   // until it is marked done, then to the caller's thread again: its mark in done_ hands it over.
   std::vector<PieceSlot> slots_;

@@ -26,6 +26,8 @@ void ShowDocumentProblem(platform::Messages& messages, const std::string& path,
       ShowError(messages, why);
       break;
     case DocumentProblem::kTooLarge:
+      messages.Show(build_messages::TooLarge(path, why.message()), platform::kErrorTitle,
+                    MessageIcon::kStop);
       break;
     case DocumentProblem::kCompressorFailed:
       // The pieces are in memory: the failure is the compressor's own, never the disk's.

@@ -18,8 +18,8 @@ enum class DocumentProblem {
   // Refused for what it holds (too long to cut, grown beyond the pieces a document may have): the
   // reason is shown, then the document fails.
   kRefused,
-  // Needs more pieces than a document may have, or registers a size beyond 32 bits: the document
-  // fails without a reason of its own.
+  // Needs more pieces than a document may have, or registers a size beyond 32 bits: the reason is
+  // shown, then the document fails.
   kTooLarge,
   // The compressor failed on one of its pieces: its failure is shown, then the document fails.
   kCompressorFailed,

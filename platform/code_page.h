@@ -14,6 +14,7 @@ enum class CodePageFault {
   kNone,
   kUnknownEncoding,  // the converter does not know the encoding
   kNotAscii,         // printable ASCII does not convert to itself, byte for byte
+  kNotLoaded,        // the converter could not be loaded (out of memory, of files, ...)
 };
 
 class CodePage {
@@ -27,6 +28,8 @@ class CodePage {
   virtual std::string Name() const { return "ANSI"; }
   // A code page with a fault stops the program at start, before anything is read or written.
   virtual CodePageFault Fault() const { return CodePageFault::kNone; }
+  // The system's reason of a kNotLoaded fault ("Cannot allocate memory"); empty otherwise.
+  virtual std::string FaultReason() const { return {}; }
 };
 
 }  // namespace platform

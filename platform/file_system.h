@@ -25,6 +25,10 @@ class WritableFile {
   // at the end. Bytes still buffered are written first; a later Write() appends at the end.
   // REQUIRES: offset + bytes.size() is at most the number of bytes written so far.
   virtual base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  // Makes the bytes written so far durable (fsync; FlushFileBuffers on Windows), so that a rename
+  // of the file afterwards never names a file whose bytes a power cut can still take away.
+  // REQUIRES: before Close().
+  virtual base::Status Sync() = 0;
   // REQUIRES: called once; no Write() afterwards.
   virtual base::Status Close() = 0;
 };
@@ -104,8 +108,15 @@ class FileSystem {
       const std::string& path) = 0;
   // Deleting a path where nothing exists succeeds.
   virtual base::Status Delete(const std::string& path) = 0;
-  // Replaces any file at `to`.
+  // Replaces any file at `to` in one step: `to` names either its old file or the new one.
   virtual base::Status Rename(const std::string& from, const std::string& to) = 0;
+  // Makes the entries of the directory at `path` durable: renames and removals in it survive a
+  // power cut once this returns (fsync of the folder; on Windows a no-op, where each rename is
+  // written through).
+  virtual base::Status SyncDirectory(const std::string& path) = 0;
+  // True when both paths (links followed) name one existing file: the same device and inode, on
+  // Windows the same volume and file id. False when either is missing.
+  virtual bool SameFile(const std::string& a, const std::string& b) = 0;
   virtual base::Result<std::string> CurrentDirectory() = 0;
   // Opens the directory at `path`, creating it when missing; a link there is not followed.
   virtual base::Result<std::unique_ptr<Folder>> OpenFolder(const std::string& path) = 0;

@@ -73,6 +73,8 @@ Status PartsTableBuilder::Finish() {
     PutI32(count, record_count_);
     status_ = file_->WriteAt(kRecordCountOffset, count);
   }
+  // Durable before anyone renames it over an older table.
+  if (status_.ok()) status_ = file_->Sync();
   const Status closed = file_->Close();
   if (status_.ok()) status_ = closed;
   return status_;

@@ -56,7 +56,7 @@ class PartsTableBuilder {
 
   // REQUIRES: Finish() and Abandon() not yet called.
   void Add(const PartRecord& record);
-  // Writes the record count over the 0 of the header and closes the file.
+  // Writes the record count over the 0 of the header, flushes the file to the disk and closes it.
   // REQUIRES: Finish() and Abandon() not yet called.
   base::Status Finish();
   // Closes the file as it is, record count 0; its errors are of no interest.

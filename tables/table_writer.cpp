@@ -73,6 +73,8 @@ Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
   auto file = files.Create(path);
   if (!file.ok()) return file.status();
   Status s = (*file)->Write(bytes);
+  // Durable before anyone renames it over an older table.
+  if (s.ok()) s = (*file)->Sync();
   Status closed = (*file)->Close();
   if (s.ok()) s = closed;
   if (!s.ok()) (void)files.Delete(path);

@@ -32,8 +32,9 @@ void PutTextField(Bytes& out, std::uint8_t id, std::string_view text,
                   const platform::CodePage& code_page);
 void PutBinaryField(Bytes& out, std::uint8_t id, std::span<const std::uint8_t> data);
 
-// Writes a whole table file: creates `path` afresh and writes `bytes`. On failure
-// the partial file is deleted, so no short file is left behind.
+// Writes a whole table file: creates `path` afresh, writes `bytes` and flushes them to the disk
+// (WritableFile::Sync()) before it closes the file. On failure the partial file is deleted, so no
+// short file is left behind.
 base::Status WriteWholeFile(platform::FileSystem& files, const std::string& path,
                             std::span<const std::uint8_t> bytes);
 

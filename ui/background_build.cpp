@@ -1,10 +1,13 @@
 #include "ui/background_build.h"
 
 #include <QMetaObject>
+#include <exception>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "pipeline/build_database.h"
+#include "pipeline/build_messages.h"
 
 namespace ui {
 
@@ -117,13 +120,32 @@ void BackgroundBuild::Cancel() {
 }
 
 void BackgroundBuild::Run() {
-  result_ = pipeline::BuildDatabase(batch_, state_, parts_ids_, *services_, &control_);
+  // An exception that left this thread would end the process: it is a failed build, shown as one.
+  // Its tables are gone with the stack that held them.
+  try {
+    result_ = pipeline::BuildDatabase(batch_, state_, parts_ids_, *services_, &control_);
+  } catch (const std::exception& e) {
+    result_ = ExceptionEnded(e.what());
+  } catch (...) {
+    result_ = ExceptionEnded("unknown exception");
+  }
   // Queued behind everything the build showed.
   Post([this] {
     if (worker_.joinable()) worker_.join();
     running_ = false;
     emit Finished();
   });
+}
+
+base::Status BackgroundBuild::ExceptionEnded(const std::string& reason) {
+  try {
+    forwarder_->ShowStatus(std::string(pipeline::build_messages::kFailed));
+    forwarder_->Show(pipeline::build_messages::BuildAborted(reason), platform::kErrorTitle,
+                     platform::MessageIcon::kStop);
+  } catch (...) {
+    return base::Status::Failed("the build ended: " + reason + " (not shown)");
+  }
+  return base::Status::Failed("the build ended: " + reason);
 }
 
 void BackgroundBuild::Post(std::function<void()> call) {

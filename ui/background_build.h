@@ -76,6 +76,8 @@ class BackgroundBuild : public QObject {
   // run, when the build was stopped before the window's thread came to it.
   bool Ask(const std::function<void()>& call);
   void Run();
+  // Shows that an exception ended the build, with its reason; the build's failed status.
+  base::Status ExceptionEnded(const std::string& reason);
 
   pipeline::DocumentBatch batch_;
   pipeline::AppState state_;

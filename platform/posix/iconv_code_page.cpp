@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace platform::posix {
@@ -172,12 +173,29 @@ IconvCodePage::IconvCodePage()
         return std::string(name != nullptr && *name != '\0' ? name : kDefaultEncoding);
       }()) {}
 
-IconvCodePage::IconvCodePage(std::string encoding) : encoding_(std::move(encoding)) {
-  to_ansi_ = iconv_open(encoding_.c_str(), "UTF-8");
-  from_ansi_ = iconv_open("UTF-8", encoding_.c_str());
+IconvCodePage::IconvCodePage(std::string encoding, Opener open) : encoding_(std::move(encoding)) {
+  // Loading the converter reads files, which a signal may interrupt; only EINVAL says that the
+  // encoding is unknown.
+  int error = 0;
+  const auto open_retrying = [&](const char* to, const char* from) {
+    iconv_t handle = kNoHandle;
+    do {
+      errno = 0;
+      handle = open(to, from);
+    } while (handle == kNoHandle && errno == EINTR);
+    if (handle == kNoHandle && error == 0) error = errno;
+    return handle;
+  };
+  to_ansi_ = open_retrying(encoding_.c_str(), "UTF-8");
+  from_ansi_ = open_retrying("UTF-8", encoding_.c_str());
   if (to_ansi_ == kNoHandle || from_ansi_ == kNoHandle) {
     CloseHandles();
-    fault_ = CodePageFault::kUnknownEncoding;
+    if (error == EINVAL || error == 0) {
+      fault_ = CodePageFault::kUnknownEncoding;
+    } else {
+      fault_ = CodePageFault::kNotLoaded;
+      fault_reason_ = std::strerror(error);
+    }
     ascii_compatible_ = true;
     return;
   }

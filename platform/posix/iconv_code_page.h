@@ -24,7 +24,10 @@ class IconvCodePage final : public CodePage {
   // An encoding that iconv does not know, or one that does not keep printable ASCII as single
   // bytes, has a Fault(); such a code page still converts, ASCII only (every other character
   // becomes "?"), but the program refuses to start with it.
-  explicit IconvCodePage(std::string encoding);
+  // `open` stands for iconv_open (tests hand in one that fails): one interrupted by a signal is
+  // tried again, and one that fails for another reason than an unknown encoding is kNotLoaded.
+  using Opener = iconv_t (*)(const char* to, const char* from);
+  explicit IconvCodePage(std::string encoding, Opener open = &iconv_open);
   ~IconvCodePage() override;
   IconvCodePage(const IconvCodePage&) = delete;
   IconvCodePage& operator=(const IconvCodePage&) = delete;
@@ -33,6 +36,7 @@ class IconvCodePage final : public CodePage {
   std::string FromAnsi(std::string_view ansi) const override;
   std::string Name() const override { return encoding_; }
   CodePageFault Fault() const override { return fault_; }
+  std::string FaultReason() const override { return fault_reason_; }
 
   const std::string& encoding() const { return encoding_; }
 
@@ -41,6 +45,7 @@ class IconvCodePage final : public CodePage {
 
   std::string encoding_;
   CodePageFault fault_ = CodePageFault::kNone;
+  std::string fault_reason_;
   iconv_t to_ansi_;
   iconv_t from_ansi_;
   std::string question_ = "?";  // "?" as the code page writes it

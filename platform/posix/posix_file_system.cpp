@@ -84,6 +84,18 @@ class PosixWritableFile final : public WritableFile {
     return Keep(WriteFullyAt(fd_, offset, bytes));
   }
 
+  base::Status Sync() override {
+    if (!status_.ok()) return status_;
+    base::Status s = Flush();
+    if (!s.ok()) return s;
+    while (::fsync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      status_ = Fail("flush", path_, errno);
+      return status_;
+    }
+    return base::Status::Ok();
+  }
+
   base::Status Close() override {
     base::Status s = status_.ok() ? Flush() : status_;
     const int fd = std::exchange(fd_, -1);
@@ -367,7 +379,7 @@ base::Result<std::unique_ptr<DirectoryLock>> PosixFileSystem::LockDirectory(
     if (error == EINTR) continue;
     ::close(fd);
     if (error == EWOULDBLOCK) {
-      return base::Status::Failed("another build is using the folder " + path);
+      return base::Status::Failed("another build or program holds the lock of the folder " + path);
     }
     return Fail("lock", path, error);
   }
@@ -380,9 +392,13 @@ void PosixFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
 
 base::Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
   if (!Nameable(path)) return Fail("create", path, EINVAL);
-  // No old file to delete when the name or its directory is missing; open() then says why.
+  // No old file to delete when the name or its directory is missing; open() then says why. A
+  // read-only file system refuses the unlink of a name that is not there too (EROFS): only a file
+  // that is there is a failed delete.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
-    return Fail("delete", path, errno);
+    const int error = errno;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return Fail("delete", path, error);
   }
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
@@ -408,6 +424,29 @@ base::Status PosixFileSystem::Rename(const std::string& from, const std::string&
   if (!Nameable(from) || !Nameable(to)) return Fail("rename " + from + " to", to, EINVAL);
   if (::rename(from.c_str(), to.c_str()) != 0) return Fail("rename " + from + " to", to, errno);
   return base::Status::Ok();
+}
+
+base::Status PosixFileSystem::SyncDirectory(const std::string& path) {
+  if (!Nameable(path)) return Fail("flush the folder", path, EINVAL);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Fail("flush the folder", path, errno);
+  int error = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    error = errno;
+    break;
+  }
+  ::close(fd);
+  if (error != 0) return Fail("flush the folder", path, error);
+  return base::Status::Ok();
+}
+
+bool PosixFileSystem::SameFile(const std::string& a, const std::string& b) {
+  if (!Nameable(a) || !Nameable(b)) return false;
+  struct stat first;
+  struct stat second;
+  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 base::Result<std::string> PosixFileSystem::CurrentDirectory() {

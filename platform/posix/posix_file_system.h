@@ -43,6 +43,8 @@ class PosixFileSystem final : public FileSystem {
   base::Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) override;
   base::Status Delete(const std::string& path) override;
   base::Status Rename(const std::string& from, const std::string& to) override;
+  base::Status SyncDirectory(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
   base::Result<std::string> CurrentDirectory() override;
   // mkdir() with mode 0755 when missing, then open() with O_DIRECTORY | O_NOFOLLOW; files are made
   // with openat() on that descriptor.

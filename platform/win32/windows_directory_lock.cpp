@@ -40,7 +40,7 @@ base::Result<std::unique_ptr<DirectoryLock>> LockWithFile(const std::string& pat
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
-      return base::Status::Failed("another build is using the folder " + path);
+      return base::Status::Failed("another build or program holds the lock of the folder " + path);
     }
     return Fail("lock", path, error);
   }

@@ -251,10 +251,36 @@ base::Status WindowsFileSystem::Rename(const std::string& from, const std::strin
   if (!Nameable(from) || !Nameable(to)) {
     return Fail("rename " + from + " to", to, ERROR_INVALID_NAME);
   }
-  if (!::MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  // Written through: the rename is on the disk when the call returns, so the folder needs no flush
+  // of its own.
+  if (!::MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return Fail("rename " + from + " to", to, ::GetLastError());
   }
   return base::Status::Ok();
+}
+
+base::Status WindowsFileSystem::SyncDirectory(const std::string& path) {
+  (void)path;  // each rename was written through
+  return base::Status::Ok();
+}
+
+bool WindowsFileSystem::SameFile(const std::string& a, const std::string& b) {
+  const auto identity = [](const std::string& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
+    if (!Nameable(path)) return std::nullopt;
+    const std::wstring wide = ToWide(path);
+    if (NamesDevice(wide)) return std::nullopt;
+    const Handle file(
+        Open(wide, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+    return info;
+  };
+  const std::optional<BY_HANDLE_FILE_INFORMATION> first = identity(a);
+  const std::optional<BY_HANDLE_FILE_INFORMATION> second = identity(b);
+  return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
+         first->nFileIndexHigh == second->nFileIndexHigh &&
+         first->nFileIndexLow == second->nFileIndexLow;
 }
 
 base::Result<std::string> WindowsFileSystem::CurrentDirectory() {

@@ -47,6 +47,8 @@ class WindowsFileSystem final : public FileSystem {
   base::Result<std::unique_ptr<RandomAccessFile>> OpenForUpdate(const std::string& path) override;
   base::Status Delete(const std::string& path) override;
   base::Status Rename(const std::string& from, const std::string& to) override;
+  base::Status SyncDirectory(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
   // Ends in "\".
   base::Result<std::string> CurrentDirectory() override;
   // The directory is held open without delete sharing, so it cannot be renamed or removed

@@ -42,6 +42,14 @@ class WindowsWritableFile final : public WritableFile {
     return s;
   }
 
+  base::Status Sync() override {
+    if (!status_.ok()) return status_;
+    base::Status s = Flush();
+    if (!s.ok()) return s;
+    if (!::FlushFileBuffers(file_.get())) status_ = Fail("flush", path_, ::GetLastError());
+    return status_;
+  }
+
   base::Status Close() override {
     base::Status s = status_.ok() ? Flush() : status_;
     if (!file_.Close() && s.ok()) s = Fail("close", path_, ::GetLastError());

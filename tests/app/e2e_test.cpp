@@ -104,6 +104,37 @@ TEST_F(EndToEnd, CommandLineRunWritesCompressedTablesIntoTheCurrentDirectory) {
   EXPECT_FALSE(fs::exists(root_ / "config"));
 }
 
+// A list file or a document that is one of the tables is refused, exit status 1, and stays as it
+// was: a build would replace or remove it.
+TEST_F(EndToEnd, AnInputThatIsATableIsRefusedAndKept) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;  // the file named as a table
+    std::string text;
+  };
+  const Case cases[] = {
+      {"list file", {"-f", "DOCSET.CVD"}, "DOCSET.CVD", "Memo\r\nmemo.txt\r\nd\r\n"},
+      {"document", {"Memo/memo.txt/d/Table/DOCS.CVD/e"}, "DOCS.CVD", "not a table\n"},
+      {"document by a second name", {"Memo/memo.txt/d/Link/link.txt/e"}, "DOCS.CVD", "linked\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(work_);
+    WriteTextFile(work_ / "memo.txt", "memo\n");
+    WriteTextFile(work_ / c.input, c.text);
+    if (c.name == "document by a second name")
+      fs::create_hard_link(work_ / c.input, work_ / "link.txt");
+    const RunResult run = Run(c.args);
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_NE(run.err.find("이 빌드가 쓸 " + c.input + "과(와) 같은 파일이므로 빌드하지 않습니다."),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadTextFile(work_ / c.input), c.text);
+    EXPECT_EQ(Tables(), std::vector<std::string>{c.input});
+  }
+}
+
 TEST_F(EndToEnd, ListFileRunOnTheExamples) {
   fs::copy(fs::path(MARVOK_EXAMPLES) / "docs", work_ / "docs");
   const std::string ini = "[Option]\nCompress=False\n";
@@ -187,7 +218,7 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
     std::vector<std::string> args;
     int exit_status;
     std::vector<std::string> texts;  // each must appear on standard error
-    bool build_started = false;      // a started build has deleted the older tables
+    bool build_started = false;      // a started build has made temporary tables
     bool no_pc_manager = false;
   };
   const Case cases[] = {
@@ -226,11 +257,11 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
     for (const std::string& text : c.texts) {
       EXPECT_NE(run.err.find(text), std::string::npos) << "[" << text << "] in:\n" << run.err;
     }
+    // The older table stays whole, also when a build started: it is replaced only at the end.
+    EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
+    EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
     if (c.build_started) {
-      EXPECT_EQ(Tables(), std::vector<std::string>{});  // the partial DOCPARTS.CVD is gone too
-    } else {
-      EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
-      EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
+      EXPECT_FALSE(fs::exists(work_ / ".DOCPARTS.CVD.marvok-tmp"));  // the partial one is gone
     }
   }
 }
@@ -304,8 +335,8 @@ TEST_F(PipelineEndToEnd, AThreadCountThatIsNoNumberStopsAtStart) {
   }
 }
 
-// A build holding the folder (here: the test, through the same lock) makes a second one stop at
-// once, naming the folder, with every file as it was.
+// A build or another program holding the folder (here: the test, through the same lock) makes a
+// build stop at once, naming the folder and both who may hold it, with every file as it was.
 TEST_F(PipelineEndToEnd, ASecondBuildInTheFolderIsRefused) {
   WriteTextFile(work_ / "memo.txt", "memo\n");
   WriteTextFile(work_ / "DOCS.CVD", "older");
@@ -316,8 +347,9 @@ TEST_F(PipelineEndToEnd, ASecondBuildInTheFolderIsRefused) {
   const RunResult run = Run({"A/memo.txt/d"});
   close(held);
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.err.find(work_.string() + " 폴더에서 다른 Marvok 빌드가 진행 중입니다."),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find(work_.string() + " 폴더를 다른 Marvok 빌드나 다른 프로그램이 잠그고 있습니다."),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
   EXPECT_EQ(ReadTextFile(work_ / ".DOCPARTS.CVD.marvok-tmp"), "the running build's");
@@ -344,8 +376,8 @@ TEST_F(PipelineEndToEnd, LeftoversOfAKilledBuildGoAndTheUsersFilesStay) {
 }
 
 // A closed standard error (`marvok ... 2>&1 | head -1`) and a file-size limit (`ulimit -f`) are
-// ordinary failures with an exit status of their own, never a signal; a failed build leaves no
-// table and no temporary file.
+// ordinary failures with an exit status of their own, never a signal; a failed build leaves the
+// older tables as they were and no temporary file.
 TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
   WriteTextFile(work_ / "memo.txt", "memo\n");
   prepare_child_ = [] {
@@ -357,6 +389,7 @@ TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
   };
   EXPECT_EQ(Run({"A/memo.txt/d/B/missing.txt/e"}).exit_status, 1);
   EXPECT_EQ(Run({"A/memo.txt/d"}).exit_status, 0);
+  const std::string older_parts = ReadTextFile(work_ / "DOCPARTS.CVD");
 
   WriteTextFile(work_ / "big.txt", std::string(300'000, 'b') + "\n");
   prepare_child_ = [] {
@@ -367,7 +400,9 @@ TEST_F(PipelineEndToEnd, AClosedPipeOrAFileSizeLimitIsAnOrdinaryFailure) {
   const RunResult run = Run({"B/big.txt/d"});
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"big.txt", "memo.txt"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"DOCPARTS.CVD", "DOCS.CVD", "big.txt", "memo.txt"}));
+  EXPECT_EQ(ReadTextFile(work_ / "DOCPARTS.CVD"), older_parts);
 }
 
 // The batch modes start without a window-system library: the window is a module of its own.

@@ -26,6 +26,9 @@ class FaultyCodePage : public test_support::Utf8CodePage {
   FaultyCodePage(std::string name, CodePageFault fault) : name_(std::move(name)), fault_(fault) {}
   std::string Name() const override { return name_; }
   CodePageFault Fault() const override { return fault_; }
+  std::string FaultReason() const override {
+    return fault_ == CodePageFault::kNotLoaded ? "Cannot allocate memory" : "";
+  }
 
  private:
   std::string name_;
@@ -42,6 +45,9 @@ TEST(StartChecksTest, ACodePageThatCannotWriteTheTablesStopsTheStart) {
       {"garbage", CodePageFault::kUnknownEncoding,
        "환경 변수 MARVOK_CODEPAGE의 값 \"garbage\"은(는) 쓸 수 없습니다: iconv가 알지 못하는 "
        "인코딩입니다.\r\n프로그램을 종료합니다."},
+      {"CP949", CodePageFault::kNotLoaded,
+       "환경 변수 MARVOK_CODEPAGE의 값 \"CP949\"은(는) 쓸 수 없습니다: 변환기를 불러오지 "
+       "못했습니다 (Cannot allocate memory).\r\n프로그램을 종료합니다."},
       {"UTF-16\x1B[2J", CodePageFault::kNotAscii,
        "환경 변수 MARVOK_CODEPAGE의 값 \"UTF-16\\x1B[2J\"은(는) 쓸 수 없습니다: ASCII 문자를 한 "
        "바이트씩 그대로 쓰지 않는 인코딩입니다 (CP949, CP1252처럼 ASCII를 그대로 두는 코드 "

@@ -344,8 +344,12 @@ TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers
   const Strings second_log(fake_.files.log().begin() + static_cast<std::ptrdiff_t>(first_log),
                            fake_.files.log().end());
   ASSERT_GE(second_log.size(), 3u);
-  EXPECT_EQ(second_log[0], "delete /tmp/marvok/4242/DOCPARTS.CVD");
-  EXPECT_EQ(second_log[1], "delete /tmp/marvok/4242/DOCS.CVD");
+  // The first build's tables are never deleted: the second one's are renamed over them.
+  EXPECT_EQ(second_log[0], "create /tmp/marvok/4242/.DOCPARTS.CVD.marvok-tmp");
+  for (const std::string& entry : second_log) EXPECT_FALSE(entry.starts_with("delete ")) << entry;
+  EXPECT_NE(std::find(second_log.begin(), second_log.end(),
+                      "rename /tmp/marvok/4242/.DOCS.CVD.marvok-tmp -> /tmp/marvok/4242/DOCS.CVD"),
+            second_log.end());
   const tables::Table parts = Table(state_.doc_parts_path);
   ASSERT_EQ(parts.records.size(), 5u);
   EXPECT_EQ(Int(parts, 0, "DOCPARTS_ID"), 5);
@@ -375,8 +379,9 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     EXPECT_EQ(fake.messages.boxes(),
               (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.\r\n" + reason, "Marvok",
                                  MessageIcon::kStop}}));
-    // Gone: the older DOCS.CVD, the partial DOCPARTS.CVD and the pieces.
-    EXPECT_EQ(fake.files.OutputPaths(), Strings{});
+    // Gone: the partial DOCPARTS.CVD and the pieces; the older DOCS.CVD stays as it was.
+    EXPECT_EQ(fake.files.OutputPaths(), Strings{"/tmp/marvok/4242/DOCS.CVD"});
+    EXPECT_EQ(fake.files.GetFile("/tmp/marvok/4242/DOCS.CVD"), test_support::ToBytes("older"));
     EXPECT_TRUE(fake.launcher.starts().empty());
     const Strings& texts = fake.status.texts();
     ASSERT_FALSE(texts.empty());
@@ -495,12 +500,17 @@ TEST_F(BuildDatabaseTest, TableFileFailuresAreShownAndLeaveNoPartialOutput) {
          fake.faulty_files.FailOn(test_support::FileCall::kCreate, kTempDocSet);
        },
        {}},
-      {"old documents table cannot be deleted",
+      {"parts table cannot be flushed",
+       [](test_support::FakeServices& fake) {
+         fake.faulty_files.FailOn(test_support::FileCall::kSync, kTempParts);
+       },
+       {}},
+      {"old documents table cannot be replaced",
        [](test_support::FakeServices& fake) {
          fake.files.PutFile("/tmp/marvok/4242/DOCS.CVD", "older");
-         fake.faulty_files.FailOn(test_support::FileCall::kDelete, "/tmp/marvok/4242/DOCS.CVD");
+         fake.faulty_files.FailOn(test_support::FileCall::kRename, kTempDocs);
        },
-       {"/tmp/marvok/4242/DOCS.CVD"}},
+       {"/tmp/marvok/4242/DOCPARTS.CVD", "/tmp/marvok/4242/DOCS.CVD"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

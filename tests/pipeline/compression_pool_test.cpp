@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <functional>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,10 +34,12 @@ class ReversingCompressor : public platform::Compressor {
     for (int spin = (input[0] % 2) * 40; spin > 0; --spin) std::this_thread::yield();
     output.assign(input.rbegin(), input.rend());
     --running_;
+    if (throw_0xff && input[0] == 0xFF) throw std::bad_alloc();
     if (fail_0xff && input[0] == 0xFF) return Status::ToolFailed("cannot compress");
     return static_cast<std::int32_t>(output.size());
   }
-  bool fail_0xff = false;  // pieces that start with 0xFF fail
+  bool fail_0xff = false;   // pieces that start with 0xFF fail
+  bool throw_0xff = false;  // pieces that start with 0xFF throw std::bad_alloc
   std::atomic<int> running_{0};
   std::atomic<int> most_{0};
 };
@@ -108,6 +114,60 @@ TEST(CompressionPoolTest, ACompressionFailureTravelsWithItsPiece) {
   ASSERT_THAT(Feed(pool, 300), IsOk());
   ASSERT_EQ(failed.size(), 300u);
   for (std::size_t k = 0; k < 300; ++k) EXPECT_EQ(failed[k], k == 255) << k;
+}
+
+// Out of threads: the pool runs with the workers it could start, and with none on the caller's
+// thread; every piece still leaves in order with its own output.
+TEST(CompressionPoolTest, WorkersThatCannotStartAreDoneWithout) {
+  for (const std::size_t started : {0u, 1u, 2u}) {
+    SCOPED_TRACE(std::to_string(started) + " of 4 workers started");
+    ReversingCompressor compressor;
+    std::size_t starts = 0;
+    std::vector<std::thread::id> threads;
+    std::vector<std::int32_t> order;
+    bool outputs_match = true;
+    CompressionPool pool(
+        compressor, true, 4,
+        [&](PieceSlot& slot) {
+          order.push_back(slot.part_id);
+          const auto k = static_cast<std::uint8_t>(slot.part_id);
+          outputs_match = outputs_match && slot.compressed.size() == 3 && slot.compressed[2] == k;
+          return Status::Ok();
+        },
+        [&](std::function<void()> run) {
+          if (starts++ >= started) {
+            throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+          }
+          return std::thread(std::move(run));
+        });
+    ASSERT_THAT(Feed(pool, 400), IsOk());
+    ASSERT_EQ(order.size(), 400u);
+    for (std::size_t k = 0; k < order.size(); ++k) ASSERT_EQ(order[k], static_cast<int>(k));
+    EXPECT_TRUE(outputs_match);
+    // One failed start at most, and no more tries after it.
+    EXPECT_LE(starts, started + 1);
+    if (started == 0) {
+      EXPECT_EQ(starts, 1u);
+    }
+    EXPECT_LE(compressor.most_.load(), static_cast<int>(std::max<std::size_t>(started, 1)));
+  }
+}
+
+// What the compressor throws on a worker (out of memory) comes out on the caller's thread, in the
+// piece's turn, instead of ending the process; without workers it simply passes through.
+TEST(CompressionPoolTest, AnExceptionOfTheCompressorReachesTheCaller) {
+  for (const std::size_t workers : {0u, 3u}) {
+    SCOPED_TRACE(workers);
+    ReversingCompressor compressor;
+    compressor.throw_0xff = true;
+    std::size_t delivered = 0;
+    CompressionPool pool(compressor, true, workers, [&](PieceSlot&) {
+      ++delivered;
+      return Status::Ok();
+    });
+    EXPECT_THROW((void)Feed(pool, 300), std::bad_alloc);
+    EXPECT_LE(delivered, 255u);  // the pieces before it, never the one that threw
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Whole builds with a fault planted at every call of the file system and at every piece of the
-// compressor, once and for good: a build either fails, says so and leaves nothing, or makes the
-// very tables that a build without the fault makes.
+// compressor, once and for good, over the tables of an older build: a build either fails, says so
+// and leaves the older tables whole (or, when a rename fails, says which tables are new and which
+// old), or makes the very tables that a build without the fault makes.
 
 #include "tests/support/fault_injection.h"
 
@@ -60,6 +61,17 @@ struct Outcome {
   std::map<std::string, Bytes> outputs;
 };
 
+constexpr const char* kTableNames[] = {"DOCPARTS.CVD", "DOCS.CVD", "DOCSET.CVD"};
+
+// The tables of an older build, one text each, in the folder where a build writes.
+std::map<std::string, Bytes> OlderTables(const std::string& dir) {
+  std::map<std::string, Bytes> tables;
+  for (const char* name : kTableNames) {
+    tables[dir + name] = test_support::ToBytes(std::string("an older ") + name);
+  }
+  return tables;
+}
+
 class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
  protected:
   FaultInjectionTest() : code_page_(test_support::MakeAnsiCodePage()) {}
@@ -79,6 +91,11 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
       disk.PutFile(path, Document(i, sizes[i]));
       batch.push_back({path, "제목 " + std::to_string(i), "설명 " + std::to_string(i)});
     }
+    const std::string dir =
+        threads != 1 && GetParam().mode == RunMode::kInteractive ? "/tmp/marvok/4242/" : "/cwd/";
+    older_ = OlderTables(dir);
+    disk.AddDirectory(dir);
+    for (const auto& [path, bytes] : older_) disk.PutFile(path, bytes);
     last_files_ = make_files(disk);
     platform::FileSystem& files = *last_files_;
     platform::Services services = platform::ReplaceServices(
@@ -148,8 +165,9 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
     };
   }
 
-  // After a run that saw a fault: a failure that was shown and left nothing, or the tables of the
-  // build without faults.
+  // After a run that saw a fault: a failure that was shown and left the older tables whole, or
+  // the tables of the build without faults. A failed rename may leave the tables renamed before
+  // it new, in table order; the message then says so.
   void CheckAfterFault(const Outcome& outcome, const std::string& reason) {
     if (outcome.status.ok()) {
       EXPECT_EQ(outcome.outputs, reference_);
@@ -164,11 +182,28 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setup> {
                        << (outcome.boxes.empty() ? "" : outcome.boxes.front().text);
     std::vector<std::string> left;
     for (const auto& [path, bytes] : outcome.outputs) left.push_back(path);
-    EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+    std::vector<std::string> finals;
+    for (const auto& [path, bytes] : older_) finals.push_back(path);
+    ASSERT_EQ(left, finals);  // no temporary file, no table missing
+    std::size_t renamed = 0;
+    for (const auto& [path, bytes] : outcome.outputs) {
+      if (bytes == older_.at(path)) continue;
+      EXPECT_EQ(path.substr(path.rfind('/') + 1), kTableNames[renamed]) << "renamed out of order";
+      ASSERT_TRUE(reference_.contains(path)) << path;
+      EXPECT_EQ(bytes, reference_.at(path))
+          << path << " is neither the older table nor the new one";
+      ++renamed;
+    }
+    if (renamed == 0) return;
+    const bool told = std::any_of(outcome.boxes.begin(), outcome.boxes.end(), [](const auto& box) {
+      return box.text.starts_with("표 파일을 모두 바꾸지 못했습니다.");
+    });
+    EXPECT_TRUE(told) << "new and old tables mixed without a word of it";
   }
 
   std::unique_ptr<platform::CodePage> code_page_;
   std::map<std::string, Bytes> reference_;
+  std::map<std::string, Bytes> older_;  // of the last run
   std::vector<Bytes> pieces_;
   std::unique_ptr<test_support::FaultyFileSystem> last_files_;  // of the last run
 };

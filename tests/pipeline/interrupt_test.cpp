@@ -21,6 +21,7 @@
 namespace pipeline {
 namespace {
 
+using test_support::ReadTextFile;
 using test_support::ScratchDir;
 using test_support::WriteTextFile;
 
@@ -87,7 +88,10 @@ TEST(InterruptTest, ASignalRemovesTheTemporaryTablesAndEndsWith128PlusItsNumber)
     WriteTextFile(dir / "DOCPARTS.CVD-2", "the user's");
     EXPECT_EXIT(BuildUntilTheSignal(dir.path(), c.signal_number, c.threads),
                 ::testing::ExitedWithCode(128 + c.signal_number), "");
-    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"DOCPARTS.CVD-2", "a.txt", "b.txt"}));
+    // The temporary tables are gone; the older table stays whole.
+    EXPECT_EQ(Names(dir.path()),
+              (std::vector<std::string>{"DOCPARTS.CVD", "DOCPARTS.CVD-2", "a.txt", "b.txt"}));
+    EXPECT_EQ(ReadTextFile(dir / "DOCPARTS.CVD"), "an old table");
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -125,6 +126,51 @@ TEST(IconvCodePageTest, FromAnsiOfEveryPairIsThatOfOnePairAtATime) {
     }
   }
   EXPECT_EQ(cp.FromAnsi(whole), one_at_a_time);
+}
+
+// Loading the converter says what really went wrong: a signal that interrupts it is no unknown
+// encoding (it is tried again), and a load that fails for want of memory is kNotLoaded, with the
+// system's reason.
+int interruptions_left = 0;     // of the opener below
+int failure_of_the_opener = 0;  // its errno after the interruptions; 0: opens for real
+iconv_t InterruptedOpen(const char* to, const char* from) {
+  if (interruptions_left > 0) {
+    --interruptions_left;
+    errno = EINTR;
+    return reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): iconv's failure
+  }
+  if (failure_of_the_opener != 0) {
+    errno = failure_of_the_opener;
+    return reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr): iconv's failure
+  }
+  return iconv_open(to, from);
+}
+
+TEST(IconvCodePageTest, AFailedLoadSaysWhy) {
+  const struct {
+    const char* name;
+    int interruptions;
+    int failure;
+    CodePageFault fault;
+    const char* reason;
+  } cases[] = {
+      {"interrupted twice", 2, 0, CodePageFault::kNone, ""},
+      {"out of memory", 1, ENOMEM, CodePageFault::kNotLoaded, "Cannot allocate memory"},
+      {"out of files", 0, EMFILE, CodePageFault::kNotLoaded, "Too many open files"},
+      {"unknown", 0, EINVAL, CodePageFault::kUnknownEncoding, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    interruptions_left = c.interruptions;
+    failure_of_the_opener = c.failure;
+    const IconvCodePage cp("CP949", &InterruptedOpen);
+    EXPECT_EQ(cp.Fault(), c.fault);
+    EXPECT_EQ(cp.FaultReason(), c.reason);
+    if (c.fault == CodePageFault::kNone) {
+      EXPECT_EQ(cp.ToAnsi("가"), "\xB0\xA1");
+    }
+  }
+  failure_of_the_opener = 0;
 }
 
 // Conversions are handed to iconv in pieces; characters cut by a piece's end, and "?" next to

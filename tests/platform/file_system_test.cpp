@@ -187,6 +187,46 @@ TEST_F(PosixFileSystemTest, LookupsRenameAndDelete) {
   EXPECT_FALSE(fs_.Delete(dir_.path()).ok());
 }
 
+// Two names are one file when they reach the same inode: a hard link or a symbolic one, a path
+// with "." in it; a copy, a missing name or a NUL byte never is.
+TEST_F(PosixFileSystemTest, SameFileComparesWhatThePathsReach) {
+  const std::string file = dir_ / "DOCS.CVD";
+  WriteTextFile(file, "a table");
+  WriteTextFile(dir_ / "copy", "a table");
+  ASSERT_EQ(::link(file.c_str(), (dir_ / "hard").c_str()), 0);
+  ASSERT_EQ(::symlink(file.c_str(), (dir_ / "soft").c_str()), 0);
+  const struct {
+    std::string other;
+    bool same;
+  } cases[] = {{file, true},
+               {dir_ / "hard", true},
+               {dir_ / "soft", true},
+               {dir_.path() + "/./DOCS.CVD", true},
+               {dir_ / "copy", false},
+               {dir_ / "none", false},
+               {file + std::string("\0x", 2), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.other);
+    EXPECT_EQ(fs_.SameFile(file, c.other), c.same);
+    EXPECT_EQ(fs_.SameFile(c.other, file), c.same);
+  }
+}
+
+// A file's bytes and a folder's entries are flushed; a missing folder is an error naming it.
+TEST_F(PosixFileSystemTest, SyncFlushesAFileAndAFolder) {
+  const std::string path = dir_ / "DOCS.CVD";
+  auto file = fs_.Create(path);
+  ASSERT_TRUE(file.ok());
+  ASSERT_TRUE((*file)->Write(AsBytes("buffered")).ok());
+  EXPECT_TRUE((*file)->Sync().ok());
+  EXPECT_EQ(ReadTextFile(path), "buffered");  // the buffer went to the file first
+  EXPECT_TRUE((*file)->Close().ok());
+  EXPECT_TRUE(fs_.SyncDirectory(dir_.path()).ok());
+  const base::Status missing = fs_.SyncDirectory(dir_ / "none");
+  EXPECT_EQ(missing.message(),
+            "cannot flush the folder " + (dir_ / "none") + ": No such file or directory");
+}
+
 TEST_F(PosixFileSystemTest, ExistsCountsLinksAndListsEntriesInByteOrder) {
   const std::string sub = dir_ / "Sub";
   ASSERT_EQ(::mkdir(sub.c_str(), 0700), 0);

@@ -101,6 +101,12 @@ class MemWritableFile : public platform::WritableFile {
     return files_.WriteInto(path_, offset, bytes);
   }
 
+  Status Sync() override {
+    if (closed_) return Status::IoError("cannot flush " + path_, "file closed");
+    files_.log_.push_back("sync " + path_);
+    return Status::Ok();
+  }
+
   Status Close() override {
     closed_ = true;
     return Status::Ok();
@@ -320,7 +326,7 @@ Result<std::unique_ptr<platform::DirectoryLock>> MemFileSystem::LockDirectory(
     const std::string& path) {
   if (!IsDirectory(path)) return Status::IoError("cannot lock " + path, "No such directory");
   if (!locked_.insert(path).second) {
-    return Status::Failed("another build is using the folder " + path);
+    return Status::Failed("another build or program holds the lock of the folder " + path);
   }
   return std::unique_ptr<platform::DirectoryLock>(new MemDirectoryLock(*this, path));
 }
@@ -362,6 +368,18 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
   files_.erase(it);
   files_[to] = std::move(bytes);
   return Status::Ok();
+}
+
+Status MemFileSystem::SyncDirectory(const std::string& path) {
+  log_.push_back("sync folder " + path);
+  if (!IsDirectory(path))
+    return Status::IoError("cannot flush the folder " + path, "No such directory");
+  return Status::Ok();
+}
+
+bool MemFileSystem::SameFile(const std::string& a, const std::string& b) {
+  if (!Exists(a) || !Exists(b)) return false;
+  return a == b || same_files_.contains({a, b}) || same_files_.contains({b, a});
 }
 
 Result<std::string> MemFileSystem::CurrentDirectory() { return current_directory_; }

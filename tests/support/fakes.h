@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/services.h"
@@ -87,7 +88,10 @@ class MemFileSystem : public platform::FileSystem {
   // The paths marked for removal on a signal.
   const std::set<std::string>& signal_removals() const { return signal_removals_; }
 
-  // "create /x", "delete /x", "rename /a -> /b", in call order.
+  // Makes SameFile() of `a` and `b` true, as two names of one file (a hard link) are.
+  void MarkSameFile(const std::string& a, const std::string& b) { same_files_.insert({a, b}); }
+
+  // "create /x", "sync /x", "delete /x", "rename /a -> /b", "sync folder /d/", in call order.
   const std::vector<std::string>& log() const { return log_; }
 
   bool IsFile(const std::string& path) override;
@@ -108,6 +112,9 @@ class MemFileSystem : public platform::FileSystem {
       const std::string& path) override;
   base::Status Delete(const std::string& path) override;
   base::Status Rename(const std::string& from, const std::string& to) override;
+  base::Status SyncDirectory(const std::string& path) override;
+  // The same existing path, or two that MarkSameFile() named.
+  bool SameFile(const std::string& a, const std::string& b) override;
   base::Result<std::string> CurrentDirectory() override;
   // Adds the directory when missing. Its WriteNewFile() logs "create <path>".
   base::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
@@ -138,6 +145,7 @@ class MemFileSystem : public platform::FileSystem {
   std::size_t read_size_ = std::size_t{1} << 20;
   std::set<std::string> locked_;
   std::set<std::string> signal_removals_;
+  std::set<std::pair<std::string, std::string>> same_files_;
 };
 
 // ---- compressor

@@ -38,12 +38,16 @@ CallTraits TraitsOf(FileCall call) {
     case FileCall::kWrite:
     case FileCall::kWriteAt:
       return {"write", CallClass::kWrite};
+    case FileCall::kSync:
+      return {"flush", CallClass::kWrite};
     case FileCall::kClose:
       return {"close", CallClass::kWrite};
     case FileCall::kDelete:
       return {"delete", CallClass::kOpen};
     case FileCall::kRename:
       return {"rename", CallClass::kOther};
+    case FileCall::kSyncDirectory:
+      return {"flush the folder", CallClass::kOther};
     case FileCall::kCurrentDirectory:
       return {"get the current directory", CallClass::kOther};
     case FileCall::kTempDirectory:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,6 +114,12 @@ TEST_F(FaultyFileSystemTest, EachCallFailsWhereItsFaultIsPlanted) {
                        [&](platform::Folder& folder) { return folder.WriteNewFile("n", two); });
        },
        "cannot write /d/n: No space left on device"},
+      {"flush", FileCall::kSync, "/n",
+       [](auto& fs) {
+         return OnFile([&] { return fs.Create("/n"); },
+                       [](platform::WritableFile& file) { return file.Sync(); });
+       },
+       "cannot flush /n: No space left on device"},
       {"close", FileCall::kClose, "/n",
        [](auto& fs) {
          return OnFile([&] { return fs.Create("/n"); },
@@ -129,6 +136,9 @@ TEST_F(FaultyFileSystemTest, EachCallFailsWhereItsFaultIsPlanted) {
        "cannot delete /f: Permission denied"},
       {"rename", FileCall::kRename, "/f", [](auto& fs) { return fs.Rename("/f", "/g"); },
        "cannot rename /f: Input/output error"},
+      {"flush a folder", FileCall::kSyncDirectory, "/d",
+       [](auto& fs) { return fs.SyncDirectory("/d"); },
+       "cannot flush the folder /d: Input/output error"},
       {"current directory", FileCall::kCurrentDirectory, "",
        [](auto& fs) { return fs.CurrentDirectory().status(); },
        "cannot get the current directory: Input/output error"},
@@ -164,7 +174,11 @@ TEST_F(FaultyFileSystemTest, PassesEveryCallOn) {
   ASSERT_TRUE(created.ok());
   EXPECT_TRUE((*created)->Write(Hex("01 02 03")).ok());
   EXPECT_TRUE((*created)->WriteAt(1, Hex("FF")).ok());
+  EXPECT_TRUE((*created)->Sync().ok());
   EXPECT_TRUE((*created)->Close().ok());
+  EXPECT_TRUE(files.SyncDirectory("/d").ok());
+  EXPECT_NE(std::find(disk.log().begin(), disk.log().end(), "sync /n"), disk.log().end());
+  EXPECT_EQ(disk.log().back(), "sync folder /d");
   EXPECT_TRUE(BytesEqual(Hex("01 FF 03"), *disk.GetFile("/n")));
 
   auto update = files.OpenForUpdate("/n");

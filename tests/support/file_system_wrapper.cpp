@@ -44,6 +44,12 @@ class WritableFileWrapper : public WritableWrapper<platform::WritableFile> {
  public:
   using WritableWrapper::WritableWrapper;
 
+  Status Sync() override {
+    Status fault = files_.Check(FileCall::kSync, path_);
+    if (!fault.ok()) return fault;
+    return inner_->Sync();
+  }
+
   Status Write(std::span<const std::uint8_t> bytes) override {
     return files_.CheckWrite(FileCall::kWrite, path_, bytes,
                              [&](auto passed) { return inner_->Write(passed); });
@@ -191,6 +197,12 @@ Status FileSystemWrapper::Rename(const std::string& from, const std::string& to)
   Status fault = Check(FileCall::kRename, from);
   if (!fault.ok()) return fault;
   return inner_.Rename(from, to);
+}
+
+Status FileSystemWrapper::SyncDirectory(const std::string& path) {
+  Status fault = Check(FileCall::kSyncDirectory, path);
+  if (!fault.ok()) return fault;
+  return inner_.SyncDirectory(path);
 }
 
 Result<std::string> FileSystemWrapper::CurrentDirectory() {

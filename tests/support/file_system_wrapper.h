@@ -29,9 +29,11 @@ enum class FileCall : std::uint8_t {
   kOpenForUpdate,
   kWrite,    // Write() of a file, and the bytes of a folder's WriteNewFile()
   kWriteAt,  // WriteAt() of a file: bytes overwritten in place, as a patched count
+  kSync,     // Sync() of a file written
   kClose,
   kDelete,
   kRename,
+  kSyncDirectory,
   kCurrentDirectory,
   kOpenFolder,
   kTempDirectory,
@@ -45,8 +47,9 @@ struct FileCallSite {
   std::size_t bytes = 0;    // the bytes a write would write
 };
 
-// Checks (IsFile, IsDirectory, Exists), JoinPath() and RemoveOnSignal() cannot fail and are passed
-// on as they are. The wrapped file system must outlive the wrapper and every file it opened.
+// Checks (IsFile, IsDirectory, Exists, SameFile), JoinPath() and RemoveOnSignal() cannot fail and
+// are passed on as they are. The wrapped file system must outlive the wrapper and every file it
+// opened.
 class FileSystemWrapper : public platform::FileSystem {
  public:
   explicit FileSystemWrapper(platform::FileSystem& inner) : inner_(inner) {}
@@ -78,6 +81,10 @@ class FileSystemWrapper : public platform::FileSystem {
       const std::string& path) override;
   base::Status Delete(const std::string& path) override;
   base::Status Rename(const std::string& from, const std::string& to) override;
+  base::Status SyncDirectory(const std::string& path) override;
+  bool SameFile(const std::string& a, const std::string& b) override {
+    return inner_.SameFile(a, b);
+  }
   base::Result<std::string> CurrentDirectory() override;
   base::Result<std::unique_ptr<platform::Folder>> OpenFolder(const std::string& path) override;
   std::string JoinPath(const std::string& dir, const std::string& name) const override {

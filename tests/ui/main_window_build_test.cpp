@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,16 @@ class GatedFileSystem : public test_support::MemFileSystem {
   bool armed_ = false;
   bool reached_ = false;
   bool released_ = false;
+};
+
+// Throws when the parts table is created, as no file system should: an exception that the build
+// itself does not expect.
+class ThrowingFileSystem : public test_support::MemFileSystem {
+ public:
+  base::Result<std::unique_ptr<platform::WritableFile>> Create(const std::string& path) override {
+    if (path.find("DOCPARTS") != std::string::npos) throw std::runtime_error("unexpected");
+    return MemFileSystem::Create(path);
+  }
 };
 
 // Message boxes that note on which thread they were shown.
@@ -181,7 +193,7 @@ class MainWindowBuildTest : public QObject {
 
   // The build's boxes are the window's, shown by its thread while the worker waits. A failed
   // build leaves no size behind: the cells of its documents are emptied and the total is that of
-  // the cells that still hold a size.
+  // the cells that still hold a size. The tables of the build before it stay as they were.
   void failedBuildShowsItsBoxesAndEmptiesItsCells() {
     Fixture f;
     ThreadNotingMessages messages;
@@ -193,6 +205,8 @@ class MainWindowBuildTest : public QObject {
     f.Build();
     QCOMPARE(Column(f.List(), 3), (QStringList{"26", "31"}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("57 Bytes"));
+    const std::optional<platform::Bytes> first_parts = f.fake.files.GetFile(f.state.doc_parts_path);
+    QVERIFY(first_parts.has_value());
 
     QVERIFY(f.fake.files.Delete("/docs/b.txt").ok());  // a was done before b fails
     f.Build();
@@ -205,7 +219,26 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
     QCOMPARE(form.totals().registered(), 0);
     QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
-    QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
+    QVERIFY(f.fake.files.GetFile(f.state.doc_parts_path) == first_parts);
+    QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
+  }
+
+  // An exception that leaves the build on its worker is a failed build the window shows, never the
+  // end of the process.
+  void anExceptionInTheBuildIsAFailedBuild() {
+    Fixture f;
+    ThrowingFileSystem files;
+    files.AddDirectory("/docs");
+    f.files = &files;
+    platform::Services services = ServicesWith(f, files, f.fake.messages, f.fake.launcher);
+    ui::MainWindow& form = f.Open(&services);
+    f.Add("a.txt", 25);
+    f.Build();
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    QCOMPARE(f.fake.messages.boxes()[0].text,
+             std::string("빌드를 끝내지 못했습니다 (unexpected)."));
+    QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
+    QVERIFY(f.fake.launcher.starts().empty());
     QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
   }
 

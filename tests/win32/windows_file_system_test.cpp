@@ -400,6 +400,30 @@ TEST_F(WindowsFileSystemTest, LinksAreNeverFollowed) {
   EXPECT_TRUE(fs_.ListDirectory(victim_dir)->empty());
 }
 
+// Two names are one file when they reach the same file id on the same volume: a hard link, a path
+// with "." in it; a copy or a missing name never is. A flushed file holds what was buffered, and
+// the folder needs no flush of its own (each rename is written through).
+TEST_F(WindowsFileSystemTest, SameFileComparesFileIdsAndSyncFlushes) {
+  const std::string file = dir_ / "DOCS.CVD";
+  WriteTextFile(file, "a table");
+  WriteTextFile(dir_ / "copy", "a table");
+  ASSERT_TRUE(::CreateHardLinkW(Wide(dir_ / "hard").c_str(), Wide(file).c_str(), nullptr));
+  EXPECT_TRUE(fs_.SameFile(file, file));
+  EXPECT_TRUE(fs_.SameFile(file, dir_ / "hard"));
+  EXPECT_TRUE(fs_.SameFile(dir_ / ".\\DOCS.CVD", file));
+  EXPECT_FALSE(fs_.SameFile(file, dir_ / "copy"));
+  EXPECT_FALSE(fs_.SameFile(file, dir_ / "none"));
+
+  const std::string path = dir_ / "DOCPARTS.CVD";
+  auto created = fs_.Create(path);
+  ASSERT_THAT(created, IsOk());
+  ASSERT_THAT((*created)->Write(AsBytes("buffered")), IsOk());
+  EXPECT_THAT((*created)->Sync(), IsOk());
+  EXPECT_EQ(ReadTextFile(path), "buffered");
+  EXPECT_THAT((*created)->Close(), IsOk());
+  EXPECT_THAT(fs_.SyncDirectory(dir_.path()), IsOk());
+}
+
 TEST_F(WindowsFileSystemTest, TheLockHoldsOffASecondHolderAndGoesWithIt) {
   const std::string lock_file = dir_ / WindowsFileSystem::kLockFileName;
   {
@@ -407,9 +431,9 @@ TEST_F(WindowsFileSystemTest, TheLockHoldsOffASecondHolderAndGoesWithIt) {
     ASSERT_THAT(first, IsOk());
     EXPECT_TRUE(fs_.Exists(lock_file));
     WindowsFileSystem other;
-    EXPECT_THAT(
-        other.LockDirectory(dir_.path()),
-        StatusIs(base::StatusCode::kFailed, "another build is using the folder " + dir_.path()));
+    EXPECT_THAT(other.LockDirectory(dir_.path()),
+                StatusIs(base::StatusCode::kFailed,
+                         "another build or program holds the lock of the folder " + dir_.path()));
   }
   EXPECT_FALSE(fs_.Exists(lock_file));
   EXPECT_THAT(fs_.LockDirectory(dir_.path()), IsOk());
