@@ -14,6 +14,7 @@
 #include "app/information_options.h"
 #include "app/start.h"
 #include "app/start_checks.h"
+#include "base/escape_text.h"
 #include "pipeline/app_state.h"
 #include "platform/services.h"
 #include "platform/system_services.h"
@@ -98,7 +99,7 @@ int Main(int argc, platform::NativeArgument* argv) {
   try {
     return Run(platform::ArgumentWords(argc, argv), argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << "Marvok: " << e.what() << "\n";
+    std::cerr << "Marvok: " << base::MessageText(e.what()) << "\n";
     return 1;
   }
 }

@@ -16,7 +16,7 @@ constexpr std::string_view kNotStartedSuffix = "을(를) 실행하지 못했습�
 }  // namespace
 
 std::string Processing(std::string_view path) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kProcessingSuffix;
   return text;
 }
@@ -30,7 +30,7 @@ std::string CompressorFailed(std::string_view reason) {
 }
 
 std::string Unreadable(std::string_view path, std::string_view reason) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kUnreadableSuffix;
   text += "\r\n";
   text += base::MessageText(reason);
@@ -38,13 +38,13 @@ std::string Unreadable(std::string_view path, std::string_view reason) {
 }
 
 std::string DocumentFailed(std::string_view path) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kDocumentFailedSuffix;
   return text;
 }
 
 std::string FolderInUse(std::string_view folder) {
-  std::string text(folder);
+  std::string text = base::MessageText(folder);
   text += kFolderInUseSuffix;
   return text;
 }
@@ -52,7 +52,7 @@ std::string FolderInUse(std::string_view folder) {
 std::string InstallCommandNotStarted(std::string_view table) {
   std::string text(platform::kInstallCommand);
   text += ' ';
-  text += table;
+  text += base::MessageText(table);
   text += kNotStartedSuffix;
   return text;
 }
