@@ -73,6 +73,11 @@ int Run(const std::vector<std::string>& words, int argc, platform::NativeArgumen
   platform::SystemServices system = platform::MakeSystemServices();
   platform::Messages& messages = *system.messages;
   if (!app::CheckCodePage(*system.code_page, messages).ok()) return app::kExitFailed;
+  if (!app::CheckSourceDateEpoch(std::getenv(platform::kSourceDateEpochVariable), *system.clock,
+                                 messages)
+           .ok()) {
+    return app::kExitFailed;
+  }
   platform::SilentStatusLine status;
   SettingsStore settings = OpenSettings(messages);
   platform::Services services{
