@@ -119,9 +119,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool ran_out = false;
     std::vector<Record> streamed =
         WithoutReplacedSets(app::list_file::ParseRecords(one->lines, &ran_out));
-    std::vector<Record> whole = WithoutReplacedSets(records);
-    if (streamed.size() < whole.size()) whole.resize(streamed.size());  // the entry limit
-    if (streamed != whole) __builtin_trap();
+    // The entry limit: the streamed lines end after the entry past it, so the sets after it
+    // replace none of the streamed ones.
+    std::vector<Record> whole = records;
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (whole[i].kind == Record::Kind::kEntry && ++seen == 41) {
+        whole.resize(i + 1);
+        break;
+      }
+    }
+    if (streamed != WithoutReplacedSets(whole)) __builtin_trap();
   }
   return 0;
 }
