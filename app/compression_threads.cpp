@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/escape_text.h"
 #include "platform/system_services.h"
 
 namespace app {
@@ -22,7 +23,7 @@ base::Result<std::size_t> CompressionThreads(const char* value, unsigned cores) 
   }
   if (!valid) {
     return base::Status::InvalidInput("MARVOK_THREADS must be 0 or a positive number, not \"" +
-                                      std::string(text) + "\"");
+                                      base::MessageText(text) + "\"");
   }
   if (number == 0) return std::clamp<std::size_t>(cores, 1, kMaxDefaultThreads);
   return std::min(number, kMaxThreads);

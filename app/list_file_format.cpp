@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace app::list_file {
@@ -156,6 +157,93 @@ base::Result<LineReader::Got> LineReader::Next(std::string& line) {
   }
 }
 
+namespace {
+
+// Whether the set pair `name` and `description` (raw lines) makes a good set record when the list
+// is read as UTF-8 and when it is read in the code page.
+struct SetVerdicts {
+  bool utf8 = false;
+  bool code_page = false;
+};
+
+bool IsGoodSet(std::string name, std::string description) {
+  const std::vector<Record> records = ParseRecords({std::move(name), std::move(description)});
+  return records.size() == 1 && records[0].kind == Record::Kind::kDocumentSet;
+}
+
+SetVerdicts JudgeSet(const std::string& name, const std::string& description,
+                     const platform::CodePage& code_page) {
+  return {IsGoodSet(name, description),
+          IsGoodSet(code_page.FromAnsi(name), code_page.FromAnsi(description))};
+}
+
+// The set pairs a list keeps. Only two pairs decide a list, in whichever encoding it is read at
+// the end: the last good one before the first bad one, and that bad one, which ends the list. The
+// other pairs' lines are emptied as soon as they are passed over and dropped at the end, so a list
+// of many set pairs takes the memory of a few.
+class SetPairs {
+ public:
+  // The pair whose name line is lines[at] was read in full.
+  void Add(std::size_t at, SetVerdicts verdicts, std::vector<std::string>& lines) {
+    std::vector<std::size_t> passed{at};
+    Step(utf8_, verdicts.utf8, at, passed);
+    Step(code_page_, verdicts.code_page, at, passed);
+    for (const std::size_t pair : passed) {
+      if (Kept(pair)) continue;
+      lines[pair] = std::string();
+      lines[pair + 1] = std::string();
+      dropped_.push_back(pair);
+    }
+  }
+
+  // Removes the lines of the pairs passed over.
+  void Drop(std::vector<std::string>& lines) {
+    std::sort(dropped_.begin(), dropped_.end());
+    dropped_.erase(std::unique(dropped_.begin(), dropped_.end()), dropped_.end());
+    std::size_t out = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (next < dropped_.size() && (i == dropped_[next] || i == dropped_[next] + 1)) {
+        if (i == dropped_[next] + 1) ++next;
+        continue;
+      }
+      if (out != i) lines[out] = std::move(lines[i]);
+      ++out;
+    }
+    lines.resize(out);
+  }
+
+ private:
+  struct Encoding {
+    std::optional<std::size_t> last_good;
+    std::optional<std::size_t> first_bad;
+  };
+
+  // Past the first bad pair nothing more decides the list.
+  static void Step(Encoding& e, bool good, std::size_t at, std::vector<std::size_t>& passed) {
+    if (e.first_bad) return;
+    if (!good) {
+      e.first_bad = at;
+      return;
+    }
+    if (e.last_good) passed.push_back(*e.last_good);
+    e.last_good = at;
+  }
+
+  bool Kept(std::size_t pair) const {
+    for (const Encoding* e : {&utf8_, &code_page_}) {
+      if (e->last_good == pair || e->first_bad == pair) return true;
+    }
+    return false;
+  }
+
+  Encoding utf8_;
+  Encoding code_page_;
+  std::vector<std::size_t> dropped_;  // the name lines of the pairs passed over
+};
+
+}  // namespace
+
 base::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
                                       std::size_t max_entries) {
   // Where the list ends follows from the record structure, which the raw bytes already show: a "#"
@@ -163,6 +251,8 @@ base::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePa
   enum class Expect { kRecord, kSetDescription, kPath, kDescription };
   Expect expect = Expect::kRecord;
   std::size_t entries = 0;
+  std::size_t set_pairs = 0;
+  SetPairs kept_sets;
   ListLines list;
   std::string line;
   while (true) {
@@ -191,9 +281,13 @@ base::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePa
       case Expect::kRecord:
         expect = list.lines.back().starts_with('#') ? Expect::kSetDescription : Expect::kPath;
         break;
-      case Expect::kSetDescription:
+      case Expect::kSetDescription: {
         expect = Expect::kRecord;
+        ++set_pairs;
+        const std::size_t at = list.lines.size() - 2;
+        kept_sets.Add(at, JudgeSet(list.lines[at], list.lines[at + 1], code_page), list.lines);
         break;
+      }
       case Expect::kPath:
         expect = Expect::kDescription;
         break;
@@ -203,7 +297,12 @@ base::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePa
         break;
     }
     if (entries > max_entries) break;
+    if (set_pairs > max_entries) {
+      list.too_many_set_pairs = true;
+      break;
+    }
   }
+  kept_sets.Drop(list.lines);
   if (!list.utf8) {
     for (std::string& l : list.lines) l = code_page.FromAnsi(l);
   }

@@ -80,11 +80,15 @@ struct ListLines {
   std::size_t invalid_byte = 0;
   // Reading stopped at this line (from 1) because it is longer than kMaxLineBytes; 0 when not.
   std::size_t too_long_line = 0;
+  // Reading stopped after the set pair past the entry limit: set pairs count as entries do.
+  bool too_many_set_pairs = false;
 };
 
 // Reads lines until the list ends: an empty line where a record begins, the end of the file, a
-// line longer than kMaxLineBytes, or the entry after `max_entries` complete ones. Whether the
-// lines are UTF-8 is judged on the lines read, so the bytes after the list never matter.
+// line longer than kMaxLineBytes, or the entry (or set pair) after `max_entries` complete ones.
+// Whether the lines are UTF-8 is judged on the lines read, so the bytes after the list never
+// matter. Of the set pairs only those that decide the set are kept (the last good one, and a bad
+// one that ends the list), so ParseRecords gives the entries and the set that all lines give.
 base::Result<ListLines> ReadListLines(LineReader& reader, const platform::CodePage& code_page,
                                       std::size_t max_entries);
 

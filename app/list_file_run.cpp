@@ -104,6 +104,13 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
         break;
     }
   }
+  if (list->too_many_set_pairs) {
+    return Refuse(
+        services.messages,
+        "목록 파일에 문서 묶음 정보가 너무 많습니다. 한 번에 " + std::to_string(kMaxEntries) +
+            "개까지 쓸 수 있습니다.",
+        "the list file holds more than " + std::to_string(kMaxEntries) + " document-set pairs");
+  }
   if (list->too_long_line != 0 && ran_out) {
     return Refuse(services.messages,
                   "목록 파일 " + base::MessageText(path) + "의 " +

@@ -14,6 +14,7 @@
 #include "app/information_options.h"
 #include "app/start.h"
 #include "app/start_checks.h"
+#include "base/escape_text.h"
 #include "pipeline/app_state.h"
 #include "platform/services.h"
 #include "platform/system_services.h"
@@ -72,6 +73,11 @@ int Run(const std::vector<std::string>& words, int argc, platform::NativeArgumen
   platform::SystemServices system = platform::MakeSystemServices();
   platform::Messages& messages = *system.messages;
   if (!app::CheckCodePage(*system.code_page, messages).ok()) return app::kExitFailed;
+  if (!app::CheckSourceDateEpoch(std::getenv(platform::kSourceDateEpochVariable), *system.clock,
+                                 messages)
+           .ok()) {
+    return app::kExitFailed;
+  }
   platform::SilentStatusLine status;
   SettingsStore settings = OpenSettings(messages);
   platform::Services services{
@@ -98,7 +104,7 @@ int Main(int argc, platform::NativeArgument* argv) {
   try {
     return Run(platform::ArgumentWords(argc, argv), argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << "Marvok: " << e.what() << "\n";
+    std::cerr << "Marvok: " << base::MessageText(e.what()) << "\n";
     return 1;
   }
 }

@@ -4,6 +4,7 @@
 #include "app/command_line_run.h"
 #include "app/list_file_run.h"
 #include "app/options.h"
+#include "base/escape_text.h"
 
 namespace app {
 
@@ -55,7 +56,9 @@ int StartProgram(const std::string& argument_text, pipeline::AppState& state,
       done = RunCommandLineBatch(argument_text, state, services);
       break;
   }
-  if (done.code() == base::StatusCode::kInvalidInput) err << done.message() << "\n" << UsageText();
+  if (done.code() == base::StatusCode::kInvalidInput) {
+    err << base::MessageText(done.message()) << "\n" << UsageText();
+  }
   return ExitStatus(done);
 }
 

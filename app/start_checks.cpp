@@ -13,6 +13,10 @@ using base::Status;
 using platform::MessageIcon;
 
 constexpr std::string_view kProgramEnds = "\r\n프로그램을 종료합니다.";
+constexpr std::string_view kSourceDateEpochRule =
+    "\r\n1970년 1월 1일 0시(UTC)부터 센 초를 숫자로만 적어야 하며, 그 날짜는 9999년을 넘을 수 "
+    "없습니다.";
+constexpr int kLastFourDigitYear = 9999;
 
 // Qt platforms that open their windows without a display server.
 constexpr std::string_view kDisplayFree[] = {"offscreen", "minimal",      "minimalegl", "linuxfb",
@@ -36,6 +40,20 @@ bool PlatformCanOpen(std::string_view entry, const EnvironmentLookup& environmen
 }
 
 }  // namespace
+
+Status CheckSourceDateEpoch(const char* value, platform::Clock& clock,
+                            platform::Messages& messages) {
+  if (value == nullptr) return Status::Ok();
+  if (platform::ParseSourceDateEpoch(value) && clock.Now().year <= kLastFourDigitYear) {
+    return Status::Ok();
+  }
+  const std::string shown = base::MessageText(value);
+  messages.Show(std::string(platform::kSourceDateEpochVariable) + " 값이 올바르지 않습니다: " +
+                    shown + std::string(kSourceDateEpochRule) + std::string(kProgramEnds),
+                platform::kErrorTitle, MessageIcon::kStop);
+  return Status::Failed(std::string(platform::kSourceDateEpochVariable) + "=" + shown +
+                        ": names no moment with a four-digit year");
+}
 
 Status CheckCodePage(const platform::CodePage& code_page, platform::Messages& messages) {
   const platform::CodePageFault fault = code_page.Fault();

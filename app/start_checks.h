@@ -1,13 +1,15 @@
 #pragma once
 
 // The checks that run at start, before anything is read or written: a code page that the tables
-// can be written in, a settings file that can be read safely, and a display for the window.
+// can be written in, a SOURCE_DATE_EPOCH that names a moment, a settings file that can be read
+// safely, and a display for the window.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "base/status.h"
+#include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/messages.h"
 
@@ -16,6 +18,13 @@ namespace app {
 // Ok when the code page can write the tables. Otherwise the message, naming MARVOK_CODEPAGE and
 // its value, has been shown and the result is kFailed.
 base::Status CheckCodePage(const platform::CodePage& code_page, platform::Messages& messages);
+
+// Ok when SOURCE_DATE_EPOCH (`value`, null when not set) is not set, or names a moment whose local
+// date on `clock` has a four-digit year. Otherwise the message, naming the variable and its value,
+// has been shown and the result is kFailed: a stamp of another moment than the one asked for, or
+// of more than 14 digits, would make tables that are not the ones wanted.
+base::Status CheckSourceDateEpoch(const char* value, platform::Clock& clock,
+                                  platform::Messages& messages);
 
 // A settings file larger than this is not read.
 inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;

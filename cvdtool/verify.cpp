@@ -65,6 +65,13 @@ struct DocumentInfo {
   std::int64_t stored = 0;  // their PART_DATA bytes
 };
 
+// A parts record's DOCPARTS_ID and its place, to find the ids that repeat.
+struct PartsId {
+  std::int32_t id = 0;
+  std::size_t index = 0;
+  std::size_t offset = 0;
+};
+
 // A table file's bytes and its stream, which points into them.
 struct Loaded {
   tables::Bytes bytes;
@@ -203,6 +210,7 @@ class Checker {
       });
     } else {
       set_record_ = i;
+      set_record_offset_ = record.offset;
       set_id_ = TextField(table, record, "DOC_ID");
     }
     if (!last) {
@@ -285,6 +293,14 @@ class Checker {
         std::unique(by_id_.begin(), by_id_.end(),
                     [](const DocumentInfo* a, const DocumentInfo* b) { return a->id == b->id; }),
         by_id_.end());
+    // The set record's DOC_ID is one of the table's too: no document may share it.
+    if (const DocumentInfo* doc = set_record_ ? Find(set_id_) : nullptr; doc != nullptr) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, *set_record_, set_record_offset_) +
+               ": the document-set record's DOC_ID " + Shown(set_id_) + " appears twice, also in " +
+               Where(tables::kDocumentsFileName, doc->index, doc->offset);
+      });
+    }
   }
 
   // The set record, the document-set table and the documents' status agree on whether there is a
@@ -331,7 +347,29 @@ class Checker {
         });
       }
       if (with_documents) CheckPartOfDocument(table, i, record);
+      parts_ids_.push_back({id, i, record.offset});
     });
+    CheckPartsIdsOnce();
+  }
+
+  // Each DOCPARTS_ID repeated in the parts table is one problem, which names its first two records.
+  void CheckPartsIdsOnce() {
+    std::stable_sort(parts_ids_.begin(), parts_ids_.end(),
+                     [](const PartsId& a, const PartsId& b) { return a.id < b.id; });
+    for (std::size_t k = 0; k < parts_ids_.size();) {
+      std::size_t end = k + 1;
+      while (end < parts_ids_.size() && parts_ids_[end].id == parts_ids_[k].id) ++end;
+      if (end - k > 1) {
+        Problem([&] {
+          return Where(tables::kPartsFileName, parts_ids_[k + 1].index, parts_ids_[k + 1].offset) +
+                 ": DOCPARTS_ID " + std::to_string(parts_ids_[k].id) + " appears " +
+                 std::to_string(end - k) + " times, first in record " +
+                 std::to_string(parts_ids_[k].index);
+        });
+      }
+      k = end;
+    }
+    parts_ids_ = {};
   }
 
   void CheckPartOfDocument(const Table& parts, std::size_t i, const Record& part) {
@@ -466,11 +504,13 @@ class Checker {
   std::size_t problem_count_ = 0;
   bool docset_present_ = false;
   std::optional<std::size_t> set_record_;
+  std::size_t set_record_offset_ = 0;
   std::string set_id_;
   std::size_t documents_ = 0;
   std::size_t pieces_ = 0;
   std::vector<DocumentInfo> documents_info_;
   std::vector<DocumentInfo*> by_id_;  // sorted by DOC_ID, one per id
+  std::vector<PartsId> parts_ids_;    // every parts record's, while the parts table is read
 };
 
 }  // namespace

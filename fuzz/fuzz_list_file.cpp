@@ -39,6 +39,22 @@ base::Result<app::list_file::ListLines> Stream(std::string_view bytes, std::size
   return app::list_file::ReadListLines(reader, code_page, 40);
 }
 
+// The records without each good set that a later set pair replaces: the streamed lines keep only
+// the set pairs that decide the set.
+std::vector<app::list_file::Record> WithoutReplacedSets(
+    std::vector<app::list_file::Record> records) {
+  using Kind = app::list_file::Record::Kind;
+  bool later_set = false;
+  for (std::size_t i = records.size(); i-- > 0;) {
+    const Kind kind = records[i].kind;
+    if (kind == Kind::kDocumentSet && later_set) {
+      records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    later_set = later_set || kind == Kind::kDocumentSet || kind == Kind::kBadDocumentSet;
+  }
+  return records;
+}
+
 bool HasOuterSpace(const std::string& text) {
   return !text.empty() && (text.front() == ' ' || text.back() == ' ');
 }
@@ -98,12 +114,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.find_first_of("\r\n") != std::string::npos) __builtin_trap();
     if (line.size() > app::list_file::kMaxLineBytes * 3) __builtin_trap();  // "?" may take 3 bytes
   }
-  if (one->utf8 && one->too_long_line == 0 && app::list_file::IsValidUtf8(bytes)) {
+  if (one->utf8 && one->too_long_line == 0 && !one->too_many_set_pairs &&
+      app::list_file::IsValidUtf8(bytes)) {
     bool ran_out = false;
-    std::vector<Record> streamed = app::list_file::ParseRecords(one->lines, &ran_out);
+    std::vector<Record> streamed =
+        WithoutReplacedSets(app::list_file::ParseRecords(one->lines, &ran_out));
+    // The entry limit: the streamed lines end after the entry past it, so the sets after it
+    // replace none of the streamed ones.
     std::vector<Record> whole = records;
-    if (streamed.size() < whole.size()) whole.resize(streamed.size());  // the entry limit
-    if (streamed != whole) __builtin_trap();
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      if (whole[i].kind == Record::Kind::kEntry && ++seen == 41) {
+        whole.resize(i + 1);
+        break;
+      }
+    }
+    if (streamed != WithoutReplacedSets(whole)) __builtin_trap();
   }
   return 0;
 }

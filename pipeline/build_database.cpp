@@ -108,6 +108,15 @@ std::vector<tables::DocumentRecord> DocumentRecords(const DocumentBatch& batch,
   return records;
 }
 
+// The set's id in this build: one that no document of it has, as every DOC_ID of DOCS.CVD must be.
+std::string SetIdOfBuild(const std::string& set_id,
+                         const std::vector<tables::DocumentRecord>& records) {
+  std::vector<std::string_view> document_ids;
+  document_ids.reserve(records.size());
+  for (const tables::DocumentRecord& record : records) document_ids.push_back(record.doc_id);
+  return FreeDocumentSetId(set_id, document_ids);
+}
+
 // Writes the tables under their temporary names; the number of tables made, or the failure,
 // which has been shown.
 base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& state,
@@ -123,7 +132,9 @@ base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& stat
 
   show(build_messages::kMakingDocs);
   const std::vector<tables::DocumentRecord> records = DocumentRecords(batch, results);
-  const tables::DocumentSet doc_set{state.doc_set_active, state.doc_set_id, state.doc_set_name,
+  const std::string set_id =
+      state.doc_set_active ? SetIdOfBuild(state.doc_set_id, records) : state.doc_set_id;
+  const tables::DocumentSet doc_set{state.doc_set_active, set_id, state.doc_set_name,
                                     state.doc_set_desc};
   built = tables::WriteDocumentsTable(records, state.compress, doc_set,
                                       outputs.temporary_path(OutputTable::kDocuments),
@@ -135,7 +146,7 @@ base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& stat
   if (!state.doc_set_active) return std::size_t{2};
 
   show(build_messages::kMakingDocSet);
-  built = tables::WriteDocumentSetTable(records, state.doc_set_id,
+  built = tables::WriteDocumentSetTable(records, set_id,
                                         outputs.temporary_path(OutputTable::kDocumentSet),
                                         services.files, services.code_page);
   if (!built.ok()) {

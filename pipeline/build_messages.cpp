@@ -35,7 +35,7 @@ void AppendNames(std::string& text, const std::vector<std::string>& names) {
 }  // namespace
 
 std::string Processing(std::string_view path) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kProcessingSuffix;
   return text;
 }
@@ -49,7 +49,7 @@ std::string CompressorFailed(std::string_view reason) {
 }
 
 std::string Unreadable(std::string_view path, std::string_view reason) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kUnreadableSuffix;
   text += "\r\n";
   text += base::MessageText(reason);
@@ -65,13 +65,13 @@ std::string TooLarge(std::string_view path, std::string_view reason) {
 }
 
 std::string DocumentFailed(std::string_view path) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kDocumentFailedSuffix;
   return text;
 }
 
 std::string FolderInUse(std::string_view folder) {
-  std::string text(folder);
+  std::string text = base::MessageText(folder);
   text += kFolderInUseSuffix;
   return text;
 }
@@ -108,7 +108,7 @@ std::string BuildAborted(std::string_view reason) {
 std::string InstallCommandNotStarted(std::string_view table) {
   std::string text(platform::kInstallCommand);
   text += ' ';
-  text += table;
+  text += base::MessageText(table);
   text += kNotStartedSuffix;
   return text;
 }

@@ -1,5 +1,6 @@
 #include "pipeline/document_failure.h"
 
+#include "base/escape_text.h"
 #include "pipeline/build_messages.h"
 
 namespace pipeline {
@@ -12,7 +13,8 @@ DocumentProblem ProblemOfReading(const base::Status& status) {
 }
 
 void ShowError(platform::Messages& messages, const base::Status& status) {
-  messages.Show(status.message(), platform::kErrorTitle, MessageIcon::kStop);
+  // A status names paths and reasons from outside in one line: none of its bytes may break it.
+  messages.Show(base::MessageText(status.message()), platform::kErrorTitle, MessageIcon::kStop);
 }
 
 void ShowDocumentProblem(platform::Messages& messages, const std::string& path,

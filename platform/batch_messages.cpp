@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-// A box without a title of its own shows the application title.
+// A box without a title of its own shows the application title. A title is one line.
 std::string TitleOrApplication(const std::string& title) {
   return title.empty() ? std::string(kApplicationTitle) : title;
 }
@@ -53,13 +53,14 @@ BatchMessages::BatchMessages(std::ostream& err, std::istream& in, bool input_is_
           input_is_interactive) {}
 
 void BatchMessages::Show(const std::string& text, const std::string& title, MessageIcon) {
-  write_(WithLineEnds(TitleOrApplication(title)) + ": " + WithLineEnds(text) + "\n");
+  write_(base::MessageText(TitleOrApplication(title)) + ": " + WithLineEnds(text) + "\n");
 }
 
 std::string BatchMessages::InputBox(const std::string& prompt, const std::string& title,
                                     const std::string& proposed) {
   if (!input_is_interactive_) return proposed;
-  write_(TitleOrApplication(title) + ": " + WithLineEnds(prompt) + " [" + proposed + "] ");
+  write_(base::MessageText(TitleOrApplication(title)) + ": " + WithLineEnds(prompt) + " [" +
+         base::MessageText(proposed) + "] ");
   const std::optional<std::string> line = read_line_();
   if (!line) return std::string();
   return line->empty() ? proposed : *line;

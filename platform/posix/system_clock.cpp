@@ -1,8 +1,6 @@
 #include "platform/posix/system_clock.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <limits>
 #include <thread>
 
 namespace platform::posix {
@@ -20,19 +18,19 @@ LocalTime LocalTimeOf(std::time_t moment) {
   return t;
 }
 
-std::optional<std::time_t> ParseSourceDateEpoch(const char* text) {
-  if (text == nullptr || *text < '0' || *text > '9') return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long seconds = std::strtoull(text, &end, 10);
-  if (errno != 0 || *end != '\0' ||
-      seconds > static_cast<unsigned long long>(std::numeric_limits<std::time_t>::max())) {
-    return std::nullopt;
-  }
-  return static_cast<std::time_t>(seconds);
+namespace {
+
+std::optional<std::time_t> FixedMoment() {
+  const char* text = std::getenv(kSourceDateEpochVariable);
+  if (text == nullptr) return std::nullopt;
+  const std::optional<std::int64_t> seconds = ParseSourceDateEpoch(text);
+  if (!seconds) return std::nullopt;
+  return static_cast<std::time_t>(*seconds);
 }
 
-SystemClock::SystemClock() : fixed_(ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH"))) {}
+}  // namespace
+
+SystemClock::SystemClock() : fixed_(FixedMoment()) {}
 
 LocalTime SystemClock::Now() { return LocalTimeOf(fixed_ ? *fixed_ : std::time(nullptr)); }
 

@@ -13,12 +13,9 @@ namespace platform::posix {
 // The date and time of `moment` in the process's time zone (TZ, as read by the last tzset()).
 LocalTime LocalTimeOf(std::time_t moment);
 
-// The moment that SOURCE_DATE_EPOCH names: a decimal count of seconds since 1970-01-01 00:00 UTC.
-// Nothing for a missing, empty or malformed value.
-std::optional<std::time_t> ParseSourceDateEpoch(const char* text);
-
-// The one source of the tables' date stamps. When SOURCE_DATE_EPOCH (read once, at construction)
-// names a moment, every stamp is that moment, so that the same documents give the same tables.
+// The one source of the tables' date stamps. When SOURCE_DATE_EPOCH (read once, at construction,
+// by ParseSourceDateEpoch) names a moment, every stamp is that moment, so that the same documents
+// give the same tables. A value that names none is refused at start (app::CheckSourceDateEpoch).
 class SystemClock final : public Clock {
  public:
   SystemClock();

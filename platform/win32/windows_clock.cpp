@@ -11,8 +11,6 @@
 namespace platform::win32 {
 namespace {
 
-// 9999-12-31 23:59:59 UTC, the last second that a four-digit year holds.
-constexpr std::int64_t kLastSecond = 253'402'300'799;
 // Seconds from 1601-01-01, where FILETIME counts from, to 1970-01-01.
 constexpr std::int64_t kUnixEpochInFileTime = 11'644'473'600;
 
@@ -39,17 +37,6 @@ std::optional<std::string> Variable(const wchar_t* name) {
 
 }  // namespace
 
-std::optional<std::int64_t> ParseSourceDateEpoch(const char* text) {
-  if (text == nullptr || *text == '\0') return std::nullopt;
-  std::int64_t seconds = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return std::nullopt;
-    seconds = seconds * 10 + (*p - '0');
-    if (seconds > kLastSecond) return std::nullopt;
-  }
-  return seconds;
-}
-
 LocalTime LocalTimeOf(std::int64_t seconds) {
   const auto ticks = static_cast<ULONGLONG>(seconds + kUnixEpochInFileTime) * 10'000'000u;
   FILETIME file_time;
@@ -64,7 +51,7 @@ LocalTime LocalTimeOf(std::int64_t seconds) {
 
 WindowsClock::WindowsClock() {
   const std::optional<std::string> epoch = Variable(L"SOURCE_DATE_EPOCH");
-  if (epoch) fixed_ = ParseSourceDateEpoch(epoch->c_str());
+  if (epoch) fixed_ = ParseSourceDateEpoch(*epoch);
 }
 
 LocalTime WindowsClock::Now() {

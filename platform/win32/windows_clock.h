@@ -10,16 +10,12 @@
 
 namespace platform::win32 {
 
-// The moment that SOURCE_DATE_EPOCH names: a decimal count of seconds since 1970-01-01 00:00 UTC,
-// up to the end of the year 9999. Nothing for a missing, empty or malformed value.
-std::optional<std::int64_t> ParseSourceDateEpoch(const char* text);
-
 // The date and time in the system's time zone of `seconds` since 1970-01-01 00:00 UTC (with the
 // zone's present daylight saving rules).
 LocalTime LocalTimeOf(std::int64_t seconds);
 
 // The one source of the tables' date stamps, as on Linux: when SOURCE_DATE_EPOCH (read once, at
-// construction) names a moment, every stamp is that moment in local time.
+// construction, by ParseSourceDateEpoch) names a moment, every stamp is that moment in local time.
 class WindowsClock final : public Clock {
  public:
   WindowsClock();

@@ -235,6 +235,34 @@ TEST_F(BadInput, OutsideTextsReachTheTerminalEscapedAndExplained) {
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err.find('\x1B'), std::string::npos) << r.err;
 
+  // Newlines, CRs, escapes and bells in a path or an environment value, in each message that
+  // quotes one: no raw control byte reaches the terminal, and no forged line begins there.
+  const std::string forged = "\nMarvok: 완료.. 4 documents written\r\x1B[2J\x07";
+  WriteTextFile(work_ / ("empty" + forged + ".txt"), "");
+  WriteTextFile(work_ / ("none" + forged + ".lst"), "\r\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    int exit_status;
+  } runs[] = {
+      {"an unreadable document", {"T/empty" + forged + ".txt/d"}, {}, 1},
+      {"a document that is not there", {"T/gone" + forged + ".txt/d"}, {}, 1},
+      {"a list that is not there", {"-f", "gone" + forged + ".lst"}, {}, 1},
+      {"a list without an entry", {"-f", "none" + forged + ".lst"}, {}, 2},
+      {"a thread count", {"-f", "memo.lst"}, {{"MARVOK_THREADS", forged}}, 1},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    r = Marvok(run.args, run.env);
+    EXPECT_EQ(r.exit_status, run.exit_status) << r.err;
+    EXPECT_FALSE(r.err.empty());
+    for (const char c : r.err) {
+      EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7F) << static_cast<int>(c) << r.err;
+    }
+    EXPECT_EQ(("\n" + r.err).find("\nMarvok: 완료"), std::string::npos) << r.err;
+  }
+
   // A UTF-8 list with one stray byte in a description: read in CP949, and the message says so.
   WriteTextFile(work_ / "메모.txt", "memo\r\n");
   WriteTextFile(work_ / "utf8.lst", "Memo\r\n메모.txt\r\nA stray \xFF byte\r\n");

@@ -166,6 +166,77 @@ TEST(ListFileLines, StopsAtATooLongLineOrAfterTheEntryLimit) {
   EXPECT_EQ(list->lines.size(), 9u);  // the entry after the limit, so that it can be refused
 }
 
+// Of many set pairs only the ones that decide the set are kept, and the records are those of all
+// the lines but for the sets that a later one replaces.
+TEST(ListFileLines, KeepsOnlyTheSetPairsThatDecide) {
+  const std::unique_ptr<platform::CodePage> cp949 = test_support::MakeAnsiCodePage();
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "#S" + std::to_string(i) + "\n#D\n";
+  struct Case {
+    std::string name;
+    std::string text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"the last of many",
+       many + "A\na.txt\nd\n" + many + "B\nb.txt\n\n",
+       {"A", "a.txt", "d", "#S999", "#D", "B", "b.txt", ""}},
+      {"a bad pair ends the list",
+       many + "#\n#D\n" + many + "A\na.txt\nd\n",
+       {"#S999", "#D", "#", "#D", "A", "a.txt", "d"}},
+      {"a pair without its description", many + "#T", {"#S999", "#D", "#T"}},
+      // "\xEA\xB0\x80" is one character in UTF-8, which the description line loses, so the pair
+      // ends a list in UTF-8; in CP949 it is two, and the pair is good. Each reading keeps what
+      // decides it until the end shows which one holds.
+      {"a pair bad in UTF-8 only",
+       "#S\n#x\n#T\n\xEA\xB0\x80\n#U\n#y\n",
+       {"#S", "#x", "#T", "\xEA\xB0\x80", "#U", "#y"}},
+      {"the same in a CP949 list",
+       "#S\n#x\n#T\n\xEA\xB0\x80\n#U\n#y\nA\n\xB9\xAE\nd\n",
+       {"#S", "#x", "#T", "\xEA\xB0\x80", "#U", "#y", "A", "\xB9\xAE", "d"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LineReader reader(Source(c.text, 4096, nullptr));
+    const base::Result<ListLines> list = ReadListLines(reader, *cp949, 5000);
+    ASSERT_TRUE(list.ok());
+    Lines expected = c.lines;
+    Lines all_lines = SplitLines(c.text);
+    if (!list->utf8) {
+      for (Lines* lines : {&expected, &all_lines}) {
+        for (std::string& line : *lines) line = cp949->FromAnsi(line);
+      }
+    }
+    EXPECT_EQ(list->lines, expected);
+    EXPECT_FALSE(list->too_many_set_pairs);
+    bool kept_ran_out = false;
+    bool all_ran_out = false;
+    std::vector<Record> kept = ParseRecords(list->lines, &kept_ran_out);
+    std::vector<Record> all = ParseRecords(all_lines, &all_ran_out);
+    // A set that a later set replaces does not count.
+    for (std::vector<Record>* records : {&kept, &all}) {
+      for (std::size_t i = records->size(); i-- > 0;) {
+        const bool replaced =
+            std::any_of(records->begin() + static_cast<std::ptrdiff_t>(i) + 1, records->end(),
+                        [](const Record& r) {
+                          return r.kind == Kind::kDocumentSet || r.kind == Kind::kBadDocumentSet;
+                        });
+        if ((*records)[i].kind == Kind::kDocumentSet && replaced) {
+          records->erase(records->begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+    }
+    EXPECT_EQ(kept, all);
+    EXPECT_EQ(kept_ran_out, all_ran_out);
+  }
+  // Set pairs count toward the entry limit, as entries do.
+  LineReader reader(Source(many, 4096, nullptr));
+  const base::Result<ListLines> list = ReadListLines(reader, *cp949, 10);
+  ASSERT_TRUE(list.ok());
+  EXPECT_TRUE(list->too_many_set_pairs);
+  EXPECT_EQ(list->lines, (Lines{"#S10", "#D"}));
+}
+
 TEST(ListFileLines, TrimsTheSpaceCharacterOnly) {
   EXPECT_EQ(TrimSpaces("  a b  "), "a b");
   EXPECT_EQ(TrimSpaces("\ta\t "), "\ta\t");

@@ -215,5 +215,19 @@ TEST_F(ListFileRunTest, TooManyEntriesBuildNothing) {
   EXPECT_TRUE(Outputs().empty());
 }
 
+// Set pairs count toward the list's entry limit: a list of nothing but set pairs stops there.
+TEST_F(ListFileRunTest, TooManySetPairsBuildNothing) {
+  fake_.files.PutFile("a.txt", "Hello\n");
+  std::string list = "T\r\na.txt\r\nd\r\n";
+  for (std::size_t i = 0; i <= kMaxEntries; ++i) list += "#S\r\n#D\r\n";
+  fake_.files.PutFile("list.lst", list);
+  EXPECT_EQ(Run("-f list.lst"), 1);
+  EXPECT_EQ(fake_.messages.boxes(),
+            (std::vector<Box>{{"목록 파일에 문서 묶음 정보가 너무 많습니다. 한 번에 32767개까지 쓸 "
+                               "수 있습니다.",
+                               platform::kErrorTitle, MessageIcon::kStop}}));
+  EXPECT_TRUE(Outputs().empty());
+}
+
 }  // namespace
 }  // namespace app

@@ -89,4 +89,41 @@ TEST_F(ProgramRun, SourceDateEpochGivesByteIdenticalTables) {
   EXPECT_EQ(first[2].find("20000101130001"), std::string::npos);
 }
 
+// A SOURCE_DATE_EPOCH that names no moment of a four-digit year stops marvok at start, naming it.
+TEST_F(ProgramRun, ASourceDateEpochThatNamesNoMomentStopsAtStart) {
+  const fs::path examples(MARVOK_EXAMPLES);
+  const struct {
+    const char* value;
+    const char* tz;
+    int exit_status;
+  } cases[] = {
+      {"abc", "TZ=UTC", 1},
+      {"-1", "TZ=UTC", 1},
+      {"5 ", "TZ=UTC", 1},
+      {"253402300800", "TZ=UTC", 1},
+      {"67768036191676799", "TZ=UTC", 1},
+      {"9223372036854775807", "TZ=UTC", 1},
+      {"253402300799", "TZ=MVK-13", 1},  // 10000-01-01 in local time
+      {"253402300799", "TZ=UTC", 0},
+      {"0", "TZ=UTC", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.tz);
+    const fs::path dir = root_ / "epoch";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(examples / "docs", dir / "docs", fs::copy_options::recursive);
+    const RunResult run = Run(dir, {"-f", (examples / "documents.lst").string()},
+                              {"WINEPREFIX=" + (examples / "wineprefix").string(), c.tz,
+                               std::string("SOURCE_DATE_EPOCH=") + c.value});
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+    EXPECT_EQ(fs::exists(dir / "DOCS.CVD"), c.exit_status == 0);
+    if (c.exit_status != 0) {
+      EXPECT_NE(run.err.find(std::string("SOURCE_DATE_EPOCH 값이 올바르지 않습니다: ") + c.value),
+                std::string::npos)
+          << run.err;
+    }
+  }
+}
+
 }  // namespace

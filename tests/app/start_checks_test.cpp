@@ -35,6 +35,46 @@ class FaultyCodePage : public test_support::Utf8CodePage {
   CodePageFault fault_;
 };
 
+TEST(StartChecksTest, ASourceDateEpochThatNamesNoFourDigitYearStopsTheStart) {
+  const std::string rule =
+      "\r\n1970년 1월 1일 0시(UTC)부터 센 초를 숫자로만 적어야 하며, 그 날짜는 9999년을 넘을 수 "
+      "없습니다.\r\n프로그램을 종료합니다.";
+  const struct {
+    const char* name;
+    const char* value;
+    platform::LocalTime local;  // what the clock makes of it
+    const char* shown;          // the value in the message; null when the value is fine
+  } cases[] = {
+      {"not set", nullptr, {2000, 7, 15, 14, 30, 5}, nullptr},
+      {"the first second", "0", {1970, 1, 1, 9, 0, 0}, nullptr},
+      {"the last second", "253402300799", {9999, 12, 31, 23, 59, 59}, nullptr},
+      {"not a number", "abc", {2000, 7, 15, 14, 30, 5}, "abc"},
+      {"empty", "", {2000, 7, 15, 14, 30, 5}, ""},
+      {"a sign", "-1", {2000, 7, 15, 14, 30, 5}, "-1"},
+      {"a blank after it", "5 ", {2000, 7, 15, 14, 30, 5}, "5 "},
+      {"past 9999", "253402300800", {2000, 7, 15, 14, 30, 5}, "253402300800"},
+      {"past 9999 in local time", "253402300799", {10000, 1, 1, 8, 59, 59}, "253402300799"},
+      {"controls", "1\n\x1B[2J\x07", {2000, 7, 15, 14, 30, 5}, "1\\n\\x1B[2J\\x07"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::FakeClock clock;
+    clock.set_now(c.local);
+    test_support::RecordingMessages messages;
+    const base::Status s = CheckSourceDateEpoch(c.value, clock, messages);
+    if (c.shown == nullptr) {
+      EXPECT_TRUE(s.ok());
+      EXPECT_TRUE(messages.boxes().empty());
+      continue;
+    }
+    EXPECT_EQ(s.code(), StatusCode::kFailed);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text,
+              "SOURCE_DATE_EPOCH 값이 올바르지 않습니다: " + std::string(c.shown) + rule);
+    EXPECT_EQ(messages.boxes()[0].icon, platform::MessageIcon::kStop);
+  }
+}
+
 TEST(StartChecksTest, ACodePageThatCannotWriteTheTablesStopsTheStart) {
   const struct {
     const char* name;

@@ -34,6 +34,19 @@ const VerifyCase kVerifyCases[] = {
      "DOC_ID \"20000715143005002\" names no document"},
     {"DOCPARTS_ID with a gap", [](Build& b) { b.parts[2].docparts_id = 11; },
      "DOCPARTS_ID 11, expected 9 (consecutive in file order)"},
+    {"two documents with one DOC_ID", [](Build& b) { b.docs[1].id = b.docs[0].id; },
+     "DOC_ID \"20000715143005000\" appears twice"},
+    {"a DOCPARTS_ID twice", [](Build& b) { b.parts[2].docparts_id = 8; },
+     "DOCPARTS_ID 8 appears 2 times, first in record 1"},
+    {"a document with the set record's DOC_ID",
+     [](Build& b) {
+       b.docs[1].id = b.docs[2].id;
+       b.parts[2].doc_id = b.docs[2].id;
+       (*b.docset)[1].doc_id = b.docs[2].id;
+     },
+     "DOCS.CVD record 2 (offset 452): the document-set record's DOC_ID \"20000715142950999\" "
+     "appears "
+     "twice, also in DOCS.CVD record 1 (offset 344)"},
     {"DOCPARTS_ID counted on from below zero", [](Build& b) { b.parts[0].docparts_id = -2; },
      "DOCPARTS_ID 8, expected -1 (consecutive in file order)"},
     {"an impossible status", [](Build& b) { b.docs[1].status = 7; },
@@ -119,15 +132,16 @@ TEST(VerifyTest, CatchesEachKindOfProblem) {
 TEST(VerifyTest, OnlyTheFirstProblemsAreKeptAndTheRestCounted) {
   ScratchDir dir;
   Build b = GoodBuild();
-  // 1,000 pieces of no document: each breaks DOCPARTS_ID and names no document.
+  // 1,000 pieces of no document: each breaks DOCPARTS_ID and names no document, and their one
+  // DOCPARTS_ID repeats.
   for (std::int32_t i = 0; i < 1000; ++i) b.parts.push_back({0, "orphan", 0, Bytes{}});
   WriteBuild(dir.path(), b);
   test_support::Utf8CodePage code_page;
   const auto files = test_support::MakeSystemFileSystem();
   const VerifyReport report = VerifyDirectory(*files, dir.path(), code_page);
   EXPECT_EQ(report.problems.size(), kMaxProblemsShown);
-  EXPECT_EQ(report.problem_count, 2000u);
-  EXPECT_EQ(report.summary, "2000 problems in " + dir.path());
+  EXPECT_EQ(report.problem_count, 2001u);
+  EXPECT_EQ(report.summary, "2001 problems in " + dir.path());
   EXPECT_NE(report.problems[0].find("DOCPARTS.CVD record 3"), std::string::npos)
       << report.problems[0];
 }

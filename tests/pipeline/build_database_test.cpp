@@ -331,6 +331,60 @@ TEST(DocumentIdsTest, IdsAreTheTimestampAndANumber) {
   EXPECT_EQ(DocumentSetId({2000, 7, 15, 14, 29, 50}), "20000715142950999");
 }
 
+TEST(DocumentIdsTest, TheSetIdMovesOnlyOffADocumentsId) {
+  const struct {
+    const char* name;
+    std::string set_id;
+    std::vector<std::string_view> documents;
+    std::string expected;
+  } cases[] = {
+      {"free",
+       "20000715143005999",
+       {"20000715143005000", "20000715143005998"},
+       "20000715143005999"},
+      {"free beside a fourth digit",
+       "20000715143005999",
+       {"200007151430051000"},
+       "20000715143005999"},
+      {"document 999's",
+       "20000715143005999",
+       {"20000715143005999", "20000715143005000"},
+       "20000715143006999"},
+      {"the next second taken too",
+       "20000715143005999",
+       {"20000715143006999", "20000715143005999"},
+       "20000715143007999"},
+      {"at a year's end", "19991231235959999", {"19991231235959999"}, "20000101000000999"},
+      {"on a leap day", "20000228235959999", {"20000228235959999"}, "20000229000000999"},
+      {"the last second of 9999", "99991231235959999", {"99991231235959999"}, "99991231235958999"},
+      {"no set id of ours", "20000715143005", {"20000715143005"}, "20000715143005"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FreeDocumentSetId(c.set_id, c.documents), c.expected);
+  }
+}
+
+// A set made in the build's own second would share document 999's DOC_ID; it takes the next.
+TEST_F(BuildDatabaseTest, EveryDocIdOfABuildWithAThousandDocumentsAndASetIsItsOwn) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (int i = 0; i <= 1000; ++i) documents.emplace_back(std::to_string(i) + ".txt", "x\n");
+  state_.mode = RunMode::kListFile;
+  state_.doc_set_active = true;
+  state_.doc_set_name = "Set";
+  state_.doc_set_id = DocumentSetId(fake_.clock.Now());
+  ASSERT_EQ(state_.doc_set_id, std::string(kStamp) + "999");
+  ASSERT_THAT(BuildDatabase(Batch(documents), state_, parts_ids_, fake_.services()), IsOk());
+  const tables::Table docs = Table(state_.docs_path);
+  ASSERT_EQ(docs.records.size(), 1002u);
+  EXPECT_EQ(Text(docs, 999, "DOC_ID"), std::string(kStamp) + "999");
+  EXPECT_EQ(Text(docs, 1001, "DOC_ID"), "20000715143006999");
+  const tables::Table set = Table(state_.doc_set_path);
+  ASSERT_EQ(set.records.size(), 1001u);
+  EXPECT_EQ(Text(set, 0, "DOCSET_ID"), "20000715143006999");
+  EXPECT_EQ(Text(set, 1000, "DOCSET_ID"), "20000715143006999");
+}
+
 TEST_F(BuildDatabaseTest, ASecondBuildReplacesTheFirstAndContinuesThePartNumbers) {
   const DocumentBatch batch = Batch({{"a.txt", Lines(25'000)}, {"b.txt", Lines(15'000)}});
   ASSERT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()), IsOk());

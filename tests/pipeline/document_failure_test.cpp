@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "pipeline/build_messages.h"
+#include "platform/batch_messages.h"
 #include "tests/support/fakes.h"
 
 namespace pipeline {
@@ -67,6 +72,56 @@ TEST(DocumentFailureTest, AReadingFailureIsRefusedOnlyForWhatTheDocumentHolds) {
   EXPECT_EQ(ProblemOfReading(Status::NotFound("gone")), DocumentProblem::kUnreadable);
   EXPECT_EQ(ProblemOfReading(Status::IoError("cannot read /a", "Input/output error")),
             DocumentProblem::kUnreadable);
+}
+
+// Each message of a build that quotes a path or a reason from outside, as the terminal gets it:
+// newlines, CRs, escapes and bells in them are escapes, so only the message's own line ends
+// break its lines and no byte can move the cursor or ring.
+TEST(DocumentFailureTest, OutsideTextsInEveryMessageReachTheTerminalEscaped) {
+  const std::string hostile = "/docs/a\nMarvok: 완료..\r\x1B[2J\x07.txt";
+  const std::string shown = "/docs/a\\nMarvok: 완료..\\r\\x1B[2J\\x07.txt";
+  using Show = std::function<void(platform::Messages&)>;
+  auto text = [](const std::string& message) -> Show {
+    return [message](platform::Messages& m) { m.Show(message, "", MessageIcon::kStop); };
+  };
+  const struct {
+    const char* name;
+    Show show;
+    std::size_t lines;
+  } cases[] = {
+      {"processing", text(build_messages::Processing(hostile)), 1},
+      {"unreadable", text(build_messages::Unreadable(hostile, hostile)), 2},
+      {"document failed", text(build_messages::DocumentFailed(hostile)), 1},
+      {"folder in use", text(build_messages::FolderInUse(hostile)), 1},
+      {"install command", text(build_messages::InstallCommandNotStarted(hostile)), 1},
+      {"compressor", text(build_messages::CompressorFailed(hostile)), 1},
+      {"a status", [&](platform::Messages& m) { ShowError(m, Status::IoError(hostile, hostile)); },
+       1},
+      {"each document problem",
+       [&](platform::Messages& m) {
+         for (DocumentProblem problem :
+              {DocumentProblem::kUnreadable, DocumentProblem::kRefused, DocumentProblem::kTooLarge,
+               DocumentProblem::kCompressorFailed}) {
+           ShowDocumentProblem(m, hostile, problem, Status::InvalidInput(hostile));
+         }
+       },
+       2 + 2 + 1 + 2},
+      {"an input box's title and proposal",
+       [&](platform::Messages& m) { (void)m.InputBox("?", hostile, hostile); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    platform::BatchMessages terminal([&out](std::string_view t) { out += t; },
+                                     [] { return std::optional<std::string>("x"); }, true);
+    c.show(terminal);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), static_cast<std::ptrdiff_t>(c.lines))
+        << out;
+    EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char ch) {
+      return (ch >= 0 && ch < 0x20 && ch != '\n') || ch == 0x7F;
+    })) << out;
+    EXPECT_NE(out.find(shown), std::string::npos) << out;
+  }
 }
 
 }  // namespace

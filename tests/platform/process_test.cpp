@@ -269,20 +269,31 @@ TEST(SystemClockTest, SourceDateEpochFixesEveryStampInLocalTime) {
     EXPECT_EQ(FormatTimestamp(clock.Now()), "20000101130000");
     EXPECT_EQ(FormatTimestamp(clock.Now()), "20000101130000");
   }
+  // Both systems' clocks read the value through platform::ParseSourceDateEpoch.
   const struct {
     const char* text;
-    std::optional<std::time_t> moment;
+    std::optional<std::int64_t> moment;
   } cases[] = {
-      {"946684800", 946684800}, {"0", 0},
-      {"", std::nullopt},       {"-1", std::nullopt},
-      {" 1", std::nullopt},     {"12x", std::nullopt},
-      {"1e9", std::nullopt},    {"99999999999999999999999", std::nullopt},  // beyond any time_t
+      {"946684800", 946684800},
+      {"0", 0},
+      {"253402300799", 253402300799},  // the last second of 9999
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"-1", std::nullopt},
+      {"5 ", std::nullopt},
+      {" 1", std::nullopt},
+      {"+1", std::nullopt},
+      {"12x", std::nullopt},
+      {"1e9", std::nullopt},
+      {"253402300800", std::nullopt},         // 10000-01-01: 18-digit ids
+      {"67768036191676799", std::nullopt},    // the last second a 32-bit tm_year holds
+      {"9223372036854775807", std::nullopt},  // INT64_MAX
+      {"99999999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(platform::posix::ParseSourceDateEpoch(c.text), c.moment);
+    EXPECT_EQ(platform::ParseSourceDateEpoch(c.text), c.moment);
   }
-  EXPECT_EQ(platform::posix::ParseSourceDateEpoch(nullptr), std::nullopt);
   // A malformed value leaves the clock running.
   const test_support::ScopedEnv epoch("SOURCE_DATE_EPOCH", "soon");
   EXPECT_GE(SystemClock().Now().year, 2024);

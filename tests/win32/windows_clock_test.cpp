@@ -27,12 +27,15 @@ TEST(WindowsClockTest, SourceDateEpochIsParsedAsOnLinux) {
       {"99999999999999999999999", std::nullopt},
       {"253402300799", 253402300799},  // the last second of 9999
       {"253402300800", std::nullopt},
+      {"abc", std::nullopt},
+      {"5 ", std::nullopt},
+      {"67768036191676799", std::nullopt},
+      {"9223372036854775807", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(ParseSourceDateEpoch(c.text), c.moment);
   }
-  EXPECT_EQ(ParseSourceDateEpoch(nullptr), std::nullopt);
 }
 
 // The local time of a moment, by the C runtime's own conversion.
