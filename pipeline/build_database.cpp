@@ -171,8 +171,9 @@ void ShowTablesNotReplaced(const BuildOutputs& outputs, platform::FileSystem& fi
       old_tables.emplace_back(names[t]);  // a set table this build does not make is an old one
     }
   }
-  ShowError(messages, Status::Failed(build_messages::TablesNotReplaced(new_tables, old_tables,
-                                                                       why.message())));
+  // Lines of its own, and the reason escaped where the text is made.
+  messages.Show(build_messages::TablesNotReplaced(new_tables, old_tables, why.message()),
+                platform::kErrorTitle, platform::MessageIcon::kStop);
 }
 
 }  // namespace

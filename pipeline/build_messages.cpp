@@ -57,7 +57,7 @@ std::string Unreadable(std::string_view path, std::string_view reason) {
 }
 
 std::string TooLarge(std::string_view path, std::string_view reason) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kTooLargeSuffix;
   text += base::MessageText(reason);
   text += ").";
@@ -91,7 +91,7 @@ std::string TablesNotReplaced(const std::vector<std::string>& new_tables,
 }
 
 std::string InputIsAnOutput(std::string_view path, std::string_view table) {
-  std::string text(path);
+  std::string text = base::MessageText(path);
   text += kSameFileAs;
   text += table;
   text += kSameFileSuffix;

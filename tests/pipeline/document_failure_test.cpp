@@ -95,6 +95,10 @@ TEST(DocumentFailureTest, OutsideTextsInEveryMessageReachTheTerminalEscaped) {
       {"folder in use", text(build_messages::FolderInUse(hostile)), 1},
       {"install command", text(build_messages::InstallCommandNotStarted(hostile)), 1},
       {"compressor", text(build_messages::CompressorFailed(hostile)), 1},
+      {"too large", text(build_messages::TooLarge(hostile, hostile)), 1},
+      {"an input that is an output", text(build_messages::InputIsAnOutput(hostile, "DOCS.CVD")), 1},
+      {"tables not replaced",
+       text(build_messages::TablesNotReplaced({"DOCPARTS.CVD"}, {"DOCS.CVD"}, hostile)), 4},
       {"a status", [&](platform::Messages& m) { ShowError(m, Status::IoError(hostile, hostile)); },
        1},
       {"each document problem",
@@ -105,7 +109,7 @@ TEST(DocumentFailureTest, OutsideTextsInEveryMessageReachTheTerminalEscaped) {
            ShowDocumentProblem(m, hostile, problem, Status::InvalidInput(hostile));
          }
        },
-       2 + 2 + 1 + 2},
+       2 + 2 + 2 + 2},
       {"an input box's title and proposal",
        [&](platform::Messages& m) { (void)m.InputBox("?", hostile, hostile); }, 0},
   };
