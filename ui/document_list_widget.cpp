@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -118,6 +119,15 @@ void DocumentListWidget::RemoveRows(const std::vector<std::size_t>& rows) {
   for (const std::size_t row : last_first) delete takeTopLevelItem(static_cast<int>(row));
 }
 
+void DocumentListWidget::MakeCurrent(std::size_t row) {
+  const int count = topLevelItemCount();
+  if (count == 0) return;
+  QTreeWidgetItem* item = topLevelItem(std::min(static_cast<int>(row), count - 1));
+  setCurrentItem(item, window_model::kTitleColumn,
+                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollToItem(item);
+}
+
 std::vector<std::size_t> DocumentListWidget::SelectedRows() const {
   std::vector<std::size_t> rows;
   for (int row = 0; row < topLevelItemCount(); ++row) {
@@ -204,6 +214,16 @@ void DocumentListWidget::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Delete) {
+    event->accept();
+    emit DeleteKeyPressed();
+    return;
+  }
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F2) {
+    event->accept();
+    EditCurrentTitle();
+    return;
+  }
   const bool menu_key = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
   const bool shift_f10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
   if (menu_key || shift_f10) {
@@ -221,6 +241,16 @@ void DocumentListWidget::contextMenuEvent(QContextMenuEvent* event) {
     emit ContextMenuKeyPressed(KeyboardMenuPosition());
   }
   event->accept();
+}
+
+void DocumentListWidget::EditCurrentTitle() {
+  const std::optional<std::size_t> row = CurrentRow();
+  if (locked_ || !row) return;
+  const QModelIndex title =
+      indexFromItem(topLevelItem(static_cast<int>(*row)), window_model::kTitleColumn);
+  selectionModel()->setCurrentIndex(title, QItemSelectionModel::NoUpdate);
+  scrollTo(title);
+  edit(title);
 }
 
 QPoint DocumentListWidget::KeyboardMenuPosition() const {

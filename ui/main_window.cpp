@@ -103,10 +103,13 @@ void MainWindow::ConnectCommands() {
     return [this, op] { ReportError((this->*op)()); };
   };
 
-  connect(mnuFile, &QMenu::aboutToShow, this, &MainWindow::mnuFile_Open);
-  connect(mnuEdit, &QMenu::aboutToShow, this, &MainWindow::mnuEdit_Open);
-  connect(mnuTool, &QMenu::aboutToShow, this, &MainWindow::mnuTool_Open);
-  connect(mnuContextMenu, &QMenu::aboutToShow, this, &MainWindow::mnuContextMenu_Open);
+  // The states follow every change; a menu that opens checks them once more, for a set changed
+  // from outside the window.
+  for (QMenu* menu : {mnuFile, mnuEdit, mnuTool, mnuContextMenu}) {
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::RefreshCommands);
+  }
+  connect(lvDocList, &QTreeWidget::itemSelectionChanged, this, &MainWindow::RefreshCommands);
+  connect(lvDocList, &QTreeWidget::currentItemChanged, this, &MainWindow::RefreshCommands);
 
   connect(mnuOpenList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
   connect(mnuSaveList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
@@ -145,6 +148,7 @@ void MainWindow::ConnectCommands() {
             run([this, &paths] { ReportError(AddDroppedFiles(paths)); })();
           });
   connect(lvDocList, &DocumentListWidget::TitleEdited, this, &MainWindow::lvDocList_TitleEdited);
+  connect(lvDocList, &DocumentListWidget::DeleteKeyPressed, mnuDelete, &QAction::trigger);
 }
 
 // ---- load, resize, unload
@@ -160,7 +164,7 @@ void MainWindow::Form_Load() {
 void MainWindow::InitUserInterface() {
   lvDocList->SetUpReportView();
   geometry_.Restore(*lvDocList);
-  RefreshToolBarStatus();
+  RefreshCommands();
   ShowStatus(std::string(kBannerPrefix) + marvok::kVersion);
 }
 
@@ -220,12 +224,34 @@ void MainWindow::mnuExit_Click() {
 
 // ---- tool bar and menus
 
-void MainWindow::RefreshToolBarStatus() {
-  tbAddDocument->setEnabled(true);
-  tbDeleteDocument->setEnabled(HasCurrentRow());
-  tbPrepareAutosync->setEnabled(RowCount() >= 1);
-  tbDocSet->setEnabled(RowCount() >= 2);
-  if (Building()) LockCommands(true);
+void MainWindow::RefreshCommands() {
+  // A build turns off every command that would change what it reads (the list, its order, its
+  // titles, the options, the set) or start another build; 종료 and the rest stay.
+  const bool idle = !Building();
+  const bool rows = RowCount() >= 1;
+  const bool two_rows = RowCount() >= 2;
+  const bool selection = !lvDocList->SelectedRows().empty();
+  const bool current = HasCurrentRow();
+
+  mnuOpenList->setEnabled(false);
+  mnuSaveList->setEnabled(rows);
+  mnuAdd->setEnabled(idle);
+  mnuDelete->setEnabled(idle && selection);
+  mnuEditRename->setEnabled(idle && current);
+  mnuEditDesc->setEnabled(idle && current);
+  mnuSelectAll->setEnabled(rows);
+  mnuPrepAutoSync->setEnabled(idle && rows);
+  mnuMakeDocSet->setEnabled(idle && two_rows);
+  mnuNotMakeDocSet->setEnabled(idle && state_.doc_set_active);
+  mnuOption->setEnabled(idle);
+  mnuContextDel->setEnabled(idle && selection);
+  mnuContextRename->setEnabled(idle && current);
+  mnuContextDesc->setEnabled(idle && current);
+  tbAddDocument->setEnabled(idle);
+  tbDeleteDocument->setEnabled(idle && selection);
+  tbDocSet->setEnabled(idle && two_rows);
+  tbPrepareAutosync->setEnabled(idle && rows);
+  lvDocList->SetLocked(!idle);
 }
 
 void MainWindow::tbToolBar_ButtonClick(const std::string& key) {
@@ -241,31 +267,6 @@ void MainWindow::tbToolBar_ButtonClick(const std::string& key) {
   }
 }
 
-void MainWindow::mnuFile_Open() { mnuSaveList->setEnabled(RowCount() >= 1); }
-
-void MainWindow::mnuEdit_Open() {
-  mnuDelete->setEnabled(HasCurrentRow());
-  mnuEditRename->setEnabled(mnuDelete->isEnabled());
-  mnuEditDesc->setEnabled(mnuDelete->isEnabled());
-  mnuSelectAll->setEnabled(RowCount() >= 1);
-  if (Building()) LockCommands(true);
-}
-
-void MainWindow::mnuTool_Open() {
-  mnuPrepAutoSync->setEnabled(RowCount() >= 1);
-  mnuMakeDocSet->setEnabled(RowCount() >= 2);
-  mnuNotMakeDocSet->setEnabled(state_.doc_set_active);
-  if (Building()) LockCommands(true);
-}
-
-void MainWindow::mnuContextMenu_Open() {
-  const bool current = HasCurrentRow();
-  mnuContextDel->setEnabled(current);
-  mnuContextRename->setEnabled(current);
-  mnuContextDesc->setEnabled(current);
-  if (Building()) LockCommands(true);
-}
-
 void MainWindow::lvDocList_MouseUp() { mnuContextMenu->popup(QCursor::pos()); }
 
 void MainWindow::lvDocList_ContextMenuKey(const QPoint& position) {
@@ -279,11 +280,15 @@ void MainWindow::mnuPrepAutoSync_Click() {
 
 void MainWindow::mnuMakeDocSet_Click() {
   DefineDocumentSet(this, state_, base_services_.clock, lblDocSet, lblDocSetDesc);
+  RefreshCommands();
 }
 
 void MainWindow::mnuNotMakeDocSet_Click() { DropDocumentSet(); }
 
-void MainWindow::DropDocumentSet() { ui::DropDocumentSet(state_, lblDocSet, lblDocSetDesc); }
+void MainWindow::DropDocumentSet() {
+  ui::DropDocumentSet(state_, lblDocSet, lblDocSetDesc);
+  RefreshCommands();
+}
 
 void MainWindow::mnuOption_Click() {
   // The options window stays loaded after "닫기" and is shown again; its close box unloads it.
@@ -368,7 +373,7 @@ Status MainWindow::AddDocumentFile(const std::string& path) {
   }
   lvDocList->AppendRow(list_.rows().back());
   SortRows();
-  RefreshToolBarStatus();
+  RefreshCommands();
   return Status::Ok();
 }
 
@@ -386,8 +391,10 @@ Status MainWindow::DeleteSelectedDocuments() {
   if (rows.empty()) return Status::Ok();
   Status s = list_.Remove(rows, totals_);
   lvDocList->RemoveRows(rows);
+  // The row after the first one deleted (or the last row) takes its place, current and selected,
+  // so that the next 삭제 goes on from there.
+  lvDocList->MakeCurrent(rows.front());
   DropDocumentSet();
-  RefreshToolBarStatus();
   return s;
 }
 

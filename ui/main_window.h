@@ -63,7 +63,10 @@ class MainWindow : public QMainWindow,
   // The load step: the splash (when ShowSplash is on), then InitUserInterface.
   void Form_Load();
   void InitUserInterface();
-  void RefreshToolBarStatus();
+  // Sets every command's enabled state (menu items with their shortcuts, tool-bar buttons, the
+  // context menu) from the list, the selection, the current row, the set and whether a build
+  // runs. Called on each change of them, so a command works exactly when it looks available.
+  void RefreshCommands();
 
   // Document-list operations. An error that one passes on is shown by the command's handler.
   base::Status AddDocumentsFromDialog();
@@ -124,9 +127,6 @@ class MainWindow : public QMainWindow,
   void OnBuildFinished();
   // Stops a running build and waits until it has ended; the window keeps painting meanwhile.
   void StopBuild();
-  // During a build the commands that change the list, its order, its titles, the options or the
-  // set, or start a build, are off; after it they are as they were.
-  void LockCommands(bool locked);
   // Waits, with the wait pointer, until the programs that the hand-offs started have ended, at
   // most kChildrenWaitMs.
   void WaitForHandOffPrograms();
@@ -135,10 +135,6 @@ class MainWindow : public QMainWindow,
   void lvDocList_ColumnClick(int column);
   void lvDocList_MouseUp();
   void lvDocList_TitleEdited(std::size_t row, const std::string& title);
-  void mnuFile_Open();
-  void mnuEdit_Open();
-  void mnuTool_Open();
-  void mnuContextMenu_Open();
   void mnuExit_Click();
   void mnuPrepAutoSync_Click();
   void mnuMakeDocSet_Click();
@@ -182,7 +178,6 @@ class MainWindow : public QMainWindow,
   bool unloaded_ = false;
   bool closing_ = false;
   std::unique_ptr<BackgroundBuild> build_;
-  std::vector<std::pair<QAction*, bool>> locked_commands_;  // with their states before the build
 
  public:
   // Controls, named as their objectName.

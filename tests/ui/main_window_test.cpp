@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,7 +73,8 @@ class MainWindowTest : public QObject {
     QVERIFY(!form.mnuOpenList->isEnabled());
     QVERIFY(!form.mnuSaveList->isEnabled());
     QVERIFY(!form.mnuSetExternalProgram->isEnabled());
-    QVERIFY(form.mnuAdd->isEnabled() && form.mnuDelete->isEnabled() && form.mnuOption->isEnabled());
+    QVERIFY(form.mnuAdd->isEnabled() && !form.mnuDelete->isEnabled() &&
+            form.mnuOption->isEnabled());
     QCOMPARE(form.mnuEditRename->shortcut(), QKeySequence("Ctrl+Z"));
     QCOMPARE(form.mnuAdd->shortcut(), QKeySequence("Ctrl+I"));
     QCOMPARE(form.tbToolBar->actions().size(), 4);
@@ -81,47 +83,90 @@ class MainWindowTest : public QObject {
     QVERIFY(!form.tbDocSet->icon().pixmap(31, 31, QIcon::Active).isNull());
   }
 
-  void menuRulesApplyWhenAMenuOpens_data() {
+  // Every command's state follows the list, the selection and the current row as they change,
+  // without a menu opening; the menus, the tool bar and the context menu agree.
+  void commandStatesFollowTheListAtAllTimes_data() {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("current");
-    QTest::addColumn<bool>("docset");
-    QTest::newRow("empty list") << 0 << false << false;
-    QTest::newRow("one row, none current") << 1 << false << false;
-    QTest::newRow("one row, current") << 1 << true << false;
-    QTest::newRow("two rows, current") << 2 << true << false;
-    QTest::newRow("two rows, none current, set defined") << 2 << false << true;
+    QTest::addColumn<int>("current");   // -1: none
+    QTest::addColumn<int>("selected");  // -1: none
+    QTest::newRow("empty list") << 0 << -1 << -1;
+    QTest::newRow("one row, none current") << 1 << -1 << -1;
+    QTest::newRow("one row, current and selected") << 1 << 0 << 0;
+    QTest::newRow("two rows, current and selected") << 2 << 1 << 1;
+    QTest::newRow("two rows, selected, none current") << 2 << -1 << 0;
+    QTest::newRow("two rows, current, none selected") << 2 << 0 << -1;
   }
-  void menuRulesApplyWhenAMenuOpens() {
+  void commandStatesFollowTheListAtAllTimes() {
     QFETCH(int, rows);
-    QFETCH(bool, current);
-    QFETCH(bool, docset);
+    QFETCH(int, current);
+    QFETCH(int, selected);
     Fixture f;
     ui::MainWindow& form = f.Open();
     for (int i = 0; i < rows; ++i) f.Add("d" + std::to_string(i) + ".txt", 20);
-    f.List()->setCurrentItem(current ? f.List()->topLevelItem(0) : nullptr);
-    f.state.doc_set_active = docset;
+    QItemSelectionModel* selection = f.List()->selectionModel();
+    const QModelIndex current_index =
+        current < 0 ? QModelIndex() : f.List()->model()->index(current, 0);
+    selection->setCurrentIndex(current_index, QItemSelectionModel::NoUpdate);
+    selection->clearSelection();
+    if (selected >= 0) f.List()->topLevelItem(selected)->setSelected(true);
 
-    // Nothing changes before a menu opens.
-    QVERIFY(!form.mnuSaveList->isEnabled());
-    QVERIFY(form.mnuDelete->isEnabled());
-
-    emit form.mnuFile->aboutToShow();
-    emit form.mnuEdit->aboutToShow();
-    emit form.mnuTool->aboutToShow();
-    emit form.mnuContextMenu->aboutToShow();
+    const bool any_selected = selected >= 0;
+    const bool has_current = current >= 0;
     QCOMPARE(form.mnuSaveList->isEnabled(), rows >= 1);
-    QCOMPARE(form.mnuDelete->isEnabled(), current);
-    QCOMPARE(form.mnuEditRename->isEnabled(), current);
-    QCOMPARE(form.mnuEditDesc->isEnabled(), current);
+    QCOMPARE(form.mnuDelete->isEnabled(), any_selected);
+    QCOMPARE(form.mnuContextDel->isEnabled(), any_selected);
+    QCOMPARE(form.tbDeleteDocument->isEnabled(), any_selected);
+    QCOMPARE(form.mnuEditRename->isEnabled(), has_current);
+    QCOMPARE(form.mnuEditDesc->isEnabled(), has_current);
+    QCOMPARE(form.mnuContextRename->isEnabled(), has_current);
+    QCOMPARE(form.mnuContextDesc->isEnabled(), has_current);
     QCOMPARE(form.mnuSelectAll->isEnabled(), rows >= 1);
     QCOMPARE(form.mnuPrepAutoSync->isEnabled(), rows >= 1);
+    QCOMPARE(form.tbPrepareAutosync->isEnabled(), rows >= 1);
     QCOMPARE(form.mnuMakeDocSet->isEnabled(), rows >= 2);
-    QCOMPARE(form.mnuNotMakeDocSet->isEnabled(), docset);
-    QCOMPARE(form.mnuContextDel->isEnabled(), current);
-    QCOMPARE(form.mnuContextRename->isEnabled(), current);
-    QCOMPARE(form.mnuContextDesc->isEnabled(), current);
-    QVERIFY(form.mnuAdd->isEnabled() && form.mnuOption->isEnabled());
+    QCOMPARE(form.tbDocSet->isEnabled(), rows >= 2);
+    QVERIFY(!form.mnuNotMakeDocSet->isEnabled());
+    QVERIFY(form.mnuAdd->isEnabled() && form.tbAddDocument->isEnabled());
+    QVERIFY(form.mnuOption->isEnabled());
     QVERIFY(!form.mnuOpenList->isEnabled() && !form.mnuSetExternalProgram->isEnabled());
+
+    // A menu that opens finds them as they are.
+    for (QMenu* menu : {form.mnuFile, form.mnuEdit, form.mnuTool, form.mnuContextMenu}) {
+      emit menu->aboutToShow();
+    }
+    QCOMPARE(form.mnuDelete->isEnabled(), any_selected);
+    QCOMPARE(form.mnuEditRename->isEnabled(), has_current);
+  }
+
+  // The shortcuts work as soon as their commands apply, a menu opened or not; after a deletion
+  // the next row is current and selected, so the next Ctrl+D or Delete goes on from there.
+  void shortcutsAndTheDeleteKeyWorkOnTheList() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    emit form.mnuEdit->aboutToShow();  // opened and closed on the empty list
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) f.Add(name, 20);
+    QApplication::setActiveWindow(&form);
+    f.List()->setFocus();
+    f.List()->setCurrentItem(f.List()->topLevelItem(1));
+    QTest::keyClick(f.List(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(Column(f.List(), 0), (QStringList{"a", "c", "d"}));
+    QCOMPARE(f.List()->currentItem(), f.List()->topLevelItem(1));
+    QCOMPARE(f.List()->selectedItems(), QList<QTreeWidgetItem*>{f.List()->topLevelItem(1)});
+    QVERIFY(form.tbDeleteDocument->isEnabled());
+    QTest::keyClick(f.List(), Qt::Key_Delete);
+    QCOMPARE(Column(f.List(), 0), (QStringList{"a", "d"}));
+    // The last row deleted: the row before it takes its place.
+    QTest::keyClick(f.List(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(Column(f.List(), 0), QStringList{"a"});
+    QCOMPARE(f.List()->selectedItems(), QList<QTreeWidgetItem*>{f.List()->topLevelItem(0)});
+
+    f.fake.messages.ScriptAnswer("새 이름");
+    QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Column(f.List(), 0), QStringList{"새 이름"});
+    form.tbDeleteDocument->trigger();
+    QCOMPARE(f.List()->topLevelItemCount(), 0);
+    QVERIFY(!form.mnuDelete->isEnabled() && !form.tbDeleteDocument->isEnabled());
+    QVERIFY(!form.mnuEditRename->isEnabled() && !form.mnuSaveList->isEnabled());
   }
 
   void rightClickOpensTheContextMenu() {
@@ -137,7 +182,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!form.mnuContextMenu->isVisible());
   }
 
-  void toolBarRefreshesOnlyWhenRowsChange() {
+  void toolBarFollowsTheRowsAndTheSelection() {
     Fixture f;
     ui::MainWindow& form = f.Open();
     auto states = [&] {
@@ -147,12 +192,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(states(), (QList<bool>{true, false, false, false}));
     f.Add("a.txt", 20);
     QCOMPARE(states(), (QList<bool>{true, false, false, true}));
-    // Selecting does not refresh the buttons; the next row added does.
+    // Selecting enables 문서 삭제 at once.
     f.List()->setCurrentItem(f.List()->topLevelItem(0));
-    QVERIFY(!form.tbDeleteDocument->isEnabled());
+    QCOMPARE(states(), (QList<bool>{true, true, false, true}));
     f.Add("b.txt", 20);
     QCOMPARE(states(), (QList<bool>{true, true, true, true}));
-    f.List()->topLevelItem(1)->setSelected(false);
+    f.List()->clearSelection();
+    QCOMPARE(states(), (QList<bool>{true, false, true, true}));
     f.List()->topLevelItem(0)->setSelected(true);
     QVERIFY(form.DeleteSelectedDocuments().ok());
     QCOMPARE(states(), (QList<bool>{true, true, false, true}));
@@ -286,6 +332,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("90 Bytes"));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
     QVERIFY(!f.state.doc_set_active);
+    // The row after the first one deleted is current and the only one selected.
+    QCOMPARE(f.List()->currentItem(), f.List()->topLevelItem(1));
+    QCOMPARE(f.List()->selectedItems(), QList<QTreeWidgetItem*>{f.List()->topLevelItem(1)});
 
     // Nothing selected: nothing changes, the set stays.
     f.state.doc_set_active = true;
@@ -331,24 +380,34 @@ class MainWindowTest : public QObject {
     QCOMPARE(prompts[3].proposed, std::string("설명"));
   }
 
+  // Only the title is edited in place; F2 edits the current row's title whichever of its cells
+  // is current.
+  void editsOnlyTheTitleInPlace_data() {
+    QTest::addColumn<int>("column");
+    QTest::newRow("title current") << 0;
+    QTest::newRow("path current") << 1;
+    QTest::newRow("description current") << 4;
+  }
   void editsOnlyTheTitleInPlace() {
+    QFETCH(int, column);
     Fixture f;
     f.Open();
     f.Add("a.txt", 5);
-    QTreeWidgetItem* row = f.List()->topLevelItem(0);
-    f.List()->setCurrentItem(row, 1);
-    QTest::keyClick(f.List(), Qt::Key_F2);
-    QVERIFY(f.List()->findChild<QLineEdit*>() == nullptr);
-    f.List()->setCurrentItem(row, 0);
+    f.Add("b.txt", 5);
+    QTreeWidgetItem* row = f.List()->topLevelItem(1);
+    f.List()->setCurrentItem(row, column);
     QTest::keyClick(f.List(), Qt::Key_F2);
     QLineEdit* editor = f.List()->findChild<QLineEdit*>();
     QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text(), QString("b"));
+    QCOMPARE(f.List()->currentIndex().column(), 0);
     editor->selectAll();
     for (QChar c : QString("한글 제목")) {
       QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     QTest::keyClick(editor, Qt::Key_Return);  // the delegate commits from the event loop
     QTRY_COMPARE(row->text(0), QString("한글 제목"));
+    QCOMPARE(Column(f.List(), 1), (QStringList{"/docs/a.txt", "/docs/b.txt"}));
   }
 
   void columnClicksFlipTheSortState() {
@@ -465,19 +524,16 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.lblDocSet->text(), QString("[묶음]"));
     QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 255, 0));
 
-    emit form.mnuTool->aboutToShow();
     QVERIFY(form.mnuNotMakeDocSet->isEnabled());
     form.mnuNotMakeDocSet->trigger();
+    QVERIFY(!form.mnuNotMakeDocSet->isEnabled());
     QVERIFY(!f.state.doc_set_active);
     QCOMPARE(form.lblDocSet->text(), QString("[문서 묶음 사용하지 않음]"));
     QCOMPARE(form.lblDocSetDesc->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
-    // "목록 저장" answers with the notice once the File menu has enabled it.
+    // "목록 저장" answers with the notice, its File menu never opened.
     QApplication::setActiveWindow(&form);
     f.List()->setFocus();
-    QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(f.fake.messages.boxes().empty());
-    emit form.mnuFile->aboutToShow();
     QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(f.fake.messages.boxes().size(), 1u);
     QCOMPARE(f.fake.messages.boxes()[0].text, std::string("아직 구현되지 않은 기능입니다."));
