@@ -354,36 +354,41 @@ Status MainWindow::AddDocumentsFromDialog() {
       hooks_.file_dialog->GetOpenFileNames(*request);
   if (!answer || answer->paths.empty()) return Status::Ok();  // cancelled
 
-  for (const std::string& path : answer->paths) {
-    Status s = AddDocumentFile(path);
-    if (!s.ok()) return s;
-  }
+  Status s = AddDocumentFiles(answer->paths);
+  if (!s.ok()) return s;
   return window_model::RememberFileChoice(store, *answer);
 }
 
-Status MainWindow::AddDocumentFile(const std::string& path) {
-  const base::Result<window_model::DocumentList::AddOutcome> added =
-      list_.Add(path, state_, totals_, base_services_.files);
-  if (!added.ok()) return added.status();
-  if (*added == window_model::DocumentList::AddOutcome::kListFull) {
-    hooks_.messages->Show(std::string(window_model::kTooManyDocuments),
-                          std::string(window_model::kTooManyDocumentsTitle),
-                          platform::MessageIcon::kInformation);
-    return Status::Ok();
+Status MainWindow::AddDocumentFile(const std::string& path) { return AddDocumentFiles({path}); }
+
+Status MainWindow::AddDocumentFiles(const std::vector<std::string>& paths) {
+  std::size_t left_out = 0;
+  Status s = Status::Ok();
+  for (std::size_t i = 0; i < paths.size() && s.ok(); ++i) {
+    const base::Result<window_model::DocumentList::AddOutcome> added =
+        list_.Add(paths[i], state_, totals_, base_services_.files);
+    if (!added.ok()) {
+      s = added.status();
+    } else if (*added == window_model::DocumentList::AddOutcome::kListFull) {
+      left_out = paths.size() - i;  // a full list takes none of the rest either
+      break;
+    } else {
+      lvDocList->AppendRow(list_.rows().back());
+    }
   }
-  lvDocList->AppendRow(list_.rows().back());
   SortRows();
   RefreshCommands();
-  return Status::Ok();
+  if (left_out > 0) {
+    hooks_.messages->Show(window_model::TooManyDocumentsNotice(left_out),
+                          std::string(window_model::kTooManyDocumentsTitle),
+                          platform::MessageIcon::kInformation);
+  }
+  return s;
 }
 
 Status MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {
   if (Building()) return Status::Ok();
-  for (const std::string& path : paths) {
-    Status s = AddDocumentFile(path);
-    if (!s.ok()) return s;
-  }
-  return Status::Ok();
+  return AddDocumentFiles(paths);
 }
 
 Status MainWindow::DeleteSelectedDocuments() {

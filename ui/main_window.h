@@ -71,6 +71,9 @@ class MainWindow : public QMainWindow,
   // Document-list operations. An error that one passes on is shown by the command's handler.
   base::Status AddDocumentsFromDialog();
   base::Status AddDocumentFile(const std::string& path);
+  // Adds `paths` in order, as many as fit; the files left out are named once, by their number.
+  // Stops at the first file that cannot be added.
+  base::Status AddDocumentFiles(const std::vector<std::string>& paths);
   base::Status AddDroppedFiles(const std::vector<std::string>& paths);
   base::Status DeleteSelectedDocuments();
   void RenameCurrentDocument();

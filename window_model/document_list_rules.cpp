@@ -8,6 +8,11 @@
 
 namespace window_model {
 
+std::string TooManyDocumentsNotice(std::size_t left_out) {
+  return std::string(kTooManyDocuments) + "\n문서 " + std::to_string(left_out) +
+         "개는 추가하지 않았습니다.";
+}
+
 std::string FileNameOfPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));

@@ -25,12 +25,16 @@ inline constexpr std::string_view kFileFilter =
     "모든 파일 (*.*)|*.*|텍스트 파일 (*.txt)|*.txt|캡쳐 파일 (*.cap)|*.cap";
 
 inline constexpr std::string_view kTooManyDocuments =
-    "한번에 256개까지만 문서를 등록할 수 있습니다.";
+    "한 번에 256개까지만 문서를 등록할 수 있습니다.";
 inline constexpr std::string_view kTooManyDocumentsTitle = "Ortamo";
 inline constexpr std::string_view kRenamePrompt = "문서의 이름을 입력하십시오";
 inline constexpr std::string_view kRenameTitle = "문서 이름 입력";
 inline constexpr std::string_view kDescribePrompt = "문서의 설명을 입력하십시오";
 inline constexpr std::string_view kDescribeTitle = "문서 설명 입력";
+
+// The one notice of an addition that did not fit: kTooManyDocuments and how many of the files
+// were left out.
+std::string TooManyDocumentsNotice(std::size_t left_out);
 
 // The part behind the last "/"; the whole text when there is none.
 std::string FileNameOfPath(std::string_view path);

@@ -216,11 +216,19 @@ class MainWindowTest : public QObject {
     form.tbAddDocument->trigger();
     QCOMPARE(f.List()->topLevelItemCount(), 256);
     QCOMPARE(f.List()->topLevelItem(255)->text(1), QString("/docs/n5.txt"));
-    const Box limit{"한번에 256개까지만 문서를 등록할 수 있습니다.", "Ortamo",
-                    platform::MessageIcon::kInformation};
-    QCOMPARE(f.fake.messages.boxes().size(), 4u);
-    for (const Box& box : f.fake.messages.boxes()) QVERIFY(box == limit);
+    // One notice for the four files left out, not one each.
+    const Box limit{
+        "한 번에 256개까지만 문서를 등록할 수 있습니다.\n문서 4개는 추가하지 않았습니다.", "Ortamo",
+        platform::MessageIcon::kInformation};
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    QVERIFY(f.fake.messages.boxes()[0] == limit);
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("2542 Bytes"));
+
+    // A full list takes none of a drop either, and says so once.
+    QVERIFY(form.AddDroppedFiles({f.Put("x.txt", 1), f.Put("y.txt", 1)}).ok());
+    QCOMPARE(f.List()->topLevelItemCount(), 256);
+    QCOMPARE(f.fake.messages.boxes().size(), 2u);
+    QVERIFY(Q(f.fake.messages.boxes()[1].text).endsWith("문서 2개는 추가하지 않았습니다."));
 
     // The dialog was asked as remembered; the choice is remembered in this order.
     QCOMPARE(f.dialog.requests.size(), 1u);
