@@ -36,19 +36,21 @@ void SetLabelTextColour(QLabel* label, const QColor& colour) {
 
 void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Clock& clock,
                        QLabel* lblDocSet, QLabel* lblDocSetDesc) {
-  // A new dialog each time: it never shows the current set.
   bool ok = false;
   QString name;
   QString description;
   {
-    DocumentSetDialog dialog(owner);
+    DocumentSetDialog dialog(owner, Q(state.doc_set_active ? state.doc_set_name : std::string()),
+                             Q(state.doc_set_active ? state.doc_set_desc : std::string()),
+                             state.doc_set_active);
     dialog.exec();
     ok = dialog.ok;
     name = dialog.name;
     description = dialog.description;
   }  // unloaded here
 
-  if (!ok || name.isEmpty()) {
+  if (!ok) return;  // the set stays as it was
+  if (name.isEmpty()) {
     DropDocumentSet(state, lblDocSet, lblDocSetDesc);
     return;
   }

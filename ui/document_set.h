@@ -22,10 +22,12 @@ namespace ui {
 // What both set labels show while no set is defined.
 inline constexpr std::string_view kNoDocumentSetText = "[문서 묶음 사용하지 않음]";
 
-// Asks for a name and a description in DocumentSetDialog (modal, owned by `owner`). Confirmed with
-// a name that is not empty: the set becomes active with that name and description (both as typed),
-// its id is the current timestamp followed by "999", and the labels show "[name]" and
-// "[description]" in green. Otherwise (cancel, title-bar close, empty name) the set is dropped.
+// Asks for a name and a description in DocumentSetDialog (modal, owned by `owner`), which opens
+// with the current set. Confirmed with a name that is not empty: the set becomes active with that
+// name and description (both as typed), its id is the current timestamp followed by "999", and the
+// labels show "[name]" and "[description]" in green. Confirmed with an empty name (which the
+// dialog has asked about when a set was defined): the set is dropped. Not confirmed (취소, Escape,
+// title-bar close): the set stays as it was.
 void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Clock& clock,
                        QLabel* lblDocSet, QLabel* lblDocSetDesc);
 

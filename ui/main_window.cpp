@@ -291,7 +291,7 @@ void MainWindow::DropDocumentSet() {
 }
 
 void MainWindow::mnuOption_Click() {
-  // The options window stays loaded after "닫기" and is shown again; its close box unloads it.
+  // The options window stays loaded after "닫기" (or Escape, or its close box) and is shown again.
   ShowOptionDialog(options_dialog_, state_, base_services_.settings, this, hooks_.messages);
 }
 

@@ -95,7 +95,6 @@ class SecondaryWindowsTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog != nullptr);
     QVERIFY(!dialog->isVisible());
-    QVERIFY(!dialog->unloaded());
     ui::OptionsDialog* first = dialog;
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QCOMPARE(d, first);
@@ -106,7 +105,14 @@ class SecondaryWindowsTest : public QObject {
     ui::ShowOptionDialog(dialog, state, settings, &owner);
   }
 
-  void OptionsTitleBarCloseUnloadsWithoutChanges() {
+  // The dialog has no cancel: Escape and the title-bar close keep the changes, as 닫기 does.
+  void OptionsEscapeAndTitleBarCloseKeepTheChanges_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("escape") << true;
+    QTest::newRow("title-bar close") << false;
+  }
+  void OptionsEscapeAndTitleBarCloseKeepTheChanges() {
+    QFETCH(bool, escape);
     pipeline::AppState state;
     state.compress = true;
     test_support::MemSettingsStore settings;
@@ -115,20 +121,23 @@ class SecondaryWindowsTest : public QObject {
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
       QVERIFY(!d->findChild<QCheckBox*>("chkCompress")->isChecked());
-      // Escape is no cancel button: the dialog stays.
-      QTest::keyClick(d, Qt::Key_Escape);
-      QVERIFY(d->isVisible());
-      d->close();
+      if (escape) {
+        QTest::keyClick(d, Qt::Key_Escape);
+      } else {
+        d->close();
+      }
+      QVERIFY(!d->isVisible());
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner);
-    QVERIFY(state.compress);
-    QVERIFY(settings.writes().empty());
-    QVERIFY(dialog == nullptr || dialog->unloaded());
+    QVERIFY(!state.compress);
+    QCOMPARE(settings.writes().size(), 4u);
+    QCOMPARE(settings.Get("Option", "Compress").value_or("none"), std::string("False"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(dialog == nullptr);
-    // The next opening loads the old state again.
+    QVERIFY(dialog != nullptr);
+    // The next opening shows the same dialog, with its marks and its tab order.
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
-      QVERIFY(d->findChild<QCheckBox*>("chkCompress")->isChecked());
+      QVERIFY(!d->findChild<QCheckBox*>("chkCompress")->isChecked());
+      QApplication::setActiveWindow(d);  // offscreen, a window shown again is not always active
       QCOMPARE(QApplication::focusWidget(), d->findChild<QPushButton*>("cmdClose"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkCompress"));
