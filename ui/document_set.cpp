@@ -7,7 +7,6 @@
 #include "pipeline/app_state.h"
 #include "pipeline/document_ids.h"
 #include "platform/clock.h"
-#include "platform/messages.h"
 #include "ui/document_set_dialog.h"
 #include "ui/qt_text.h"
 
@@ -54,11 +53,19 @@ void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Cloc
     DropDocumentSet(state, lblDocSet, lblDocSetDesc);
     return;
   }
+  ShowDefinedDocumentSet(state, clock, name.toStdString(), description.toStdString(), lblDocSet,
+                         lblDocSetDesc);
+}
+
+void ShowDefinedDocumentSet(pipeline::AppState& state, platform::Clock& clock,
+                            const std::string& name, const std::string& description,
+                            QLabel* lblDocSet, QLabel* lblDocSetDesc) {
   state.doc_set_active = true;
-  state.doc_set_name = name.toStdString();
-  state.doc_set_desc = description.toStdString();
-  ShowOnLabel(lblDocSet, QStringLiteral("[") + name + QStringLiteral("]"), kSetColour);
-  ShowOnLabel(lblDocSetDesc, QStringLiteral("[") + description + QStringLiteral("]"), kSetColour);
+  state.doc_set_name = name;
+  state.doc_set_desc = description;
+  ShowOnLabel(lblDocSet, QStringLiteral("[") + Q(name) + QStringLiteral("]"), kSetColour);
+  ShowOnLabel(lblDocSetDesc, QStringLiteral("[") + Q(description) + QStringLiteral("]"),
+              kSetColour);
   state.doc_set_id = pipeline::DocumentSetId(clock.Now());
 }
 
@@ -67,11 +74,6 @@ void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDo
   state.doc_set_name.clear();
   ShowOnLabel(lblDocSet, Q(kNoDocumentSetText), kNoSetColour);
   ShowOnLabel(lblDocSetDesc, Q(kNoDocumentSetText), kNoSetColour);
-}
-
-void ShowNotImplemented(platform::Messages& messages) {
-  messages.Show("아직 구현되지 않은 기능입니다.", platform::kApplicationTitle,
-                platform::MessageIcon::kInformation);
 }
 
 }  // namespace ui

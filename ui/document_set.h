@@ -3,6 +3,7 @@
 // The document set of the interactive program: defining it through DocumentSetDialog, dropping it,
 // and how the main window's two set labels show it. The set itself lives in AppState.
 
+#include <string>
 #include <string_view>
 
 class QColor;
@@ -14,7 +15,6 @@ struct AppState;
 }
 namespace platform {
 class Clock;
-class Messages;
 }  // namespace platform
 
 namespace ui {
@@ -31,13 +31,15 @@ inline constexpr std::string_view kNoDocumentSetText = "[문서 묶음 사용하
 void DefineDocumentSet(QWidget* owner, pipeline::AppState& state, platform::Clock& clock,
                        QLabel* lblDocSet, QLabel* lblDocSetDesc);
 
+// The set `name` with `description` from now on, as a confirmed definition makes it: active, its
+// id the current timestamp followed by "999", the labels "[name]" and "[description]" in green.
+void ShowDefinedDocumentSet(pipeline::AppState& state, platform::Clock& clock,
+                            const std::string& name, const std::string& description,
+                            QLabel* lblDocSet, QLabel* lblDocSetDesc);
+
 // No set from now on: DocSetActive false and DocSetName empty; both labels show
 // kNoDocumentSetText in blue, as at start-up. DocSetDesc and DocSetId keep their values.
 void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc);
-
-// The answer of the list-file menu items: "아직 구현되지 않은 기능입니다." with the information
-// icon.
-void ShowNotImplemented(platform::Messages& messages);
 
 // The text colour of a label (its palette's WindowText), as the set labels use it.
 void SetLabelTextColour(QLabel* label, const QColor& colour);

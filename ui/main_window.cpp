@@ -4,15 +4,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <utility>
 
 #include "pipeline/build_database.h"
+#include "settings/stored_names.h"
 #include "ui/about_dialog.h"
 #include "ui/background_build.h"
 #include "ui/dialog_layout.h"
@@ -24,6 +28,7 @@
 #include "ui/wait_pointer.h"
 #include "version.h"
 #include "window_model/document_list_rules.h"
+#include "window_model/list_file.h"
 
 namespace ui {
 
@@ -111,8 +116,8 @@ void MainWindow::ConnectCommands() {
   connect(lvDocList, &QTreeWidget::itemSelectionChanged, this, &MainWindow::RefreshCommands);
   connect(lvDocList, &QTreeWidget::currentItemChanged, this, &MainWindow::RefreshCommands);
 
-  connect(mnuOpenList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
-  connect(mnuSaveList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
+  connect(mnuOpenList, &QAction::triggered, this, run(checked(&MainWindow::ReadListFromDialog)));
+  connect(mnuSaveList, &QAction::triggered, this, run(checked(&MainWindow::SaveListFromDialog)));
   connect(mnuExit, &QAction::triggered, this, &MainWindow::mnuExit_Click);
   connect(mnuAdd, &QAction::triggered, this, run(checked(&MainWindow::AddDocumentsFromDialog)));
   connect(mnuDelete, &QAction::triggered, this, run(checked(&MainWindow::DeleteSelectedDocuments)));
@@ -233,7 +238,7 @@ void MainWindow::RefreshCommands() {
   const bool selection = !lvDocList->SelectedRows().empty();
   const bool current = HasCurrentRow();
 
-  mnuOpenList->setEnabled(false);
+  mnuOpenList->setEnabled(idle);
   mnuSaveList->setEnabled(rows);
   mnuAdd->setEnabled(idle);
   mnuDelete->setEnabled(idle && selection);
@@ -305,8 +310,6 @@ void MainWindow::mnuSetExternalProgram_Click() {
   programs.exec();
 }
 
-void MainWindow::ShowNotImplementedNotice() { ShowNotImplemented(*hooks_.messages); }
-
 void MainWindow::lvDocList_ColumnClick(int column) {
   if (Building()) return;  // the rows keep their order while the build reads them
   if (column - 1 != sort_column_) sort_column_ = column - 1;
@@ -362,17 +365,28 @@ Status MainWindow::AddDocumentsFromDialog() {
 Status MainWindow::AddDocumentFile(const std::string& path) { return AddDocumentFiles({path}); }
 
 Status MainWindow::AddDocumentFiles(const std::vector<std::string>& paths) {
+  pipeline::DocumentBatch documents;
+  documents.reserve(paths.size());
+  for (const std::string& path : paths) documents.push_back({path});
+  return AddDocuments(documents, false);
+}
+
+Status MainWindow::AddDocuments(const pipeline::DocumentBatch& documents, bool titled) {
   std::size_t left_out = 0;
   Status s = Status::Ok();
-  for (std::size_t i = 0; i < paths.size() && s.ok(); ++i) {
+  for (std::size_t i = 0; i < documents.size() && s.ok(); ++i) {
     const base::Result<window_model::DocumentList::AddOutcome> added =
-        list_.Add(paths[i], state_, totals_, base_services_.files);
+        list_.Add(documents[i].path, state_, totals_, base_services_.files);
     if (!added.ok()) {
       s = added.status();
     } else if (*added == window_model::DocumentList::AddOutcome::kListFull) {
-      left_out = paths.size() - i;  // a full list takes none of the rest either
+      left_out = documents.size() - i;  // a full list takes none of the rest either
       break;
     } else {
+      if (titled) {
+        list_.SetTitle(list_.size() - 1, documents[i].title);
+        list_.SetDescription(list_.size() - 1, documents[i].description);
+      }
       lvDocList->AppendRow(list_.rows().back());
     }
   }
@@ -384,6 +398,63 @@ Status MainWindow::AddDocumentFiles(const std::vector<std::string>& paths) {
                           platform::MessageIcon::kInformation);
   }
   return s;
+}
+
+window_model::FileOpenRequest MainWindow::ListFileRequest(const char* title) {
+  window_model::FileOpenRequest request;
+  request.title = title;
+  request.folder = base_services_.settings.Read(std::string(settings::kOptionSection),
+                                                std::string(settings::kListDirKey),
+                                                QDir::homePath().toStdString());
+  request.filters = window_model::NameFilters(window_model::kListFileFilter);
+  request.filter_index = 1;
+  return request;
+}
+
+Status MainWindow::RememberListFolder(const std::string& path) {
+  return base_services_.settings.Write(std::string(settings::kOptionSection),
+                                       std::string(settings::kListDirKey),
+                                       window_model::FolderOfSelection({path}));
+}
+
+Status MainWindow::ReadListFromDialog() {
+  if (Building()) return Status::Ok();
+  const std::optional<window_model::FileOpenAnswer> answer =
+      hooks_.file_dialog->GetOpenFileNames(ListFileRequest("목록 읽기"));
+  if (!answer || answer->paths.empty()) return Status::Ok();  // cancelled
+  const std::string& path = answer->paths.front();
+  base::Result<window_model::ListFileContents> contents = window_model::ReadListFile(
+      path, base_services_.files, base_services_.code_page, *hooks_.messages);
+  if (!contents.ok()) return contents.status();
+  Status s = AddDocuments(contents->entries, true);
+  if (!s.ok()) return s;
+  if (contents->has_set) {
+    ShowDefinedDocumentSet(state_, base_services_.clock, contents->set_name,
+                           contents->set_description, lblDocSet, lblDocSetDesc);
+    RefreshCommands();
+  }
+  return RememberListFolder(path);
+}
+
+Status MainWindow::SaveListFromDialog() {
+  if (RowCount() < 1) return Status::Ok();
+  const base::Result<std::string> text = window_model::EncodeListFile(list_.rows(), state_);
+  if (!text.ok()) return text.status();
+  const std::optional<std::string> path =
+      hooks_.file_dialog->GetSaveFileName(ListFileRequest("목록 저장"));
+  if (!path) return Status::Ok();  // cancelled
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
+  base::Result<std::unique_ptr<platform::WritableFile>> file = base_services_.files.Create(*path);
+  Status s = file.status();
+  if (s.ok()) s = (*file)->Write(std::span<const std::uint8_t>(bytes, text->size()));
+  if (file.ok()) {
+    const Status closed = (*file)->Close();
+    if (s.ok()) s = closed;
+  }
+  if (!s.ok()) {
+    return Status::IoError("목록 파일을 저장하지 못했습니다: " + *path, s.message());
+  }
+  return RememberListFolder(*path);
 }
 
 Status MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {

@@ -75,6 +75,11 @@ class MainWindow : public QMainWindow,
   // Stops at the first file that cannot be added.
   base::Status AddDocumentFiles(const std::vector<std::string>& paths);
   base::Status AddDroppedFiles(const std::vector<std::string>& paths);
+  // 목록 읽기: adds the entries of a list file chosen in the file dialog, as many as fit, with
+  // their titles and descriptions, and takes its set when it has one.
+  base::Status ReadListFromDialog();
+  // 목록 저장: writes the rows and the set as a list file chosen in the file dialog.
+  base::Status SaveListFromDialog();
   base::Status DeleteSelectedDocuments();
   void RenameCurrentDocument();
   void DescribeCurrentDocument();
@@ -145,7 +150,13 @@ class MainWindow : public QMainWindow,
   void mnuOption_Click();
   void mnuAbout_Click();
   void mnuSetExternalProgram_Click();
-  void ShowNotImplementedNotice();
+  // Adds `documents` in order, as many as fit (their titles and descriptions too, when
+  // `titled`); the ones left out are named once, by their number. Stops at the first document
+  // that cannot be added.
+  base::Status AddDocuments(const pipeline::DocumentBatch& documents, bool titled);
+  // The request of a list-file dialog, from the folder of the last list file.
+  window_model::FileOpenRequest ListFileRequest(const char* title);
+  base::Status RememberListFolder(const std::string& path);
   void DropDocumentSet();
 
   bool HasCurrentRow() const;

@@ -243,14 +243,6 @@ class DialogsTest : public QObject {
     owner.ExpectNoSet();
   }
 
-  void ShowNotImplementedSaysSoOnce() {
-    test_support::RecordingMessages messages;
-    ui::ShowNotImplemented(messages);
-    const std::vector<Box> expected = {
-        {"아직 구현되지 않은 기능입니다.", "Marvok", platform::MessageIcon::kInformation}};
-    QVERIFY(messages.boxes() == expected);
-  }
-
   // ---- the set in the main window
 
   void MainWindowKeepsTheSetOnAddingAndDropsItOnDeleting() {

@@ -130,10 +130,10 @@ class MainWindowBuildTest : public QObject {
     emit form.mnuEdit->aboutToShow();
     emit form.mnuTool->aboutToShow();
     const QList<QAction*> locked = {
-        form.mnuAdd,           form.mnuDelete,      form.mnuEditRename, form.mnuEditDesc,
-        form.mnuPrepAutoSync,  form.mnuMakeDocSet,  form.mnuOption,     form.mnuContextDel,
-        form.mnuContextRename, form.mnuContextDesc, form.tbAddDocument, form.tbDocSet,
-        form.tbPrepareAutosync};
+        form.mnuOpenList,   form.mnuAdd,           form.mnuDelete,      form.mnuEditRename,
+        form.mnuEditDesc,   form.mnuPrepAutoSync,  form.mnuMakeDocSet,  form.mnuOption,
+        form.mnuContextDel, form.mnuContextRename, form.mnuContextDesc, form.tbAddDocument,
+        form.tbDocSet,      form.tbPrepareAutosync};
     for (QAction* command : locked)
       QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
 

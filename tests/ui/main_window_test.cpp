@@ -70,7 +70,7 @@ class MainWindowTest : public QObject {
     QVERIFY(form.lblStatusPanel->text().startsWith("Ortamo 문서 등록 프로그램"));
     QCOMPARE(f.fake.status.texts().back().rfind("Ortamo 문서 등록 프로그램", 0), 0u);
     // The start states of the menu items and shortcuts.
-    QVERIFY(!form.mnuOpenList->isEnabled());
+    QVERIFY(form.mnuOpenList->isEnabled());
     QVERIFY(!form.mnuSaveList->isEnabled());
     QVERIFY(!form.mnuSetExternalProgram->isEnabled());
     QVERIFY(form.mnuAdd->isEnabled() && !form.mnuDelete->isEnabled() &&
@@ -128,7 +128,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!form.mnuNotMakeDocSet->isEnabled());
     QVERIFY(form.mnuAdd->isEnabled() && form.tbAddDocument->isEnabled());
     QVERIFY(form.mnuOption->isEnabled());
-    QVERIFY(!form.mnuOpenList->isEnabled() && !form.mnuSetExternalProgram->isEnabled());
+    QVERIFY(form.mnuOpenList->isEnabled() && !form.mnuSetExternalProgram->isEnabled());
 
     // A menu that opens finds them as they are.
     for (QMenu* menu : {form.mnuFile, form.mnuEdit, form.mnuTool, form.mnuContextMenu}) {
@@ -539,12 +539,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.lblDocSet->text(), QString("[문서 묶음 사용하지 않음]"));
     QCOMPARE(form.lblDocSetDesc->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
-    // "목록 저장" answers with the notice, its File menu never opened.
+    // "목록 저장" asks for its file, its File menu never opened; cancelled, it writes nothing.
     QApplication::setActiveWindow(&form);
     f.List()->setFocus();
     QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(f.fake.messages.boxes().size(), 1u);
-    QCOMPARE(f.fake.messages.boxes()[0].text, std::string("아직 구현되지 않은 기능입니다."));
+    QCOMPARE(f.dialog.save_requests.size(), 1u);
+    QVERIFY(f.fake.messages.boxes().empty());
+    QVERIFY(f.fake.settings.writes().empty());
   }
 };
 
