@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <algorithm>
@@ -101,14 +102,33 @@ void DocumentListWidget::AppendRow(const window_model::DocumentRow& row) {
        {int{window_model::kSourceSizeColumn}, int{window_model::kRegisteredSizeColumn}}) {
     item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
+  // The whole title and path, however narrow their columns.
+  for (const int column : {int{window_model::kTitleColumn}, int{window_model::kPathColumn}}) {
+    item->setToolTip(column, texts[column]);
+  }
   writing_ = true;
   addTopLevelItem(item);
   writing_ = false;
 }
 
 void DocumentListWidget::SetCell(std::size_t row, int column, const std::string& text) {
+  QTreeWidgetItem* item = topLevelItem(static_cast<int>(row));
   writing_ = true;
-  topLevelItem(static_cast<int>(row))->setText(column, Q(text));
+  item->setText(column, Q(text));
+  if (column == window_model::kTitleColumn || column == window_model::kPathColumn) {
+    item->setToolTip(column, Q(text));
+  }
+  writing_ = false;
+}
+
+void DocumentListWidget::MarkTitle(std::size_t row, const std::string& warning) {
+  QTreeWidgetItem* item = topLevelItem(static_cast<int>(row));
+  const QString title = item->text(window_model::kTitleColumn);
+  writing_ = true;
+  item->setIcon(window_model::kTitleColumn,
+                warning.empty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  item->setToolTip(window_model::kTitleColumn,
+                   warning.empty() ? title : title + QStringLiteral("\n") + Q(warning));
   writing_ = false;
 }
 
@@ -159,6 +179,9 @@ void DocumentListWidget::ReportEdit(QTreeWidgetItem* item, int column) {
   if (writing_ || column != window_model::kTitleColumn) return;
   const int row = indexOfTopLevelItem(item);
   if (row < 0) return;
+  writing_ = true;
+  item->setToolTip(column, item->text(column));
+  writing_ = false;
   emit TitleEdited(static_cast<std::size_t>(row),
                    item->text(window_model::kTitleColumn).toStdString());
 }

@@ -39,6 +39,9 @@ class DocumentListWidget : public QTreeWidget {
   void AppendRow(const window_model::DocumentRow& row);
   // REQUIRES: row < topLevelItemCount().
   void SetCell(std::size_t row, int column, const std::string& text);
+  // Marks the row's title with a warning icon and `warning` in its tooltip; an empty `warning`
+  // takes the mark away. REQUIRES: row < topLevelItemCount().
+  void MarkTitle(std::size_t row, const std::string& warning);
   // Removes the rows listed, numbered from 0.
   void RemoveRows(const std::vector<std::size_t>& rows);
   // Makes `row` (or the last row, when it is past the end) the current row and the only selected

@@ -69,8 +69,9 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
     own_file_dialog_ = std::make_unique<QtFileOpenDialog>(this);
     hooks_.file_dialog = own_file_dialog_.get();
   }
-  if (hooks_.program_folder.empty()) {
-    hooks_.program_folder = QCoreApplication::applicationDirPath().toStdString();
+  if (hooks_.first_folder.empty()) {
+    // Never the program's own folder (/usr/bin once installed): the user's files are at home.
+    hooks_.first_folder = QDir::homePath().toStdString();
   }
 
   BuildControls();
@@ -170,6 +171,7 @@ void MainWindow::InitUserInterface() {
   lvDocList->SetUpReportView();
   geometry_.Restore(*lvDocList);
   RefreshCommands();
+  ShowListSummary();
   ShowStatus(std::string(kBannerPrefix) + marvok::kVersion);
 }
 
@@ -328,6 +330,7 @@ void MainWindow::SortRows() {
 void MainWindow::lvDocList_TitleEdited(std::size_t row, const std::string& title) {
   // A title typed in place is taken as typed; keep the sorted order.
   list_.SetTitle(row, title);
+  MarkTitle(row);
   if (sort_column_ == window_model::kTitleColumn) SortRows();
 }
 
@@ -351,7 +354,7 @@ int MainWindow::RowCount() const { return static_cast<int>(list_.size()); }
 Status MainWindow::AddDocumentsFromDialog() {
   platform::SettingsStore& store = base_services_.settings;
   const base::Result<window_model::FileOpenRequest> request =
-      window_model::FileOpenRequestFromSettings(store, hooks_.program_folder);
+      window_model::FileOpenRequestFromSettings(store, hooks_.first_folder);
   if (!request.ok()) return request.status();
   const std::optional<window_model::FileOpenAnswer> answer =
       hooks_.file_dialog->GetOpenFileNames(*request);
@@ -388,16 +391,30 @@ Status MainWindow::AddDocuments(const pipeline::DocumentBatch& documents, bool t
         list_.SetDescription(list_.size() - 1, documents[i].description);
       }
       lvDocList->AppendRow(list_.rows().back());
+      MarkTitle(list_.size() - 1);
     }
   }
   SortRows();
   RefreshCommands();
+  ShowListSummary();
   if (left_out > 0) {
     hooks_.messages->Show(window_model::TooManyDocumentsNotice(left_out),
                           std::string(window_model::kTooManyDocumentsTitle),
                           platform::MessageIcon::kInformation);
   }
   return s;
+}
+
+void MainWindow::ShowListSummary() {
+  lblListSummary->setVisible(!Building());
+  lblListSummary->setText(Q(window_model::ListSummary(list_.size(), totals_.original())));
+}
+
+void MainWindow::MarkTitle(std::size_t row) {
+  const platform::CodePage& code_page = base_services_.code_page;
+  const bool kept = window_model::SurvivesCodePage(list_.rows()[row].title, code_page);
+  lvDocList->MarkTitle(row,
+                       kept ? std::string() : window_model::TitleLosesCharactersText(code_page));
 }
 
 window_model::FileOpenRequest MainWindow::ListFileRequest(const char* title) {
@@ -471,6 +488,7 @@ Status MainWindow::DeleteSelectedDocuments() {
   // so that the next 삭제 goes on from there.
   lvDocList->MakeCurrent(rows.front());
   DropDocumentSet();
+  ShowListSummary();
   return s;
 }
 
@@ -496,6 +514,7 @@ void MainWindow::EditCurrentDocument(int column, std::string_view prompt, std::s
     list_.SetDescription(*row, answer);
   }
   lvDocList->SetCell(*row, column, answer);
+  if (column == window_model::kTitleColumn) MarkTitle(*row);
   if (sort_column_ == column) SortRows();
 }
 

@@ -46,8 +46,8 @@ struct MainWindowHooks {
   platform::Messages* messages = nullptr;
   window_model::FileOpenDialog* file_dialog = nullptr;
   platform::StatusLine* status_observer = nullptr;  // sees every status text, after the bar
-  std::string program_folder;                       // default "InitDir"; the program's folder
-  std::function<void()> exit_program;               // "종료(&X)"; ends the event loop
+  std::string first_folder;  // the 추가 dialog's folder until "InitDir" is stored; the home folder
+  std::function<void()> exit_program;  // "종료(&X)"; ends the event loop
 };
 
 class MainWindow : public QMainWindow,
@@ -154,6 +154,10 @@ class MainWindow : public QMainWindow,
   // `titled`); the ones left out are named once, by their number. Stops at the first document
   // that cannot be added.
   base::Status AddDocuments(const pipeline::DocumentBatch& documents, bool titled);
+  // Shows the list's summary in lblListSummary while no build runs; hides it during a build.
+  void ShowListSummary();
+  // Marks the row's title when the code page cannot hold it.
+  void MarkTitle(std::size_t row);
   // The request of a list-file dialog, from the folder of the last list file.
   window_model::FileOpenRequest ListFileRequest(const char* title);
   base::Status RememberListFolder(const std::string& path);
@@ -213,6 +217,7 @@ class MainWindow : public QMainWindow,
   QStatusBar* sbStatusBar = nullptr;
   QLabel* lblStatusPanel = nullptr;
   QProgressBar* prgBuild = nullptr;  // the share of the source bytes done, during a build
+  QLabel* lblListSummary = nullptr;  // the number of documents and their total size, when idle
 
   QMenu* mnuFile = nullptr;
   QAction* mnuOpenList = nullptr;

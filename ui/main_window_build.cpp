@@ -46,6 +46,7 @@ Status MainWindow::RunAutoSyncPreparation() {
   prgBuild->show();
   build_->Start();
   RefreshCommands();
+  ShowListSummary();
   return Status::Ok();
 }
 
@@ -70,6 +71,7 @@ void MainWindow::OnBuildFinished() {
   // A stopped build was stopped by the user, who is leaving.
   // running() is false once Finished has come.
   RefreshCommands();
+  ShowListSummary();
   if (!build_->cancelled()) ReportError(result);
   emit BuildFinished();
 }

@@ -175,6 +175,9 @@ void MainWindow::BuildStatusBar() {
   prgBuild->setMaximumHeight(sbStatusBar->height());
   prgBuild->hide();  // shown during a build only
   sbStatusBar->addPermanentWidget(prgBuild);
+  lblListSummary = new QLabel(sbStatusBar);
+  lblListSummary->setObjectName("lblListSummary");
+  sbStatusBar->addPermanentWidget(lblListSummary);
   setStatusBar(sbStatusBar);
 }
 

@@ -148,6 +148,7 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(turned);
     QCOMPARE(form.lblStatusPanel->text(), QString("DOCPARTS.CVD를 만듭니다.."));
     QVERIFY(form.prgBuild->isVisible());
+    QVERIFY(!form.lblListSummary->isVisible());
     QCOMPARE(form.prgBuild->value(), 0);
     // Off, also when their menus open during the build; 종료 stays.
     emit form.mnuEdit->aboutToShow();
@@ -168,6 +169,8 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(form.totals().registered(), 12026);
     QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
     QVERIFY(!form.prgBuild->isVisible());
+    QCOMPARE(form.lblListSummary->text(), QString("문서 2개, 12025 Bytes"));
+    QVERIFY(form.lblListSummary->isVisible());
     for (QAction* command : locked)
       QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
     QVERIFY(f.List()->header()->sectionsClickable());

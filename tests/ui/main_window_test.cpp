@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -240,6 +241,48 @@ class MainWindowTest : public QObject {
     const std::vector<MemSettingsStore::Written> writes = {{"Option", "FilterIndex", "1"},
                                                            {"Option", "InitDir", "/docs/"}};
     QVERIFY(f.fake.settings.writes() == writes);
+  }
+
+  // Without a stored folder the first 추가 dialog opens in the home folder, never the program's.
+  void firstAddDialogOpensAtHome() {
+    Fixture f;
+    ui::MainWindowHooks hooks{&f.fake.messages, &f.dialog, &f.fake.status, "", [] {}};
+    ui::MainWindow form(f.state, f.fake.services(), hooks);
+    form.Form_Load();
+    form.mnuAdd->trigger();
+    QCOMPARE(f.dialog.requests.back().folder, QDir::homePath().toStdString());
+  }
+
+  // The list's cells show their whole text in a tooltip; a title the code page cannot hold is
+  // marked when it is added or renamed; the status bar sums the idle list up.
+  void cellsTellWhatTheyHide() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    QCOMPARE(form.lblListSummary->text(), QString("문서 0개, 0 Bytes"));
+    f.Add("a very long file name in a narrow column.txt", 10);
+    f.Add("웃음 🙂.txt", 20);
+    QTreeWidgetItem* plain = f.List()->topLevelItem(0);
+    QTreeWidgetItem* emoji = f.List()->topLevelItem(1);
+    QCOMPARE(plain->toolTip(1), QString("/docs/a very long file name in a narrow column.txt"));
+    QCOMPARE(plain->toolTip(0), QString("a very long file name in a narrow column"));
+    QVERIFY(plain->icon(0).isNull());
+    QVERIFY(!emoji->icon(0).isNull());
+    QVERIFY(emoji->toolTip(0).startsWith("웃음 🙂\n"));
+    QVERIFY(emoji->toolTip(0).contains("'?'"));
+    QVERIFY(form.lblListSummary->isVisible());
+    QCOMPARE(form.lblListSummary->text(), QString("문서 2개, 30 Bytes"));
+
+    f.List()->setCurrentItem(emoji);
+    f.fake.messages.ScriptAnswer("웃음");
+    form.mnuEditRename->trigger();
+    QVERIFY(emoji->icon(0).isNull());
+    QCOMPARE(emoji->toolTip(0), QString("웃음"));
+    f.List()->setCurrentItem(plain);
+    f.fake.messages.ScriptAnswer("꽃 🌸");
+    form.mnuEditRename->trigger();
+    QVERIFY(!plain->icon(0).isNull());
+    form.mnuDelete->trigger();
+    QCOMPARE(form.lblListSummary->text(), QString("문서 1개, 20 Bytes"));
   }
 
   void dialogCancelAndErrors() {

@@ -205,6 +205,35 @@ class SecondaryWindowsTest : public QObject {
              QString("안내: 함께 배포되는 README 파일"));
   }
 
+  // The version, credit and home-page lines never overlap and stay inside the window, whatever
+  // the font.
+  void SplashLinesNeverOverlap_data() {
+    QTest::addColumn<double>("points");
+    QTest::newRow("9 pt") << 9.0;
+    QTest::newRow("16 pt") << 16.0;
+    QTest::newRow("28 pt") << 28.0;
+  }
+  void SplashLinesNeverOverlap() {
+    QFETCH(double, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    {
+      ui::SplashScreen splash(nullptr);
+      splash.show();
+      QList<QRect> lines;
+      for (const char* name : {"lblVersion", "lblCredit", "lblHomePage"}) {
+        auto* label = splash.findChild<QLabel*>(name);
+        const QRect text(label->pos(), QSize(label->width(), label->fontMetrics().height()));
+        for (const QRect& other : lines) QVERIFY2(!other.intersects(text), name);
+        QVERIFY2(splash.rect().contains(text), name);
+        lines << text;
+      }
+    }
+    QApplication::setFont(before);
+  }
+
   void SplashClosesOnTheFirstOfTimerKeyAndClick_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("timer") << "timer";
@@ -251,6 +280,13 @@ class SecondaryWindowsTest : public QObject {
     QCOMPARE(about.findChild<QLabel*>("lblTitle")->text(), QStringLiteral("Marvok"));
     QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("버전 2.9.240"));
     QVERIFY(!about.findChild<QLabel*>("picIcon")->pixmap().isNull());
+    // It names the system it runs on, and the handheld's name takes "로".
+    const QString description = about.findChild<QLabel*>("lblDescription")->text();
+#if defined(Q_OS_LINUX)
+    QVERIFY2(description.contains(QStringLiteral("Linux용 프로그램")), qPrintable(description));
+#endif
+    QVERIFY(description.contains(QStringLiteral("zu로 전송")));
+    QVERIFY(!description.contains(QStringLiteral("zu으로")));
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QTest::keyClick(&about, Qt::Key(key));
