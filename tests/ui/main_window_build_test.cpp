@@ -342,6 +342,9 @@ class MainWindowBuildTest : public QObject {
   }
 
   void autoSyncPreparationFillsTheListAndHandsOff() {
+    auto handing = [](const std::string& path) {
+      return path.substr(path.rfind('/') + 1) + "을(를) 설치 프로그램에 넘깁니다..";
+    };
     Fixture f;
     ui::MainWindow& form = f.Open();
     f.Add("a.txt", 25);
@@ -366,6 +369,9 @@ class MainWindowBuildTest : public QObject {
         "전체 레코드의 수를 기록합니다..",
         "DOCS.CVD를 만듭니다..",
         "오토싱크를 준비합니다..",
+        // The hand-off says which table goes, also through the pause between the two.
+        handing(f.state.doc_parts_path),
+        handing(f.state.docs_path),
         "완료..",
     };
     QStringList shown;
