@@ -1,16 +1,20 @@
 #include "ui/window_geometry.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimerEvent>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/window_memory.h"
 #include "ui/dialog_layout.h"
+#include "window_model/screen_placement.h"
 #include "window_model/twips.h"
 
 namespace ui {
@@ -53,6 +57,22 @@ QSize FrameExtra(const QWidget& window) {
   return handle->frameGeometry().size() - handle->geometry().size();
 }
 
+// The free areas of the screens, the primary one first.
+std::vector<window_model::PixelRect> ScreenAreas() {
+  std::vector<window_model::PixelRect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) {
+    const QRect area = primary->availableGeometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen == primary) continue;
+    const QRect area = screen->availableGeometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  return areas;
+}
+
 std::vector<double> ColumnWidthsInTwips(const QTreeWidget& list, const QWidget& window) {
   std::vector<double> widths;
   widths.reserve(static_cast<std::size_t>(list.columnCount()));
@@ -81,10 +101,22 @@ void WindowGeometry::Restore(QTreeWidget& list) {
       PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
       PixelsToTwipsX(outer.width(), &window_), PixelsToTwipsY(outer.height(), &window_)};
   settings::RestoreWindowPlacement(store_, std::string(settings::kMainWindowSection), placement);
-  const auto left = window_model::TwipsToPixels(placement.left, window_.logicalDpiX());
-  const auto top = window_model::TwipsToPixels(placement.top, window_.logicalDpiY());
-  const auto width = window_model::TwipsToPixels(placement.width, window_.logicalDpiX());
-  const auto height = window_model::TwipsToPixels(placement.height, window_.logicalDpiY());
+  std::optional<int> left = window_model::TwipsToPixels(placement.left, window_.logicalDpiX());
+  std::optional<int> top = window_model::TwipsToPixels(placement.top, window_.logicalDpiY());
+  std::optional<int> width = window_model::TwipsToPixels(placement.width, window_.logicalDpiX());
+  std::optional<int> height = window_model::TwipsToPixels(placement.height, window_.logicalDpiY());
+  // Bounds from a larger monitor or another scale factor are moved (and made smaller) onto a
+  // screen; bounds whose title bar can be reached stay exactly as they are.
+  const window_model::PixelRect wanted{left.value_or(outer.x()), top.value_or(outer.y()),
+                                       width && *width > 0 ? *width : outer.width(),
+                                       height && *height > 0 ? *height : outer.height()};
+  const window_model::PixelRect placed = window_model::KeepOnScreens(wanted, ScreenAreas());
+  if (placed != wanted) {
+    left = placed.left;
+    top = placed.top;
+    width = placed.width;
+    height = placed.height;
+  }
   const QPoint position(left.value_or(outer.x()), top.value_or(outer.y()));
   window_.move(position);
   window_.resize(width && *width > 0 ? *width - frame_extra.width() : window_.width(),

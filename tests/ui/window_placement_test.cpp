@@ -109,6 +109,42 @@ class WindowPlacementTest : public QObject {
     }
   }
 
+  // Bounds from a larger monitor come onto the screen, wholly visible, and are stored so; bounds
+  // larger than the screen's free area shrink to it.
+  void comesOntoTheScreen_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("left of 40000 twips") << 40000 / kTwipsPerPixel << 60 << 600 << 480;
+    QTest::newRow("below the screen") << 100 << 5000 << 600 << 480;
+    QTest::newRow("larger than the screen") << 0 << 0 << 2200 << 1524;
+  }
+  void comesOntoTheScreen() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    test_support::FakeServices fake;
+    Store(fake.settings, {left, top, width, height});
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    Run run(fake, false);
+    QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+    QTRY_VERIFY(Outer(run.form()) != Inner(run.form()));
+    QTRY_VERIFY2(area.contains(Outer(run.form())),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(Outer(run.form()).x())
+                                .arg(Outer(run.form()).y())
+                                .arg(Outer(run.form()).width())
+                                .arg(Outer(run.form()).height())));
+    if (width <= area.width() && height <= area.height()) {
+      QCOMPARE(Outer(run.form()).size(), QSize(width, height));
+    }
+    const QRect shown = Outer(run.form());
+    run.form().close();
+    QCOMPARE(Rect(Stored(fake.settings)), shown);
+  }
+
   // A maximised exit stores the maximised outer bounds; the next start has them as its outer
   // bounds, its title bar where the maximised window's was.
   void maximisedExitReopensWithItsOuterBounds() {
