@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace window_model {
 
@@ -43,7 +42,8 @@ PixelRect KeepOnScreens(const PixelRect& stored, const std::vector<PixelRect>& a
     return stored;
   }
   if (target == nullptr) {
-    std::int64_t nearest = std::numeric_limits<std::int64_t>::max();
+    target = &areas.front();
+    std::int64_t nearest = DistanceSquared(stored, *target);
     for (const PixelRect& area : areas) {
       const std::int64_t distance = DistanceSquared(stored, area);
       if (distance < nearest) {
