@@ -101,6 +101,10 @@ void WindowGeometry::Restore(QTreeWidget& list) {
       PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
       PixelsToTwipsX(outer.width(), &window_), PixelsToTwipsY(outer.height(), &window_)};
   settings::RestoreWindowPlacement(store_, std::string(settings::kMainWindowSection), placement);
+  // A window that was maximised opens maximised, over the normal bounds it had under it.
+  settings::WindowState window_state{false, placement};
+  settings::RestoreWindowState(store_, std::string(settings::kMainWindowSection), window_state);
+  if (window_state.maximised) placement = window_state.normal;
   std::optional<int> left = window_model::TwipsToPixels(placement.left, window_.logicalDpiX());
   std::optional<int> top = window_model::TwipsToPixels(placement.top, window_.logicalDpiY());
   std::optional<int> width = window_model::TwipsToPixels(placement.width, window_.logicalDpiX());
@@ -138,6 +142,12 @@ void WindowGeometry::Restore(QTreeWidget& list) {
     }
   }
 
+  normal_outer_.reset();
+  if (window_state.maximised) {
+    normal_outer_ = window_state.normal;
+    window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
+  }
+
   std::vector<double> widths = ColumnWidthsInTwips(list, window_);
   settings::RestoreColumnWidths(store_, DocumentListSection(), widths);
   for (int column = 0; column < list.columnCount(); ++column) {
@@ -161,11 +171,29 @@ void WindowGeometry::Save(const QTreeWidget& list) {
     if (pending_outer_->outer.height() > 0) outer_size.setHeight(pending_outer_->outer.height());
     if (pending_outer_->position) outer_position = *pending_outer_->position;
   }
-  (void)settings::SaveWindowPlacement(
-      store_, std::string(settings::kMainWindowSection),
-      {PixelsToTwipsX(outer_position.x(), &window_), PixelsToTwipsY(outer_position.y(), &window_),
-       PixelsToTwipsX(outer_size.width(), &window_), PixelsToTwipsY(outer_size.height(), &window_)},
-      window_.isMinimized());
+  const settings::WindowPlacement placement{
+      PixelsToTwipsX(outer_position.x(), &window_), PixelsToTwipsY(outer_position.y(), &window_),
+      PixelsToTwipsX(outer_size.width(), &window_), PixelsToTwipsY(outer_size.height(), &window_)};
+  const std::string section(settings::kMainWindowSection);
+  if (!settings::SaveWindowPlacement(store_, section, placement, window_.isMinimized()).ok()) {
+    return;
+  }
+  settings::WindowState window_state{window_.isMaximized(), placement};
+  if (window_state.maximised) {
+    if (normal_outer_) {
+      window_state.normal = *normal_outer_;
+    } else {
+      // Maximised before it was ever framed normal: its normal client area, framed as now.
+      const QRect normal = window_.normalGeometry();
+      const QMargins margins =
+          window_.windowHandle() != nullptr ? window_.windowHandle()->frameMargins() : QMargins();
+      const QRect framed = normal.marginsAdded(margins);
+      window_state.normal = {
+          PixelsToTwipsX(framed.x(), &window_), PixelsToTwipsY(framed.y(), &window_),
+          PixelsToTwipsX(framed.width(), &window_), PixelsToTwipsY(framed.height(), &window_)};
+    }
+  }
+  (void)settings::SaveWindowState(store_, section, window_state, window_.isMinimized());
 }
 
 void WindowGeometry::HandleEvent(QEvent* event) {
@@ -181,6 +209,7 @@ void WindowGeometry::HandleEvent(QEvent* event) {
     case QEvent::Resize:
       if (pending_outer_) ApplyPendingOuterSize();
       KeepMinimumOuterSize();
+      RememberNormalOuter();
       break;
     case QEvent::Timer:
       if (static_cast<QTimerEvent*>(event)->timerId() == pending_timer_ && pending_timer_ != 0) {
@@ -218,6 +247,16 @@ void WindowGeometry::ApplyPendingOuterSize() {
   }
   // No frame in sight (no window manager, or one without frames): leave the size alone.
   if (pending_since_.isValid() && pending_since_.hasExpired(kPendingOuterSizeMs)) forget();
+}
+
+void WindowGeometry::RememberNormalOuter() {
+  // Only a normal, shown, framed window whose stored bounds have been applied.
+  if (window_.isMaximized() || window_.isMinimized() || window_.isFullScreen()) return;
+  if (pending_outer_ || ShownHandle(window_) == nullptr || FrameExtra(window_).isNull()) return;
+  const QRect outer = OuterRect(window_);
+  normal_outer_ = settings::WindowPlacement{
+      PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
+      PixelsToTwipsX(outer.width(), &window_), PixelsToTwipsY(outer.height(), &window_)};
 }
 
 void WindowGeometry::KeepMinimumOuterSize() {

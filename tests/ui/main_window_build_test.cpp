@@ -320,12 +320,17 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
     QVERIFY(!f.fake.files.HasFile(f.state.docs_path));
     const auto& writes = f.fake.settings.writes();
-    QCOMPARE(writes.size(), 9u);
+    // The five column widths, the four bounds, then the maximised state and the normal bounds.
+    QCOMPARE(writes.size(), 14u);
     QCOMPARE(writes[1].key, std::string("ColumnWidth-2"));
     QCOMPARE(writes[1].value, std::string("3000"));
     QCOMPARE(writes[5].section, std::string("frmMain"));
     QCOMPARE(writes[5].key, std::string("Left"));
     QCOMPARE(writes[8].key, std::string("Height"));
+    QCOMPARE(writes[9].key, std::string("Maximized"));
+    QCOMPARE(writes[9].value, std::string("False"));
+    QCOMPARE(writes[13].key, std::string("NormalHeight"));
+    QCOMPARE(writes[13].value, writes[8].value);
   }
 
   void exitEndsAtOnceWithoutTheUnloadSteps() {
