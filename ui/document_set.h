@@ -41,7 +41,14 @@ void ShowDefinedDocumentSet(pipeline::AppState& state, platform::Clock& clock,
 // kNoDocumentSetText in blue, as at start-up. DocSetDesc and DocSetId keep their values.
 void DropDocumentSet(pipeline::AppState& state, QLabel* lblDocSet, QLabel* lblDocSetDesc);
 
-// The text colour of a label (its palette's WindowText), as the set labels use it.
-void SetLabelTextColour(QLabel* label, const QColor& colour);
+// What a coloured label of the information frame shows: a value (the size totals, no set) or a
+// defined set.
+enum class LabelTone { kValue, kSet };
+// The text colour of `tone` that reads best on `background`: the designed blue (0, 0, 255) or a
+// dark green on a light window, light variants of both on a dark one.
+QColor ToneColour(LabelTone tone, const QColor& background);
+// Colours the label's text (its palette's WindowText) in `tone`, for the window colour of its
+// palette, or for `background` when given (a palette that is still on its way to the label).
+void SetLabelTone(QLabel* label, LabelTone tone, const QColor* background = nullptr);
 
 }  // namespace ui

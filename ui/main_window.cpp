@@ -181,6 +181,22 @@ bool MainWindow::event(QEvent* event) {
   return handled;
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) ToneLabels();
+}
+
+void MainWindow::ToneLabels() {
+  if (lblSizeUnCompressed == nullptr) return;  // not built yet
+  // The window has its new palette before its children do.
+  const QColor background = palette().color(QPalette::Window);
+  const LabelTone set = state_.doc_set_active ? LabelTone::kSet : LabelTone::kValue;
+  SetLabelTone(lblSizeUnCompressed, LabelTone::kValue, &background);
+  SetLabelTone(lblSizeCompressed, LabelTone::kValue, &background);
+  SetLabelTone(lblDocSet, set, &background);
+  SetLabelTone(lblDocSetDesc, set, &background);
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == central_ && event->type() == QEvent::Resize) Form_Resize();
   return QMainWindow::eventFilter(watched, event);

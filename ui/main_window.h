@@ -111,6 +111,8 @@ class MainWindow : public QMainWindow,
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  // A new palette (another theme) colours the information frame's values again.
+  void changeEvent(QEvent* event) override;
 
  private:
   // The status bar's panel, also telling the hook.
@@ -154,6 +156,8 @@ class MainWindow : public QMainWindow,
   // `titled`); the ones left out are named once, by their number. Stops at the first document
   // that cannot be added.
   base::Status AddDocuments(const pipeline::DocumentBatch& documents, bool titled);
+  // The tones of the information frame's coloured labels, for the palette as it is now.
+  void ToneLabels();
   // Shows the list's summary in lblListSummary while no build runs; hides it during a build.
   void ShowListSummary();
   // Marks the row's title when the code page cannot hold it.

@@ -34,7 +34,7 @@ using dialog_test::WhenShown;
 using Box = test_support::RecordingMessages::Box;
 using platform::RegistryRoot;
 
-const QColor kGreen(0, 255, 0);
+const QColor kGreen(0, 112, 0);  // a green that reads on a light window
 const QColor kBlue(0, 0, 255);
 const QString kNoSet = QStringLiteral("[문서 묶음 사용하지 않음]");
 

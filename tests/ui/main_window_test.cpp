@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -553,6 +555,67 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("6 Bytes"));
   }
 
+  // The coloured labels read on a light and on a dark window, and the tool-bar pictures have
+  // their own pictures for a screen scaled by 2.
+  void labelsReadOnLightAndDarkAndPicturesAreSharpAtScaleTwo_data() {
+    QTest::addColumn<QColor>("window");
+    QTest::newRow("light") << QColor(255, 255, 255);
+    QTest::newRow("light grey") << QColor(239, 239, 239);
+    QTest::newRow("dark") << QColor(53, 53, 53);
+    QTest::newRow("black") << QColor(30, 30, 30);
+  }
+  void labelsReadOnLightAndDarkAndPicturesAreSharpAtScaleTwo() {
+    QFETCH(QColor, window);
+    // The contrast ratio of two sRGB colours, from 1 to 21; 4.5 is what small text needs.
+    auto contrast = [](const QColor& a, const QColor& b) {
+      auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+          return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+      };
+      const double la = luminance(a);
+      const double lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    {
+      Fixture f;
+      ui::MainWindow& form = f.Open();
+      // The theme changes while the window is open.
+      QPalette palette = form.palette();
+      palette.setColor(QPalette::Window, window);
+      palette.setColor(QPalette::WindowText, window.lightness() < 128 ? Qt::white : Qt::black);
+      form.setPalette(palette);
+      f.Add("a.txt", 20);
+      f.Add("b.txt", 20);
+      auto check = [&](QLabel* label) {
+        const double ratio = contrast(label->palette().color(QPalette::WindowText),
+                                      label->palette().color(QPalette::Window));
+        QVERIFY2(ratio >= 4.5, qPrintable(label->objectName() + QString(": %1").arg(ratio)));
+      };
+      check(form.lblSizeUnCompressed);
+      check(form.lblSizeCompressed);
+      check(form.lblDocSet);
+      f.state.doc_set_name = "묶음";
+      QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog != nullptr);
+        dialog->findChild<QPushButton*>("cmdOK")->click();
+      });
+      f.state.doc_set_active = true;
+      form.tbDocSet->trigger();
+      QVERIFY(f.state.doc_set_active);
+      check(form.lblDocSet);
+      check(form.lblDocSetDesc);
+
+      const QPixmap sharp = form.tbAddDocument->icon().pixmap(QSize(31, 31), 2.0);
+      QCOMPARE(sharp.size(), QSize(62, 62));
+      QCOMPARE(sharp.toImage().convertToFormat(QImage::Format_ARGB32),
+               QImage(":/toolbar/AddDocument@2x.png").convertToFormat(QImage::Format_ARGB32));
+    }
+  }
+
   void documentSetCommandsReachTheSetAndItsLabels() {
     Fixture f;
     ui::MainWindow& form = f.Open();
@@ -573,7 +636,7 @@ class MainWindowTest : public QObject {
     QVERIFY(f.state.doc_set_active);
     QCOMPARE(f.state.doc_set_name, std::string("묶음"));
     QCOMPARE(form.lblDocSet->text(), QString("[묶음]"));
-    QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 112, 0));
 
     QVERIFY(form.mnuNotMakeDocSet->isEnabled());
     form.mnuNotMakeDocSet->trigger();
