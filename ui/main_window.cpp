@@ -90,6 +90,9 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
 
 MainWindow::~MainWindow() {
   build_.reset();  // stops a running build before the window that it shows on goes
+  // The list's rows go with the controls, after this window's own members: its selection
+  // signals must not reach a window that is half gone.
+  disconnect(lvDocList, nullptr, this, nullptr);
   if (state_.list_view == this) state_.list_view = nullptr;
 }
 
