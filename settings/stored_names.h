@@ -15,6 +15,8 @@ inline constexpr std::string_view kOmitExtensionKey = "OmitExtension";
 inline constexpr std::string_view kConvertUtf8Key = "ConvertUtf8";
 inline constexpr std::string_view kInitDirKey = "InitDir";
 inline constexpr std::string_view kFilterIndexKey = "FilterIndex";
+// The folder of the last list file read or saved.
+inline constexpr std::string_view kListDirKey = "ListDir";
 
 // The main window's placement ("Left", "Top", "Width", "Height") is kept in the window's section,
 // its document list's column widths ("ColumnWidth-1" to "ColumnWidth-5") in the list's section

@@ -1,5 +1,6 @@
 #include "settings/window_memory.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -12,6 +13,11 @@ constexpr std::string_view kLeft = "Left";
 constexpr std::string_view kTop = "Top";
 constexpr std::string_view kWidth = "Width";
 constexpr std::string_view kHeight = "Height";
+constexpr std::string_view kMaximized = "Maximized";
+constexpr std::string_view kNormalLeft = "NormalLeft";
+constexpr std::string_view kNormalTop = "NormalTop";
+constexpr std::string_view kNormalWidth = "NormalWidth";
+constexpr std::string_view kNormalHeight = "NormalHeight";
 
 std::string ColumnKey(std::size_t column) {
   return std::string(kColumnWidthKey) + std::to_string(column);
@@ -80,6 +86,35 @@ void RestoreWindowPlacement(platform::SettingsStore& store, const std::string& w
   RestoreOne(store, window_name, kTop, placement.top);
   RestoreOne(store, window_name, kWidth, placement.width);
   RestoreOne(store, window_name, kHeight, placement.height);
+}
+
+base::Status SaveWindowState(platform::SettingsStore& store, const std::string& window_name,
+                             const WindowState& window_state, bool minimised) {
+  if (minimised) return base::Status::Ok();
+  base::Status s =
+      store.Write(window_name, std::string(kMaximized), window_state.maximised ? "True" : "False");
+  if (!s.ok()) return s;
+  const WindowPlacement& normal = window_state.normal;
+  const std::pair<std::string_view, double> bounds[] = {{kNormalLeft, normal.left},
+                                                        {kNormalTop, normal.top},
+                                                        {kNormalWidth, normal.width},
+                                                        {kNormalHeight, normal.height}};
+  for (const auto& [key, value] : bounds) {
+    s = store.Write(window_name, std::string(key), SingleText(value));
+    if (!s.ok()) return s;
+  }
+  return base::Status::Ok();
+}
+
+void RestoreWindowState(platform::SettingsStore& store, const std::string& window_name,
+                        WindowState& window_state) {
+  std::string maximised = store.Read(window_name, std::string(kMaximized), "False");
+  for (char& c : maximised) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  window_state.maximised = maximised == "true";
+  RestoreOne(store, window_name, kNormalLeft, window_state.normal.left);
+  RestoreOne(store, window_name, kNormalTop, window_state.normal.top);
+  RestoreOne(store, window_name, kNormalWidth, window_state.normal.width);
+  RestoreOne(store, window_name, kNormalHeight, window_state.normal.height);
 }
 
 base::Status SaveColumnWidths(platform::SettingsStore& store, const std::string& section,

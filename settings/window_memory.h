@@ -40,6 +40,22 @@ base::Status SaveWindowPlacement(platform::SettingsStore& store, const std::stri
 void RestoreWindowPlacement(platform::SettingsStore& store, const std::string& window_name,
                             WindowPlacement& placement);
 
+// The maximised state and the normal bounds under it, kept beside the four bounds (which keep
+// their meaning: the outer bounds as the window last had them, maximised or not) as "Maximized"
+// ("True" or "False") and "NormalLeft", "NormalTop", "NormalWidth", "NormalHeight".
+struct WindowState {
+  bool maximised = false;
+  WindowPlacement normal;
+};
+// Writes "Maximized", then the normal bounds; a minimised window writes nothing. Stops at the
+// first failed write.
+base::Status SaveWindowState(platform::SettingsStore& store, const std::string& window_name,
+                             const WindowState& window_state, bool minimised);
+// Sets `window_state.maximised` from a stored "Maximized" ("True" in any case; anything else is
+// false) and replaces each normal bound that is stored and parses.
+void RestoreWindowState(platform::SettingsStore& store, const std::string& window_name,
+                        WindowState& window_state);
+
 // Writes "ColumnWidth-1" onwards, one per column. Stops at the first failed write.
 base::Status SaveColumnWidths(platform::SettingsStore& store, const std::string& section,
                               const std::vector<double>& widths);

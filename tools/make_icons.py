@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the four 31 x 31 tool-bar pictures and their hover variants as PNG files.
+"""Draws the four 31 x 31 tool-bar pictures and their hover variants as PNG files, each also at
+twice the size ("@2x", 62 x 62) for screens scaled by 2, drawn at that resolution, not enlarged.
 
 Run once after changing a picture; the PNG files are kept in the repository.
 """
@@ -13,12 +14,22 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui", "reso
 
 
 class Canvas:
-    def __init__(self):
-        self.px = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
+    """A SIZE x SIZE picture drawn in its own coordinates, `scale` device pixels to each."""
+
+    def __init__(self, scale=1):
+        self.scale = scale
+        self.size = SIZE * scale
+        self.px = [[(0, 0, 0, 0)] * self.size for _ in range(self.size)]
+
+    def device_dot(self, x, y, c):
+        if 0 <= x < self.size and 0 <= y < self.size:
+            self.px[y][x] = c
 
     def dot(self, x, y, c):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
-            self.px[y][x] = c
+        s = self.scale
+        for dy in range(s):
+            for dx in range(s):
+                self.device_dot(x * s + dx, y * s + dy, c)
 
     def rect(self, x0, y0, x1, y1, c):
         for y in range(y0, y1 + 1):
@@ -33,25 +44,41 @@ class Canvas:
             self.dot(x0, y, c)
             self.dot(x1, y, c)
 
+    def pen(self, x, y, c, width):
+        # A square pen of `width` picture pixels, placed at device resolution.
+        s = self.scale
+        w = width * s
+        left = int(round(x * s)) - w // 2
+        top = int(round(y * s)) - w // 2
+        for dy in range(w):
+            for dx in range(w):
+                self.device_dot(left + dx, top + dy, c)
+
     def line(self, x0, y0, x1, y1, c, width=2):
-        steps = max(abs(x1 - x0), abs(y1 - y0)) * 2 + 1
+        steps = (max(abs(x1 - x0), abs(y1 - y0)) * 2 + 1) * self.scale
         for i in range(steps + 1):
             t = i / steps
-            x = x0 + (x1 - x0) * t
-            y = y0 + (y1 - y0) * t
-            for dx in range(width):
-                for dy in range(width):
-                    self.dot(int(round(x)) + dx - width // 2, int(round(y)) + dy - width // 2, c)
+            self.pen(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, c, width)
 
     def arc(self, cx, cy, r, a0, a1, c, width=2):
         a = a0
+        step = 2 / self.scale
         while a <= a1:
             x = cx + r * math.cos(math.radians(a))
             y = cy - r * math.sin(math.radians(a))
-            for dx in range(width):
-                for dy in range(width):
-                    self.dot(int(round(x)) + dx - width // 2, int(round(y)) + dy - width // 2, c)
-            a += 2
+            self.pen(x, y, c, width)
+            a += step
+
+    def disc(self, cx, cy, r, fill, rim):
+        # Each device pixel by its centre, in picture coordinates.
+        s = self.scale
+        for y in range(self.size):
+            for x in range(self.size):
+                d = math.hypot((x + 0.5) / s - 0.5 - cx, (y + 0.5) / s - 0.5 - cy)
+                if d <= r:
+                    self.device_dot(x, y, fill)
+                elif d <= r + 1:
+                    self.device_dot(x, y, rim)
 
     def png(self, path):
         raw = b"".join(b"\x00" + b"".join(struct.pack("4B", *p) for p in row) for row in self.px)
@@ -62,7 +89,7 @@ class Canvas:
 
         with open(path, "wb") as f:
             f.write(b"\x89PNG\r\n\x1a\n")
-            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)))
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0)))
             f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
             f.write(chunk(b"IEND", b""))
 
@@ -84,17 +111,11 @@ def page(c, x0, y0, w=16, h=21):
 
 
 def badge(c, cx, cy, r, fill):
-    for y in range(SIZE):
-        for x in range(SIZE):
-            d = math.hypot(x - cx, y - cy)
-            if d <= r:
-                c.dot(x, y, fill)
-            elif d <= r + 1:
-                c.dot(x, y, INK)
+    c.disc(cx, cy, r, fill, INK)
 
 
-def add_document(hover):
-    c = Canvas()
+def add_document(hover, scale=1):
+    c = Canvas(scale)
     page(c, 4, 3)
     badge(c, 22, 22, 7, (60, 170, 80, 255) if hover else (40, 140, 60, 255))
     white = (255, 255, 255, 255)
@@ -103,8 +124,8 @@ def add_document(hover):
     return c
 
 
-def delete_document(hover):
-    c = Canvas()
+def delete_document(hover, scale=1):
+    c = Canvas(scale)
     page(c, 4, 3)
     badge(c, 22, 22, 7, (230, 70, 60, 255) if hover else (190, 40, 40, 255))
     white = (255, 255, 255, 255)
@@ -113,8 +134,8 @@ def delete_document(hover):
     return c
 
 
-def doc_set(hover):
-    c = Canvas()
+def doc_set(hover, scale=1):
+    c = Canvas(scale)
     page(c, 10, 2, 15, 18)
     page(c, 7, 5, 15, 18)
     page(c, 4, 8, 15, 18)
@@ -124,8 +145,8 @@ def doc_set(hover):
     return c
 
 
-def prepare_autosync(hover):
-    c = Canvas()
+def prepare_autosync(hover, scale=1):
+    c = Canvas(scale)
     blue = (60, 130, 230, 255) if hover else (30, 90, 190, 255)
     c.arc(15, 15, 10, 20, 160, blue, 3)
     c.arc(15, 15, 10, 200, 340, blue, 3)
@@ -148,5 +169,6 @@ PICTURES = {
 
 if __name__ == "__main__":
     for name, draw in PICTURES.items():
-        draw(False).png(os.path.join(OUT, name + ".png"))
-        draw(True).png(os.path.join(OUT, name + "_hover.png"))
+        for scale, suffix in ((1, ""), (2, "@2x")):
+            draw(False, scale).png(os.path.join(OUT, name + suffix + ".png"))
+            draw(True, scale).png(os.path.join(OUT, name + "_hover" + suffix + ".png"))

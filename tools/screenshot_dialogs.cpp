@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QTest>
 #include <cstdio>
@@ -41,9 +40,8 @@ int main(int argc, char** argv) {
   }
   const QDir dir(QString::fromLocal8Bit(argv[1]));
 
-  ui::DocumentSetDialog doc_set(nullptr);
-  doc_set.findChild<QLineEdit*>("txtDocSetName")->setText(QStringLiteral("외계인 이야기"));
-  doc_set.findChild<QLineEdit*>("txtDocSetDesc")->setText(QStringLiteral("1권부터 3권까지"));
+  ui::DocumentSetDialog doc_set(nullptr, QStringLiteral("외계인 이야기"),
+                                QStringLiteral("1권부터 3권까지"), true);
 
   pipeline::AppState state;
   test_support::MemSettingsStore settings;

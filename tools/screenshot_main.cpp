@@ -1,11 +1,14 @@
 // Opens the main window with the documents named on the command line, prepares AutoSync for them
 // (the install command is not started) and saves two pictures of the window: one during the build,
 // with its progress bar, to the first argument, and one after it to the second. Run under a
-// display server, e.g. Xvfb: tools/screenshot-main does.
+// display server, e.g. Xvfb: tools/screenshot-main does. MARVOK_SCREENSHOT_DARK=1 pictures the
+// window in a dark theme (Qt's Fusion style with a dark palette); QT_SCALE_FACTOR scales it.
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPalette>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
@@ -140,6 +143,20 @@ int main(int argc, char** argv) {
   }
   QApplication application(argc, argv);
   (void)ui::SetUpApplication(application);
+  if (qEnvironmentVariableIntValue("MARVOK_SCREENSHOT_DARK") == 1) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::Button, QColor(55, 55, 58));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    QApplication::setPalette(dark);
+  }
   platform::posix::PosixFileSystem files;
   SameCodePage code_page;
   HeldCompressor compressor(kFreeCompressions);

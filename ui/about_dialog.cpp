@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSysInfo>
 #include <algorithm>
 
 #include "platform/registry_reader.h"
@@ -19,6 +20,19 @@ namespace ui {
 namespace {
 
 using platform::kApplicationTitle;
+
+// The system the program was built for and runs on.
+QString PlatformName() {
+#if defined(Q_OS_WIN)
+  return QStringLiteral("Windows");
+#elif defined(Q_OS_MACOS)
+  return QStringLiteral("macOS");
+#elif defined(Q_OS_LINUX)
+  return QStringLiteral("Linux");
+#else
+  return QSysInfo::kernelType();
+#endif
+}
 const char kNoSysInfo[] = "지금은 시스템 정보를 사용할 수 없습니다.";
 
 // The registry entries where Windows names its system information tool.
@@ -77,10 +91,11 @@ AboutDialog::AboutDialog(platform::Services& services, QWidget* parent)
   lblVersion = new QLabel(this);
   lblVersion->setObjectName(QStringLiteral("lblVersion"));
 
-  lblDescription = new QLabel(
-      QStringLiteral("Ortamo에 문서를 등록하기 위한 Windows용 프로그램입니다. 사용자가 선택한 "
-                     "문서를 오토싱크를 통해 zu으로 전송할 수 있도록 준비합니다."),
-      this);
+  lblDescription = new QLabel(QStringLiteral("Ortamo에 문서를 등록하기 위한 %1용 프로그램입니다. "
+                                             "사용자가 선택한 문서를 오토싱크를 통해 zu로 전송할 "
+                                             "수 있도록 준비합니다.")
+                                  .arg(PlatformName()),
+                              this);
   lblDescription->setObjectName(QStringLiteral("lblDescription"));
   lblDescription->setWordWrap(true);
   lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -11,6 +11,18 @@
 
 namespace ui {
 
+namespace {
+
+// "<table>을(를) 설치 프로그램에 넘깁니다..": the status while the install command of the table at
+// `path` (a path of this system or a Windows one, under Wine) starts.
+std::string HandingOver(const std::string& path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  const std::string table = separator == std::string::npos ? path : path.substr(separator + 1);
+  return table + "을(를) 설치 프로그램에 넘깁니다..";
+}
+
+}  // namespace
+
 // The services and the list view that the worker sees: each hands its call to the window's
 // thread, or to the caller's service with the stop request in mind.
 class BackgroundBuild::Forwarder final : public platform::Messages,
@@ -47,6 +59,8 @@ class BackgroundBuild::Forwarder final : public platform::Messages,
     if (build_.control_.cancelled()) {
       return base::Status::Failed("the build was stopped before " + program + " was started");
     }
+    // The hand-off's pauses come between these starts: say which table goes now.
+    if (!arguments.empty()) ShowStatus(HandingOver(arguments.back()));
     return build_.base_.launcher.Start(program, arguments, environment);
   }
 

@@ -4,9 +4,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <algorithm>
@@ -100,14 +102,33 @@ void DocumentListWidget::AppendRow(const window_model::DocumentRow& row) {
        {int{window_model::kSourceSizeColumn}, int{window_model::kRegisteredSizeColumn}}) {
     item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
   }
+  // The whole title and path, however narrow their columns.
+  for (const int column : {int{window_model::kTitleColumn}, int{window_model::kPathColumn}}) {
+    item->setToolTip(column, texts[column]);
+  }
   writing_ = true;
   addTopLevelItem(item);
   writing_ = false;
 }
 
 void DocumentListWidget::SetCell(std::size_t row, int column, const std::string& text) {
+  QTreeWidgetItem* item = topLevelItem(static_cast<int>(row));
   writing_ = true;
-  topLevelItem(static_cast<int>(row))->setText(column, Q(text));
+  item->setText(column, Q(text));
+  if (column == window_model::kTitleColumn || column == window_model::kPathColumn) {
+    item->setToolTip(column, Q(text));
+  }
+  writing_ = false;
+}
+
+void DocumentListWidget::MarkTitle(std::size_t row, const std::string& warning) {
+  QTreeWidgetItem* item = topLevelItem(static_cast<int>(row));
+  const QString title = item->text(window_model::kTitleColumn);
+  writing_ = true;
+  item->setIcon(window_model::kTitleColumn,
+                warning.empty() ? QIcon() : style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  item->setToolTip(window_model::kTitleColumn,
+                   warning.empty() ? title : title + QStringLiteral("\n") + Q(warning));
   writing_ = false;
 }
 
@@ -116,6 +137,15 @@ void DocumentListWidget::RemoveRows(const std::vector<std::size_t>& rows) {
   std::sort(last_first.begin(), last_first.end(), std::greater<>());
   last_first.erase(std::unique(last_first.begin(), last_first.end()), last_first.end());
   for (const std::size_t row : last_first) delete takeTopLevelItem(static_cast<int>(row));
+}
+
+void DocumentListWidget::MakeCurrent(std::size_t row) {
+  const int count = topLevelItemCount();
+  if (count == 0) return;
+  QTreeWidgetItem* item = topLevelItem(std::min(static_cast<int>(row), count - 1));
+  setCurrentItem(item, window_model::kTitleColumn,
+                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollToItem(item);
 }
 
 std::vector<std::size_t> DocumentListWidget::SelectedRows() const {
@@ -149,6 +179,9 @@ void DocumentListWidget::ReportEdit(QTreeWidgetItem* item, int column) {
   if (writing_ || column != window_model::kTitleColumn) return;
   const int row = indexOfTopLevelItem(item);
   if (row < 0) return;
+  writing_ = true;
+  item->setToolTip(column, item->text(column));
+  writing_ = false;
   emit TitleEdited(static_cast<std::size_t>(row),
                    item->text(window_model::kTitleColumn).toStdString());
 }
@@ -204,6 +237,16 @@ void DocumentListWidget::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Delete) {
+    event->accept();
+    emit DeleteKeyPressed();
+    return;
+  }
+  if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_F2) {
+    event->accept();
+    EditCurrentTitle();
+    return;
+  }
   const bool menu_key = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
   const bool shift_f10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
   if (menu_key || shift_f10) {
@@ -221,6 +264,16 @@ void DocumentListWidget::contextMenuEvent(QContextMenuEvent* event) {
     emit ContextMenuKeyPressed(KeyboardMenuPosition());
   }
   event->accept();
+}
+
+void DocumentListWidget::EditCurrentTitle() {
+  const std::optional<std::size_t> row = CurrentRow();
+  if (locked_ || !row) return;
+  const QModelIndex title =
+      indexFromItem(topLevelItem(static_cast<int>(*row)), window_model::kTitleColumn);
+  selectionModel()->setCurrentIndex(title, QItemSelectionModel::NoUpdate);
+  scrollTo(title);
+  edit(title);
 }
 
 QPoint DocumentListWidget::KeyboardMenuPosition() const {

@@ -39,8 +39,14 @@ class DocumentListWidget : public QTreeWidget {
   void AppendRow(const window_model::DocumentRow& row);
   // REQUIRES: row < topLevelItemCount().
   void SetCell(std::size_t row, int column, const std::string& text);
+  // Marks the row's title with a warning icon and `warning` in its tooltip; an empty `warning`
+  // takes the mark away. REQUIRES: row < topLevelItemCount().
+  void MarkTitle(std::size_t row, const std::string& warning);
   // Removes the rows listed, numbered from 0.
   void RemoveRows(const std::vector<std::size_t>& rows);
+  // Makes `row` (or the last row, when it is past the end) the current row and the only selected
+  // one, in sight; nothing in an empty list.
+  void MakeCurrent(std::size_t row);
   // The numbers of the selected rows, from the first row on.
   std::vector<std::size_t> SelectedRows() const;
   // The row that the view reports as its current one; none in an empty list or before any row
@@ -59,6 +65,8 @@ class DocumentListWidget : public QTreeWidget {
   // current row, or at the list's top left corner without one.
   void ContextMenuKeyPressed(const QPoint& position);
   void FilesDropped(const std::vector<std::string>& paths);
+  // The Delete key, for the window's 삭제.
+  void DeleteKeyPressed();
   // The user typed a new title into `row` in place; SetCell does not report.
   void TitleEdited(std::size_t row, const std::string& title);
 
@@ -72,6 +80,8 @@ class DocumentListWidget : public QTreeWidget {
 
  private:
   void ReportEdit(QTreeWidgetItem* item, int column);
+  // F2: the current row's title is edited in place, whichever of its cells is current.
+  void EditCurrentTitle();
 
   // Where the context menu of the keyboard opens, on the screen.
   QPoint KeyboardMenuPosition() const;

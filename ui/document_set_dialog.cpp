@@ -2,9 +2,9 @@
 
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "ui/dialog_layout.h"
@@ -27,10 +27,12 @@ constexpr int kExplanationTops[] = {300, 540, 780, 1020, 1320, 1560, 1800};
 
 }  // namespace
 
-DocumentSetDialog::DocumentSetDialog(QWidget* parent)
+DocumentSetDialog::DocumentSetDialog(QWidget* parent, const QString& current_name,
+                                     const QString& current_description, bool defined)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      defined_(defined) {
   setObjectName(QStringLiteral("DocumentSetDialog"));
   setWindowTitle(QStringLiteral("문서 묶기"));
   FixClientSizeInTwips(this, 5520, 4080);
@@ -74,18 +76,31 @@ DocumentSetDialog::DocumentSetDialog(QWidget* parent)
   txtDocSetDesc->installEventFilter(this);
   connect(cmdOK, &QPushButton::clicked, this, &DocumentSetDialog::cmdOK_Click);
   connect(cmdCancel, &QPushButton::clicked, this, &DocumentSetDialog::cmdCancel_Click);
+  // Escape and the title-bar close reject the dialog: as 취소.
+  connect(this, &QDialog::rejected, this, [this] { ok = false; });
 
-  Form_Load();
+  Form_Load(current_name, current_description);
 }
 
-void DocumentSetDialog::Form_Load() {
+void DocumentSetDialog::Form_Load(const QString& current_name, const QString& current_description) {
   ok = false;
   name.clear();
   description.clear();
+  txtDocSetName->setText(current_name);
+  txtDocSetDesc->setText(current_description);
   txtDocSetName->setFocus(Qt::OtherFocusReason);
 }
 
 void DocumentSetDialog::cmdOK_Click() {
+  // An emptied name drops the set: never without a word.
+  if (defined_ && txtDocSetName->text().isEmpty() &&
+      QMessageBox::question(this, windowTitle(),
+                            QStringLiteral("문서 묶음의 이름이 비어 있습니다. 문서 묶음을 풀까요?"),
+                            QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::No) != QMessageBox::Yes) {
+    txtDocSetName->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   ok = true;
   name = txtDocSetName->text();
   description = txtDocSetDesc->text();
@@ -95,15 +110,6 @@ void DocumentSetDialog::cmdOK_Click() {
 void DocumentSetDialog::cmdCancel_Click() {
   ok = false;
   hide();
-}
-
-void DocumentSetDialog::keyPressEvent(QKeyEvent* event) {
-  // Escape is bound to no button: it does nothing here.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 bool DocumentSetDialog::eventFilter(QObject* watched, QEvent* event) {

@@ -4,15 +4,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <utility>
 
 #include "pipeline/build_database.h"
+#include "settings/stored_names.h"
 #include "ui/about_dialog.h"
 #include "ui/background_build.h"
 #include "ui/dialog_layout.h"
@@ -24,6 +28,7 @@
 #include "ui/wait_pointer.h"
 #include "version.h"
 #include "window_model/document_list_rules.h"
+#include "window_model/list_file.h"
 
 namespace ui {
 
@@ -64,8 +69,9 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
     own_file_dialog_ = std::make_unique<QtFileOpenDialog>(this);
     hooks_.file_dialog = own_file_dialog_.get();
   }
-  if (hooks_.program_folder.empty()) {
-    hooks_.program_folder = QCoreApplication::applicationDirPath().toStdString();
+  if (hooks_.first_folder.empty()) {
+    // Never the program's own folder (/usr/bin once installed): the user's files are at home.
+    hooks_.first_folder = QDir::homePath().toStdString();
   }
 
   BuildControls();
@@ -84,6 +90,9 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
 
 MainWindow::~MainWindow() {
   build_.reset();  // stops a running build before the window that it shows on goes
+  // The list's rows go with the controls, after this window's own members: its selection
+  // signals must not reach a window that is half gone.
+  disconnect(lvDocList, nullptr, this, nullptr);
   if (state_.list_view == this) state_.list_view = nullptr;
 }
 
@@ -103,13 +112,16 @@ void MainWindow::ConnectCommands() {
     return [this, op] { ReportError((this->*op)()); };
   };
 
-  connect(mnuFile, &QMenu::aboutToShow, this, &MainWindow::mnuFile_Open);
-  connect(mnuEdit, &QMenu::aboutToShow, this, &MainWindow::mnuEdit_Open);
-  connect(mnuTool, &QMenu::aboutToShow, this, &MainWindow::mnuTool_Open);
-  connect(mnuContextMenu, &QMenu::aboutToShow, this, &MainWindow::mnuContextMenu_Open);
+  // The states follow every change; a menu that opens checks them once more, for a set changed
+  // from outside the window.
+  for (QMenu* menu : {mnuFile, mnuEdit, mnuTool, mnuContextMenu}) {
+    connect(menu, &QMenu::aboutToShow, this, &MainWindow::RefreshCommands);
+  }
+  connect(lvDocList, &QTreeWidget::itemSelectionChanged, this, &MainWindow::RefreshCommands);
+  connect(lvDocList, &QTreeWidget::currentItemChanged, this, &MainWindow::RefreshCommands);
 
-  connect(mnuOpenList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
-  connect(mnuSaveList, &QAction::triggered, this, run([this] { ShowNotImplementedNotice(); }));
+  connect(mnuOpenList, &QAction::triggered, this, run(checked(&MainWindow::ReadListFromDialog)));
+  connect(mnuSaveList, &QAction::triggered, this, run(checked(&MainWindow::SaveListFromDialog)));
   connect(mnuExit, &QAction::triggered, this, &MainWindow::mnuExit_Click);
   connect(mnuAdd, &QAction::triggered, this, run(checked(&MainWindow::AddDocumentsFromDialog)));
   connect(mnuDelete, &QAction::triggered, this, run(checked(&MainWindow::DeleteSelectedDocuments)));
@@ -145,6 +157,7 @@ void MainWindow::ConnectCommands() {
             run([this, &paths] { ReportError(AddDroppedFiles(paths)); })();
           });
   connect(lvDocList, &DocumentListWidget::TitleEdited, this, &MainWindow::lvDocList_TitleEdited);
+  connect(lvDocList, &DocumentListWidget::DeleteKeyPressed, mnuDelete, &QAction::trigger);
 }
 
 // ---- load, resize, unload
@@ -160,7 +173,8 @@ void MainWindow::Form_Load() {
 void MainWindow::InitUserInterface() {
   lvDocList->SetUpReportView();
   geometry_.Restore(*lvDocList);
-  RefreshToolBarStatus();
+  RefreshCommands();
+  ShowListSummary();
   ShowStatus(std::string(kBannerPrefix) + marvok::kVersion);
 }
 
@@ -168,6 +182,22 @@ bool MainWindow::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
   geometry_.HandleEvent(event);
   return handled;
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) ToneLabels();
+}
+
+void MainWindow::ToneLabels() {
+  if (lblSizeUnCompressed == nullptr) return;  // not built yet
+  // The window has its new palette before its children do.
+  const QColor background = palette().color(QPalette::Window);
+  const LabelTone set = state_.doc_set_active ? LabelTone::kSet : LabelTone::kValue;
+  SetLabelTone(lblSizeUnCompressed, LabelTone::kValue, &background);
+  SetLabelTone(lblSizeCompressed, LabelTone::kValue, &background);
+  SetLabelTone(lblDocSet, set, &background);
+  SetLabelTone(lblDocSetDesc, set, &background);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -220,12 +250,34 @@ void MainWindow::mnuExit_Click() {
 
 // ---- tool bar and menus
 
-void MainWindow::RefreshToolBarStatus() {
-  tbAddDocument->setEnabled(true);
-  tbDeleteDocument->setEnabled(HasCurrentRow());
-  tbPrepareAutosync->setEnabled(RowCount() >= 1);
-  tbDocSet->setEnabled(RowCount() >= 2);
-  if (Building()) LockCommands(true);
+void MainWindow::RefreshCommands() {
+  // A build turns off every command that would change what it reads (the list, its order, its
+  // titles, the options, the set) or start another build; 종료 and the rest stay.
+  const bool idle = !Building();
+  const bool rows = RowCount() >= 1;
+  const bool two_rows = RowCount() >= 2;
+  const bool selection = !lvDocList->SelectedRows().empty();
+  const bool current = HasCurrentRow();
+
+  mnuOpenList->setEnabled(idle);
+  mnuSaveList->setEnabled(rows);
+  mnuAdd->setEnabled(idle);
+  mnuDelete->setEnabled(idle && selection);
+  mnuEditRename->setEnabled(idle && current);
+  mnuEditDesc->setEnabled(idle && current);
+  mnuSelectAll->setEnabled(rows);
+  mnuPrepAutoSync->setEnabled(idle && rows);
+  mnuMakeDocSet->setEnabled(idle && two_rows);
+  mnuNotMakeDocSet->setEnabled(idle && state_.doc_set_active);
+  mnuOption->setEnabled(idle);
+  mnuContextDel->setEnabled(idle && selection);
+  mnuContextRename->setEnabled(idle && current);
+  mnuContextDesc->setEnabled(idle && current);
+  tbAddDocument->setEnabled(idle);
+  tbDeleteDocument->setEnabled(idle && selection);
+  tbDocSet->setEnabled(idle && two_rows);
+  tbPrepareAutosync->setEnabled(idle && rows);
+  lvDocList->SetLocked(!idle);
 }
 
 void MainWindow::tbToolBar_ButtonClick(const std::string& key) {
@@ -241,31 +293,6 @@ void MainWindow::tbToolBar_ButtonClick(const std::string& key) {
   }
 }
 
-void MainWindow::mnuFile_Open() { mnuSaveList->setEnabled(RowCount() >= 1); }
-
-void MainWindow::mnuEdit_Open() {
-  mnuDelete->setEnabled(HasCurrentRow());
-  mnuEditRename->setEnabled(mnuDelete->isEnabled());
-  mnuEditDesc->setEnabled(mnuDelete->isEnabled());
-  mnuSelectAll->setEnabled(RowCount() >= 1);
-  if (Building()) LockCommands(true);
-}
-
-void MainWindow::mnuTool_Open() {
-  mnuPrepAutoSync->setEnabled(RowCount() >= 1);
-  mnuMakeDocSet->setEnabled(RowCount() >= 2);
-  mnuNotMakeDocSet->setEnabled(state_.doc_set_active);
-  if (Building()) LockCommands(true);
-}
-
-void MainWindow::mnuContextMenu_Open() {
-  const bool current = HasCurrentRow();
-  mnuContextDel->setEnabled(current);
-  mnuContextRename->setEnabled(current);
-  mnuContextDesc->setEnabled(current);
-  if (Building()) LockCommands(true);
-}
-
 void MainWindow::lvDocList_MouseUp() { mnuContextMenu->popup(QCursor::pos()); }
 
 void MainWindow::lvDocList_ContextMenuKey(const QPoint& position) {
@@ -279,14 +306,18 @@ void MainWindow::mnuPrepAutoSync_Click() {
 
 void MainWindow::mnuMakeDocSet_Click() {
   DefineDocumentSet(this, state_, base_services_.clock, lblDocSet, lblDocSetDesc);
+  RefreshCommands();
 }
 
 void MainWindow::mnuNotMakeDocSet_Click() { DropDocumentSet(); }
 
-void MainWindow::DropDocumentSet() { ui::DropDocumentSet(state_, lblDocSet, lblDocSetDesc); }
+void MainWindow::DropDocumentSet() {
+  ui::DropDocumentSet(state_, lblDocSet, lblDocSetDesc);
+  RefreshCommands();
+}
 
 void MainWindow::mnuOption_Click() {
-  // The options window stays loaded after "닫기" and is shown again; its close box unloads it.
+  // The options window stays loaded after "닫기" (or Escape, or its close box) and is shown again.
   ShowOptionDialog(options_dialog_, state_, base_services_.settings, this, hooks_.messages);
 }
 
@@ -299,8 +330,6 @@ void MainWindow::mnuSetExternalProgram_Click() {
   ExternalProgramsDialog programs(this);
   programs.exec();
 }
-
-void MainWindow::ShowNotImplementedNotice() { ShowNotImplemented(*hooks_.messages); }
 
 void MainWindow::lvDocList_ColumnClick(int column) {
   if (Building()) return;  // the rows keep their order while the build reads them
@@ -320,6 +349,7 @@ void MainWindow::SortRows() {
 void MainWindow::lvDocList_TitleEdited(std::size_t row, const std::string& title) {
   // A title typed in place is taken as typed; keep the sorted order.
   list_.SetTitle(row, title);
+  MarkTitle(row);
   if (sort_column_ == window_model::kTitleColumn) SortRows();
 }
 
@@ -343,42 +373,129 @@ int MainWindow::RowCount() const { return static_cast<int>(list_.size()); }
 Status MainWindow::AddDocumentsFromDialog() {
   platform::SettingsStore& store = base_services_.settings;
   const base::Result<window_model::FileOpenRequest> request =
-      window_model::FileOpenRequestFromSettings(store, hooks_.program_folder);
+      window_model::FileOpenRequestFromSettings(store, hooks_.first_folder);
   if (!request.ok()) return request.status();
   const std::optional<window_model::FileOpenAnswer> answer =
       hooks_.file_dialog->GetOpenFileNames(*request);
   if (!answer || answer->paths.empty()) return Status::Ok();  // cancelled
 
-  for (const std::string& path : answer->paths) {
-    Status s = AddDocumentFile(path);
-    if (!s.ok()) return s;
-  }
+  Status s = AddDocumentFiles(answer->paths);
+  if (!s.ok()) return s;
   return window_model::RememberFileChoice(store, *answer);
 }
 
-Status MainWindow::AddDocumentFile(const std::string& path) {
-  const base::Result<window_model::DocumentList::AddOutcome> added =
-      list_.Add(path, state_, totals_, base_services_.files);
-  if (!added.ok()) return added.status();
-  if (*added == window_model::DocumentList::AddOutcome::kListFull) {
-    hooks_.messages->Show(std::string(window_model::kTooManyDocuments),
+Status MainWindow::AddDocumentFile(const std::string& path) { return AddDocumentFiles({path}); }
+
+Status MainWindow::AddDocumentFiles(const std::vector<std::string>& paths) {
+  pipeline::DocumentBatch documents;
+  documents.reserve(paths.size());
+  for (const std::string& path : paths) documents.push_back({path});
+  return AddDocuments(documents, false);
+}
+
+Status MainWindow::AddDocuments(const pipeline::DocumentBatch& documents, bool titled) {
+  std::size_t left_out = 0;
+  Status s = Status::Ok();
+  for (std::size_t i = 0; i < documents.size() && s.ok(); ++i) {
+    const base::Result<window_model::DocumentList::AddOutcome> added =
+        list_.Add(documents[i].path, state_, totals_, base_services_.files);
+    if (!added.ok()) {
+      s = added.status();
+    } else if (*added == window_model::DocumentList::AddOutcome::kListFull) {
+      left_out = documents.size() - i;  // a full list takes none of the rest either
+      break;
+    } else {
+      if (titled) {
+        list_.SetTitle(list_.size() - 1, documents[i].title);
+        list_.SetDescription(list_.size() - 1, documents[i].description);
+      }
+      lvDocList->AppendRow(list_.rows().back());
+      MarkTitle(list_.size() - 1);
+    }
+  }
+  SortRows();
+  RefreshCommands();
+  ShowListSummary();
+  if (left_out > 0) {
+    hooks_.messages->Show(window_model::TooManyDocumentsNotice(left_out),
                           std::string(window_model::kTooManyDocumentsTitle),
                           platform::MessageIcon::kInformation);
-    return Status::Ok();
   }
-  lvDocList->AppendRow(list_.rows().back());
-  SortRows();
-  RefreshToolBarStatus();
-  return Status::Ok();
+  return s;
+}
+
+void MainWindow::ShowListSummary() {
+  lblListSummary->setVisible(!Building());
+  lblListSummary->setText(Q(window_model::ListSummary(list_.size(), totals_.original())));
+}
+
+void MainWindow::MarkTitle(std::size_t row) {
+  const platform::CodePage& code_page = base_services_.code_page;
+  const bool kept = window_model::SurvivesCodePage(list_.rows()[row].title, code_page);
+  lvDocList->MarkTitle(row,
+                       kept ? std::string() : window_model::TitleLosesCharactersText(code_page));
+}
+
+window_model::FileOpenRequest MainWindow::ListFileRequest(const char* title) {
+  window_model::FileOpenRequest request;
+  request.title = title;
+  request.folder = base_services_.settings.Read(std::string(settings::kOptionSection),
+                                                std::string(settings::kListDirKey),
+                                                QDir::homePath().toStdString());
+  request.filters = window_model::NameFilters(window_model::kListFileFilter);
+  request.filter_index = 1;
+  return request;
+}
+
+Status MainWindow::RememberListFolder(const std::string& path) {
+  return base_services_.settings.Write(std::string(settings::kOptionSection),
+                                       std::string(settings::kListDirKey),
+                                       window_model::FolderOfSelection({path}));
+}
+
+Status MainWindow::ReadListFromDialog() {
+  if (Building()) return Status::Ok();
+  const std::optional<window_model::FileOpenAnswer> answer =
+      hooks_.file_dialog->GetOpenFileNames(ListFileRequest("목록 읽기"));
+  if (!answer || answer->paths.empty()) return Status::Ok();  // cancelled
+  const std::string& path = answer->paths.front();
+  base::Result<window_model::ListFileContents> contents = window_model::ReadListFile(
+      path, base_services_.files, base_services_.code_page, *hooks_.messages);
+  if (!contents.ok()) return contents.status();
+  Status s = AddDocuments(contents->entries, true);
+  if (!s.ok()) return s;
+  if (contents->has_set) {
+    ShowDefinedDocumentSet(state_, base_services_.clock, contents->set_name,
+                           contents->set_description, lblDocSet, lblDocSetDesc);
+    RefreshCommands();
+  }
+  return RememberListFolder(path);
+}
+
+Status MainWindow::SaveListFromDialog() {
+  if (RowCount() < 1) return Status::Ok();
+  const base::Result<std::string> text = window_model::EncodeListFile(list_.rows(), state_);
+  if (!text.ok()) return text.status();
+  const std::optional<std::string> path =
+      hooks_.file_dialog->GetSaveFileName(ListFileRequest("목록 저장"));
+  if (!path) return Status::Ok();  // cancelled
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
+  base::Result<std::unique_ptr<platform::WritableFile>> file = base_services_.files.Create(*path);
+  Status s = file.status();
+  if (s.ok()) s = (*file)->Write(std::span<const std::uint8_t>(bytes, text->size()));
+  if (file.ok()) {
+    const Status closed = (*file)->Close();
+    if (s.ok()) s = closed;
+  }
+  if (!s.ok()) {
+    return Status::IoError("목록 파일을 저장하지 못했습니다: " + *path, s.message());
+  }
+  return RememberListFolder(*path);
 }
 
 Status MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {
   if (Building()) return Status::Ok();
-  for (const std::string& path : paths) {
-    Status s = AddDocumentFile(path);
-    if (!s.ok()) return s;
-  }
-  return Status::Ok();
+  return AddDocumentFiles(paths);
 }
 
 Status MainWindow::DeleteSelectedDocuments() {
@@ -386,8 +503,11 @@ Status MainWindow::DeleteSelectedDocuments() {
   if (rows.empty()) return Status::Ok();
   Status s = list_.Remove(rows, totals_);
   lvDocList->RemoveRows(rows);
+  // The row after the first one deleted (or the last row) takes its place, current and selected,
+  // so that the next 삭제 goes on from there.
+  lvDocList->MakeCurrent(rows.front());
   DropDocumentSet();
-  RefreshToolBarStatus();
+  ShowListSummary();
   return s;
 }
 
@@ -413,6 +533,7 @@ void MainWindow::EditCurrentDocument(int column, std::string_view prompt, std::s
     list_.SetDescription(*row, answer);
   }
   lvDocList->SetCell(*row, column, answer);
+  if (column == window_model::kTitleColumn) MarkTitle(*row);
   if (sort_column_ == column) SortRows();
 }
 

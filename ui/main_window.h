@@ -46,8 +46,8 @@ struct MainWindowHooks {
   platform::Messages* messages = nullptr;
   window_model::FileOpenDialog* file_dialog = nullptr;
   platform::StatusLine* status_observer = nullptr;  // sees every status text, after the bar
-  std::string program_folder;                       // default "InitDir"; the program's folder
-  std::function<void()> exit_program;               // "종료(&X)"; ends the event loop
+  std::string first_folder;  // the 추가 dialog's folder until "InitDir" is stored; the home folder
+  std::function<void()> exit_program;  // "종료(&X)"; ends the event loop
 };
 
 class MainWindow : public QMainWindow,
@@ -63,12 +63,23 @@ class MainWindow : public QMainWindow,
   // The load step: the splash (when ShowSplash is on), then InitUserInterface.
   void Form_Load();
   void InitUserInterface();
-  void RefreshToolBarStatus();
+  // Sets every command's enabled state (menu items with their shortcuts, tool-bar buttons, the
+  // context menu) from the list, the selection, the current row, the set and whether a build
+  // runs. Called on each change of them, so a command works exactly when it looks available.
+  void RefreshCommands();
 
   // Document-list operations. An error that one passes on is shown by the command's handler.
   base::Status AddDocumentsFromDialog();
   base::Status AddDocumentFile(const std::string& path);
+  // Adds `paths` in order, as many as fit; the files left out are named once, by their number.
+  // Stops at the first file that cannot be added.
+  base::Status AddDocumentFiles(const std::vector<std::string>& paths);
   base::Status AddDroppedFiles(const std::vector<std::string>& paths);
+  // 목록 읽기: adds the entries of a list file chosen in the file dialog, as many as fit, with
+  // their titles and descriptions, and takes its set when it has one.
+  base::Status ReadListFromDialog();
+  // 목록 저장: writes the rows and the set as a list file chosen in the file dialog.
+  base::Status SaveListFromDialog();
   base::Status DeleteSelectedDocuments();
   void RenameCurrentDocument();
   void DescribeCurrentDocument();
@@ -100,6 +111,8 @@ class MainWindow : public QMainWindow,
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
+  // A new palette (another theme) colours the information frame's values again.
+  void changeEvent(QEvent* event) override;
 
  private:
   // The status bar's panel, also telling the hook.
@@ -124,9 +137,6 @@ class MainWindow : public QMainWindow,
   void OnBuildFinished();
   // Stops a running build and waits until it has ended; the window keeps painting meanwhile.
   void StopBuild();
-  // During a build the commands that change the list, its order, its titles, the options or the
-  // set, or start a build, are off; after it they are as they were.
-  void LockCommands(bool locked);
   // Waits, with the wait pointer, until the programs that the hand-offs started have ended, at
   // most kChildrenWaitMs.
   void WaitForHandOffPrograms();
@@ -135,10 +145,6 @@ class MainWindow : public QMainWindow,
   void lvDocList_ColumnClick(int column);
   void lvDocList_MouseUp();
   void lvDocList_TitleEdited(std::size_t row, const std::string& title);
-  void mnuFile_Open();
-  void mnuEdit_Open();
-  void mnuTool_Open();
-  void mnuContextMenu_Open();
   void mnuExit_Click();
   void mnuPrepAutoSync_Click();
   void mnuMakeDocSet_Click();
@@ -146,7 +152,19 @@ class MainWindow : public QMainWindow,
   void mnuOption_Click();
   void mnuAbout_Click();
   void mnuSetExternalProgram_Click();
-  void ShowNotImplementedNotice();
+  // Adds `documents` in order, as many as fit (their titles and descriptions too, when
+  // `titled`); the ones left out are named once, by their number. Stops at the first document
+  // that cannot be added.
+  base::Status AddDocuments(const pipeline::DocumentBatch& documents, bool titled);
+  // The tones of the information frame's coloured labels, for the palette as it is now.
+  void ToneLabels();
+  // Shows the list's summary in lblListSummary while no build runs; hides it during a build.
+  void ShowListSummary();
+  // Marks the row's title when the code page cannot hold it.
+  void MarkTitle(std::size_t row);
+  // The request of a list-file dialog, from the folder of the last list file.
+  window_model::FileOpenRequest ListFileRequest(const char* title);
+  base::Status RememberListFolder(const std::string& path);
   void DropDocumentSet();
 
   bool HasCurrentRow() const;
@@ -182,7 +200,6 @@ class MainWindow : public QMainWindow,
   bool unloaded_ = false;
   bool closing_ = false;
   std::unique_ptr<BackgroundBuild> build_;
-  std::vector<std::pair<QAction*, bool>> locked_commands_;  // with their states before the build
 
  public:
   // Controls, named as their objectName.
@@ -204,6 +221,7 @@ class MainWindow : public QMainWindow,
   QStatusBar* sbStatusBar = nullptr;
   QLabel* lblStatusPanel = nullptr;
   QProgressBar* prgBuild = nullptr;  // the share of the source bytes done, during a build
+  QLabel* lblListSummary = nullptr;  // the number of documents and their total size, when idle
 
   QMenu* mnuFile = nullptr;
   QAction* mnuOpenList = nullptr;

@@ -41,11 +41,12 @@ Status MainWindow::RunAutoSyncPreparation() {
       std::make_unique<BackgroundBuild>(list_.Batch(), state_, parts_ids_, base_services_,
                                         BackgroundBuild::Window{*hooks_.messages, status_, *this});
   connect(build_.get(), &BackgroundBuild::Finished, this, &MainWindow::OnBuildFinished);
-  LockCommands(true);
   setCursor(Qt::BusyCursor);
   prgBuild->setValue(0);
   prgBuild->show();
   build_->Start();
+  RefreshCommands();
+  ShowListSummary();
   return Status::Ok();
 }
 
@@ -66,9 +67,11 @@ void MainWindow::OnBuildFinished() {
   }
   prgBuild->hide();
   unsetCursor();
-  LockCommands(false);
   SortRows();  // the sizes came in, and a title edited during the build may have moved
   // A stopped build was stopped by the user, who is leaving.
+  // running() is false once Finished has come.
+  RefreshCommands();
+  ShowListSummary();
   if (!build_->cancelled()) ReportError(result);
   emit BuildFinished();
 }
@@ -81,24 +84,6 @@ void MainWindow::StopBuild() {
   QEventLoop loop;
   connect(build_.get(), &BackgroundBuild::Finished, &loop, &QEventLoop::quit);
   if (Building()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-void MainWindow::LockCommands(bool locked) {
-  if (locked) {
-    if (locked_commands_.empty()) {
-      for (QAction* command :
-           {mnuAdd, mnuDelete, mnuEditRename, mnuEditDesc, mnuPrepAutoSync, mnuMakeDocSet,
-            mnuNotMakeDocSet, mnuOption, mnuContextDel, mnuContextRename, mnuContextDesc,
-            tbAddDocument, tbDeleteDocument, tbDocSet, tbPrepareAutosync}) {
-        locked_commands_.emplace_back(command, command->isEnabled());
-      }
-    }
-    for (const auto& [command, enabled] : locked_commands_) command->setEnabled(false);
-  } else {
-    for (const auto& [command, enabled] : locked_commands_) command->setEnabled(enabled);
-    locked_commands_.clear();
-  }
-  lvDocList->SetLocked(locked);
 }
 
 void MainWindow::WaitForHandOffPrograms() {

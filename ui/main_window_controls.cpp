@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 #include "ui/dialog_layout.h"
 #include "ui/document_set.h"
@@ -28,12 +29,15 @@ constexpr double kToolBarHeight = 585;
 constexpr double kStatusBarHeight = 375;
 constexpr double kProgressWidth = 2400;
 
-void SetBlue(QLabel* label) { SetLabelTextColour(label, QColor(0, 0, 255)); }
-
 QIcon ToolBarIcon(const QString& key) {
+  // Each picture also at twice its size, drawn so, for screens scaled by 2: whatever the scale
+  // of the screen the window starts on, as it may move to another.
   QIcon icon;
-  icon.addPixmap(QPixmap(":/toolbar/" + key + ".png"), QIcon::Normal);
-  icon.addPixmap(QPixmap(":/toolbar/" + key + "-hover.png"), QIcon::Active);
+  for (const auto& [suffix, mode] :
+       {std::pair{"", QIcon::Normal}, std::pair{"-hover", QIcon::Active}}) {
+    icon.addFile(":/toolbar/" + key + suffix + ".png", QSize(), mode);
+    icon.addFile(":/toolbar/" + key + suffix + "@2x.png", QSize(), mode);
+  }
   return icon;
 }
 
@@ -134,7 +138,7 @@ void MainWindow::BuildInfoFrame() {
     target->move(TwipsToPixelsX(left, this), TwipsToPixelsY(top, this));
     target->resize(TwipsToPixelsX(width, this), TwipsToPixelsY(180, this));
     target->adjustSize();  // labels size themselves to their text
-    if (blue) SetBlue(target);
+    if (blue) SetLabelTone(target, LabelTone::kValue);
   };
   label(lblOriginalTotalCaption, "lblOriginalTotalCaption", "원본의 크기 합계:", 120, 240, 1440,
         false);
@@ -175,6 +179,9 @@ void MainWindow::BuildStatusBar() {
   prgBuild->setMaximumHeight(sbStatusBar->height());
   prgBuild->hide();  // shown during a build only
   sbStatusBar->addPermanentWidget(prgBuild);
+  lblListSummary = new QLabel(sbStatusBar);
+  lblListSummary->setObjectName("lblListSummary");
+  sbStatusBar->addPermanentWidget(lblListSummary);
   setStatusBar(sbStatusBar);
 }
 

@@ -1,8 +1,6 @@
 #include "ui/options_dialog.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QKeyEvent>
 #include <QPushButton>
 
 #include "pipeline/app_state.h"
@@ -102,27 +100,17 @@ void OptionsDialog::cmdClose_Click() {
   hide();
 }
 
-void OptionsDialog::closeEvent(QCloseEvent* event) {
-  // The title-bar close unloads the dialog without changing the options.
-  QDialog::closeEvent(event);
-  if (!event->isAccepted()) return;
-  unloaded_ = true;
-  deleteLater();
-}
+void OptionsDialog::reject() { cmdClose_Click(); }
 
-void OptionsDialog::keyPressEvent(QKeyEvent* event) {
-  // No button is the cancel button: Escape neither closes nor unloads the dialog.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
+void OptionsDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  cmdClose->setFocus(Qt::OtherFocusReason);
 }
 
 void ShowOptionDialog(QPointer<OptionsDialog>& dialog, pipeline::AppState& state,
                       platform::SettingsStore& settings, QWidget* owner,
                       platform::Messages* messages) {
-  if (dialog == nullptr || dialog->unloaded()) {
+  if (dialog == nullptr) {
     dialog = new OptionsDialog(state, settings, owner, messages);
   }
   dialog->exec();

@@ -2,11 +2,10 @@
 
 // The options dialog: the four options of AppState as check boxes. "닫기" stores them (in AppState
 // and in the settings store) and hides the dialog, which stays loaded, so the next opening shows
-// the same check marks. The title-bar close unloads it without changes: the dialog then deletes
-// itself once control is back in the event loop, and unloaded() is true from the close on.
+// the same check marks. Escape and the title-bar close do as 닫기: the dialog has no cancel, and a
+// change the user sees checked is never thrown away.
 //
-// Keep it in a QPointer and make a new one when it is null or unloaded(); ShowOptionDialog does
-// exactly that.
+// Keep it in a QPointer and make a new one when it is null; ShowOptionDialog does exactly that.
 
 #include <QDialog>
 #include <QPointer>
@@ -32,12 +31,12 @@ class OptionsDialog : public QDialog {
   OptionsDialog(pipeline::AppState& state, platform::SettingsStore& settings, QWidget* parent,
                 platform::Messages* messages = nullptr);
 
-  // True once the title-bar close has unloaded the dialog.
-  bool unloaded() const { return unloaded_; }
+  // Escape and the title-bar close.
+  void reject() override;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
+  // Each showing starts on 닫기.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Form_Load();
@@ -46,7 +45,6 @@ class OptionsDialog : public QDialog {
   pipeline::AppState& state_;
   platform::SettingsStore& settings_;
   platform::Messages* messages_;
-  bool unloaded_ = false;
 
   QCheckBox* chkCompress = nullptr;
   QCheckBox* chkShowSplash = nullptr;

@@ -77,4 +77,18 @@ std::optional<window_model::FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(
   return answer;
 }
 
+std::optional<std::string> QtFileOpenDialog::GetSaveFileName(
+    const window_model::FileOpenRequest& request) {
+  QFileDialog dialog(owner_, Q(request.title));
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("lst"));
+  QStringList filters;
+  for (const std::string& filter : request.filters) filters << Q(filter);
+  dialog.setNameFilters(filters);
+  if (!request.folder.empty()) dialog.setDirectory(Q(request.folder));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
+}
+
 }  // namespace ui

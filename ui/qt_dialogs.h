@@ -45,6 +45,8 @@ class QtFileOpenDialog : public window_model::FileOpenDialog {
   explicit QtFileOpenDialog(QWidget* owner) : owner_(owner) {}
   std::optional<window_model::FileOpenAnswer> GetOpenFileNames(
       const window_model::FileOpenRequest& request) override;
+  // Adds ".lst" to a name typed without an extension.
+  std::optional<std::string> GetSaveFileName(const window_model::FileOpenRequest& request) override;
 
  private:
   QPointer<QWidget> owner_;

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 #include "ui/dialog_layout.h"
 #include "version.h"
@@ -70,11 +72,9 @@ void SplashScreen::Form_Load() {
                           .arg(marvok::kVersionMajor)
                           .arg(marvok::kVersionMinor)
                           .arg(marvok::kVersionRevision));
-  MoveInTwips(lblVersion, 2280, 3900);
-  // The two lines under the picture's rule start at its left margin and have its width, which
-  // their texts need; where a large font still does not fit, the font gets smaller.
-  MoveInTwips(lblCredit, kTextLeft, 4080);
-  MoveInTwips(lblHomePage, kTextLeft, 4320);
+  // The version and the two lines under the picture's rule stand one below the other: each starts
+  // where it was designed or below the line above it, whichever is lower, so that no font makes
+  // them overlap, and the window grows to hold the last one.
   const int text_width = width() - 2 * TwipsToPixelsX(kTextLeft, this);
   for (QLabel* label : {lblCredit, lblHomePage}) {
     QFont font = label->font();
@@ -86,6 +86,15 @@ void SplashScreen::Form_Load() {
     label->setFixedWidth(text_width);
     label->setFixedHeight(QFontMetrics(font).height());
   }
+  lblVersion->adjustSize();
+  MoveInTwips(lblVersion, 2280, 3900);
+  int below = lblVersion->geometry().bottom() + 1;
+  for (const auto& [label, top] : {std::pair{lblCredit, 4080}, std::pair{lblHomePage, 4320}}) {
+    label->move(TwipsToPixelsX(kTextLeft, this), std::max(TwipsToPixelsY(top, this), below));
+    below = label->geometry().bottom() + 1;
+  }
+  const int margin = TwipsToPixelsY(120, this);
+  if (below + margin > height()) setFixedHeight(below + margin);
 
   // Centred on the screen.
   const QScreen* screen =

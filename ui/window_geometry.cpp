@@ -1,16 +1,20 @@
 #include "ui/window_geometry.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimerEvent>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "settings/window_memory.h"
 #include "ui/dialog_layout.h"
+#include "window_model/screen_placement.h"
 #include "window_model/twips.h"
 
 namespace ui {
@@ -53,6 +57,22 @@ QSize FrameExtra(const QWidget& window) {
   return handle->frameGeometry().size() - handle->geometry().size();
 }
 
+// The free areas of the screens, the primary one first.
+std::vector<window_model::PixelRect> ScreenAreas() {
+  std::vector<window_model::PixelRect> areas;
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary != nullptr) {
+    const QRect area = primary->availableGeometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    if (screen == primary) continue;
+    const QRect area = screen->availableGeometry();
+    areas.push_back({area.x(), area.y(), area.width(), area.height()});
+  }
+  return areas;
+}
+
 std::vector<double> ColumnWidthsInTwips(const QTreeWidget& list, const QWidget& window) {
   std::vector<double> widths;
   widths.reserve(static_cast<std::size_t>(list.columnCount()));
@@ -81,10 +101,26 @@ void WindowGeometry::Restore(QTreeWidget& list) {
       PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
       PixelsToTwipsX(outer.width(), &window_), PixelsToTwipsY(outer.height(), &window_)};
   settings::RestoreWindowPlacement(store_, std::string(settings::kMainWindowSection), placement);
-  const auto left = window_model::TwipsToPixels(placement.left, window_.logicalDpiX());
-  const auto top = window_model::TwipsToPixels(placement.top, window_.logicalDpiY());
-  const auto width = window_model::TwipsToPixels(placement.width, window_.logicalDpiX());
-  const auto height = window_model::TwipsToPixels(placement.height, window_.logicalDpiY());
+  // A window that was maximised opens maximised, over the normal bounds it had under it.
+  settings::WindowState window_state{false, placement};
+  settings::RestoreWindowState(store_, std::string(settings::kMainWindowSection), window_state);
+  if (window_state.maximised) placement = window_state.normal;
+  std::optional<int> left = window_model::TwipsToPixels(placement.left, window_.logicalDpiX());
+  std::optional<int> top = window_model::TwipsToPixels(placement.top, window_.logicalDpiY());
+  std::optional<int> width = window_model::TwipsToPixels(placement.width, window_.logicalDpiX());
+  std::optional<int> height = window_model::TwipsToPixels(placement.height, window_.logicalDpiY());
+  // Bounds from a larger monitor or another scale factor are moved (and made smaller) onto a
+  // screen; bounds whose title bar can be reached stay exactly as they are.
+  const window_model::PixelRect wanted{left.value_or(outer.x()), top.value_or(outer.y()),
+                                       width && *width > 0 ? *width : outer.width(),
+                                       height && *height > 0 ? *height : outer.height()};
+  const window_model::PixelRect placed = window_model::KeepOnScreens(wanted, ScreenAreas());
+  if (placed != wanted) {
+    left = placed.left;
+    top = placed.top;
+    width = placed.width;
+    height = placed.height;
+  }
   const QPoint position(left.value_or(outer.x()), top.value_or(outer.y()));
   window_.move(position);
   window_.resize(width && *width > 0 ? *width - frame_extra.width() : window_.width(),
@@ -104,6 +140,12 @@ void WindowGeometry::Restore(QTreeWidget& list) {
     if (!restored.isNull() || stored_position) {
       pending_outer_ = PendingOuterSize{restored, window_.size(), stored_position};
     }
+  }
+
+  normal_outer_.reset();
+  if (window_state.maximised) {
+    normal_outer_ = window_state.normal;
+    window_.setWindowState(window_.windowState() | Qt::WindowMaximized);
   }
 
   std::vector<double> widths = ColumnWidthsInTwips(list, window_);
@@ -129,11 +171,29 @@ void WindowGeometry::Save(const QTreeWidget& list) {
     if (pending_outer_->outer.height() > 0) outer_size.setHeight(pending_outer_->outer.height());
     if (pending_outer_->position) outer_position = *pending_outer_->position;
   }
-  (void)settings::SaveWindowPlacement(
-      store_, std::string(settings::kMainWindowSection),
-      {PixelsToTwipsX(outer_position.x(), &window_), PixelsToTwipsY(outer_position.y(), &window_),
-       PixelsToTwipsX(outer_size.width(), &window_), PixelsToTwipsY(outer_size.height(), &window_)},
-      window_.isMinimized());
+  const settings::WindowPlacement placement{
+      PixelsToTwipsX(outer_position.x(), &window_), PixelsToTwipsY(outer_position.y(), &window_),
+      PixelsToTwipsX(outer_size.width(), &window_), PixelsToTwipsY(outer_size.height(), &window_)};
+  const std::string section(settings::kMainWindowSection);
+  if (!settings::SaveWindowPlacement(store_, section, placement, window_.isMinimized()).ok()) {
+    return;
+  }
+  settings::WindowState window_state{window_.isMaximized(), placement};
+  if (window_state.maximised) {
+    if (normal_outer_) {
+      window_state.normal = *normal_outer_;
+    } else {
+      // Maximised before it was ever framed normal: its normal client area, framed as now.
+      const QRect normal = window_.normalGeometry();
+      const QMargins margins =
+          window_.windowHandle() != nullptr ? window_.windowHandle()->frameMargins() : QMargins();
+      const QRect framed = normal.marginsAdded(margins);
+      window_state.normal = {
+          PixelsToTwipsX(framed.x(), &window_), PixelsToTwipsY(framed.y(), &window_),
+          PixelsToTwipsX(framed.width(), &window_), PixelsToTwipsY(framed.height(), &window_)};
+    }
+  }
+  (void)settings::SaveWindowState(store_, section, window_state, window_.isMinimized());
 }
 
 void WindowGeometry::HandleEvent(QEvent* event) {
@@ -149,6 +209,7 @@ void WindowGeometry::HandleEvent(QEvent* event) {
     case QEvent::Resize:
       if (pending_outer_) ApplyPendingOuterSize();
       KeepMinimumOuterSize();
+      RememberNormalOuter();
       break;
     case QEvent::Timer:
       if (static_cast<QTimerEvent*>(event)->timerId() == pending_timer_ && pending_timer_ != 0) {
@@ -186,6 +247,16 @@ void WindowGeometry::ApplyPendingOuterSize() {
   }
   // No frame in sight (no window manager, or one without frames): leave the size alone.
   if (pending_since_.isValid() && pending_since_.hasExpired(kPendingOuterSizeMs)) forget();
+}
+
+void WindowGeometry::RememberNormalOuter() {
+  // Only a normal, shown, framed window whose stored bounds have been applied.
+  if (window_.isMaximized() || window_.isMinimized() || window_.isFullScreen()) return;
+  if (pending_outer_ || ShownHandle(window_) == nullptr || FrameExtra(window_).isNull()) return;
+  const QRect outer = OuterRect(window_);
+  normal_outer_ = settings::WindowPlacement{
+      PixelsToTwipsX(outer.x(), &window_), PixelsToTwipsY(outer.y(), &window_),
+      PixelsToTwipsX(outer.width(), &window_), PixelsToTwipsY(outer.height(), &window_)};
 }
 
 void WindowGeometry::KeepMinimumOuterSize() {

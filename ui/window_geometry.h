@@ -2,8 +2,9 @@
 
 // WindowGeometry: the main window's size rules and its memory from one run to the next. It gives
 // the window its designed client area, keeps the outer size at least 5000 twips each way, restores
-// and saves the placement and the document list's column widths (settings/window_memory.h, in
-// twips at the logical DPI), and holds a stored outer size back until the window manager's frame
+// and saves the placement (moved onto a screen when it would be out of reach), the maximised state
+// with the normal bounds under it and the document list's column widths (settings/window_memory.h,
+// in twips at the logical DPI), and holds a stored outer size back until the window manager's frame
 // is known. The window owns it and hands it its events.
 
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "platform/settings_store.h"
+#include "settings/window_memory.h"
 
 class QEvent;
 class QTreeWidget;
@@ -39,6 +41,7 @@ class WindowGeometry {
  private:
   void ApplyPendingOuterSize();
   void KeepMinimumOuterSize();
+  void RememberNormalOuter();
 
   QWidget& window_;
   platform::SettingsStore& store_;
@@ -52,6 +55,10 @@ class WindowGeometry {
     std::optional<QPoint> position;  // the stored outer position, when Left or Top was stored
   };
   std::optional<PendingOuterSize> pending_outer_;
+  // The outer bounds of the normal window, in twips: the stored ones of a window restored
+  // maximised, then the ones it had each time it was last moved or resized while normal and
+  // framed. A maximised window's frame is not the one of its normal bounds.
+  std::optional<settings::WindowPlacement> normal_outer_;
   QElapsedTimer pending_since_;
   int pending_timer_ = 0;
 };

@@ -5,8 +5,18 @@
 #include <limits>
 
 #include "settings/stored_names.h"
+#include "window_model/size_totals.h"
 
 namespace window_model {
+
+std::string ListSummary(std::size_t documents, std::int32_t original_total) {
+  return "문서 " + std::to_string(documents) + "개, " + BytesLabel(original_total);
+}
+
+std::string TooManyDocumentsNotice(std::size_t left_out) {
+  return std::string(kTooManyDocuments) + "\n문서 " + std::to_string(left_out) +
+         "개는 추가하지 않았습니다.";
+}
 
 std::string FileNameOfPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -16,9 +26,23 @@ std::string FileNameOfPath(std::string_view path) {
 std::string TitleOfFile(std::string_view name, bool omit_extension) {
   if (omit_extension) {
     const std::size_t dot = name.rfind('.');
-    if (dot != std::string_view::npos) return std::string(name.substr(0, dot));
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
   }
-  return std::string(name);
+  std::string title(name);
+  for (char& c : title) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = ' ';
+  }
+  return title;
+}
+
+std::string TitleLosesCharactersText(const platform::CodePage& code_page) {
+  return "이 제목의 일부 글자는 기기의 문자 코드(" + code_page.Name() +
+         ")에 없어 '?'로 바뀌어 등록됩니다.";
+}
+
+bool SurvivesCodePage(std::string_view text, const platform::CodePage& code_page) {
+  return code_page.FromAnsi(code_page.ToAnsi(text)) == text;
 }
 
 std::string FolderOfSelection(const std::vector<std::string>& paths) {
@@ -66,10 +90,10 @@ std::int64_t ParseSize(std::string_view text) {
 }
 
 base::Result<FileOpenRequest> FileOpenRequestFromSettings(platform::SettingsStore& store,
-                                                          const std::string& program_folder) {
+                                                          const std::string& first_folder) {
   const std::string section(settings::kOptionSection);
   FileOpenRequest request;
-  request.folder = store.Read(section, std::string(settings::kInitDirKey), program_folder);
+  request.folder = store.Read(section, std::string(settings::kInitDirKey), first_folder);
   const std::string filter_text =
       store.Read(section, std::string(settings::kFilterIndexKey), std::string(kDefaultFilterIndex));
   const std::optional<int> filter_index = ParseFilterIndex(filter_text);

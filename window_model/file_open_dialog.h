@@ -10,7 +10,8 @@
 
 namespace window_model {
 
-// What the file-open dialog is asked: several existing files, from `folder` (left as it was when
+// What the file-open dialog is asked: several existing files (one file to save, for
+// GetSaveFileName), from `folder` (left as it was when
 // empty), with the filters given as Qt name filters and `filter_index` counted from 1.
 struct FileOpenRequest {
   std::string title;
@@ -31,6 +32,9 @@ class FileOpenDialog {
   virtual ~FileOpenDialog() = default;
   // Nothing when the user cancelled.
   virtual std::optional<FileOpenAnswer> GetOpenFileNames(const FileOpenRequest& request) = 0;
+  // The path of a file to write, replacing one that is there once the user agreed; nothing when
+  // the user cancelled.
+  virtual std::optional<std::string> GetSaveFileName(const FileOpenRequest& request) = 0;
 };
 
 }  // namespace window_model

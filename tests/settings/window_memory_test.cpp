@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "tests/support/fakes.h"
 
 namespace settings {
@@ -80,6 +82,35 @@ TEST(WindowPlacementTest, FailedWriteStopsTheSave) {
   store.FailWrites(true);
   EXPECT_FALSE(SaveWindowPlacement(store, "frmMain", {1, 2, 3, 4}, false).ok());
   EXPECT_LE(store.writes().size(), 1u);
+}
+
+TEST(WindowPlacementTest, MaximisedStateAndNormalBoundsInTheirOwnKeys) {
+  test_support::MemSettingsStore store;
+  ASSERT_TRUE(SaveWindowState(store, "frmMain", {true, {1500, 900, 9000, 7200}}, false).ok());
+  const std::vector<Written> expected = {{"frmMain", "Maximized", "True"},
+                                         {"frmMain", "NormalLeft", "1500"},
+                                         {"frmMain", "NormalTop", "900"},
+                                         {"frmMain", "NormalWidth", "9000"},
+                                         {"frmMain", "NormalHeight", "7200"}};
+  EXPECT_EQ(store.writes(), expected);
+  WindowState restored{false, {1, 2, 3, 4}};
+  RestoreWindowState(store, "frmMain", restored);
+  EXPECT_TRUE(restored.maximised);
+  EXPECT_EQ(restored.normal.left, 1500);
+  EXPECT_EQ(restored.normal.height, 7200);
+
+  // Minimised: nothing; another text than "true" in any case: not maximised.
+  test_support::MemSettingsStore other;
+  ASSERT_TRUE(SaveWindowState(other, "frmMain", {true, {}}, true).ok());
+  EXPECT_TRUE(other.writes().empty());
+  for (const char* text : {"TRUE", "false", "1", ""}) {
+    SCOPED_TRACE(text);
+    other.Put("frmMain", "Maximized", text);
+    WindowState state{!std::string_view(text).empty(), {5, 6, 7, 8}};
+    RestoreWindowState(other, "frmMain", state);
+    EXPECT_EQ(state.maximised, std::string_view(text) == "TRUE");
+    EXPECT_EQ(state.normal.left, 5);  // not stored: kept
+  }
 }
 
 TEST(ColumnWidthsTest, SavesEveryColumnAndRestoresEachOnItsOwn) {

@@ -53,7 +53,7 @@ inline ui::MainWindowHooks Hooks(test_support::FakeServices& fake) {
   ui::MainWindowHooks hooks;
   hooks.messages = &fake.messages;
   hooks.status_observer = &fake.status;
-  hooks.program_folder = "/opt/marvok";
+  hooks.first_folder = "/opt/marvok";
   return hooks;
 }
 

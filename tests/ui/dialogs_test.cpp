@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,12 +34,12 @@ using dialog_test::WhenShown;
 using Box = test_support::RecordingMessages::Box;
 using platform::RegistryRoot;
 
-const QColor kGreen(0, 255, 0);
+const QColor kGreen(0, 112, 0);  // a green that reads on a light window
 const QColor kBlue(0, 0, 255);
 const QString kNoSet = QStringLiteral("[문서 묶음 사용하지 않음]");
 
 // How the document-set dialog is ended after the two texts were typed.
-enum class End { kOk, kCancel, kTitleBarClose, kEnter };
+enum class End { kOk, kCancel, kTitleBarClose, kEnter, kEscape };
 
 }  // namespace
 
@@ -57,6 +58,10 @@ class DialogsTest : public QObject {
     Owner() { window.show(); }
     void Define(const QString& name, const QString& description, End end) {
       WhenShown<ui::DocumentSetDialog>([=](ui::DocumentSetDialog* dialog) {
+        // The dialog opens with the current set: the texts replace it.
+        for (const char* box : {"txtDocSetName", "txtDocSetDesc"}) {
+          dialog->findChild<QLineEdit*>(box)->clear();
+        }
         Type(dialog->findChild<QLineEdit*>("txtDocSetName"), name);
         Type(dialog->findChild<QLineEdit*>("txtDocSetDesc"), description);
         switch (end) {
@@ -71,6 +76,9 @@ class DialogsTest : public QObject {
             break;
           case End::kEnter:
             QTest::keyClick(dialog->findChild<QLineEdit*>("txtDocSetDesc"), Qt::Key_Return);
+            break;
+          case End::kEscape:
+            QTest::keyClick(dialog->findChild<QLineEdit*>("txtDocSetName"), Qt::Key_Escape);
             break;
         }
       });
@@ -119,24 +127,67 @@ class DialogsTest : public QObject {
     QVERIFY(owner.window.findChild<ui::DocumentSetDialog*>() == nullptr);
   }
 
-  void NotConfirmingDropsADefinedSet_data() {
-    QTest::addColumn<QString>("name");
+  // 취소, Escape and the title-bar close leave the set as it was, whatever was typed.
+  void NotConfirmingKeepsTheSet_data() {
     QTest::addColumn<int>("end");
-    QTest::newRow("cancel") << QStringLiteral("새 이름") << int(End::kCancel);
-    QTest::newRow("title-bar close") << QStringLiteral("새 이름") << int(End::kTitleBarClose);
-    QTest::newRow("ok with an empty name") << QString() << int(End::kOk);
+    QTest::newRow("cancel") << int(End::kCancel);
+    QTest::newRow("title-bar close") << int(End::kTitleBarClose);
+    QTest::newRow("escape") << int(End::kEscape);
   }
-  void NotConfirmingDropsADefinedSet() {
-    QFETCH(QString, name);
+  void NotConfirmingKeepsTheSet() {
     QFETCH(int, end);
     Owner owner;
     owner.Define(QStringLiteral("처음"), QStringLiteral("설명"), End::kOk);
     QVERIFY(owner.state.doc_set_active);
-    owner.Define(name, QStringLiteral("설명도 있음"), End(end));
+    owner.Define(QStringLiteral("새 이름"), QStringLiteral("설명도 있음"), End(end));
+    QVERIFY(owner.state.doc_set_active);
+    QCOMPARE(owner.state.doc_set_name, std::string("처음"));
+    QCOMPARE(owner.state.doc_set_desc, std::string("설명"));
+    QCOMPARE(owner.lblDocSet->text(), QStringLiteral("[처음]"));
+    QCOMPARE(owner.lblDocSetDesc->text(), QStringLiteral("[설명]"));
+    QCOMPARE(TextColour(owner.lblDocSet), kGreen);
+    // Without a set, not confirming defines none.
+    Owner fresh;
+    fresh.Define(QStringLiteral("이름"), QString(), End(end));
+    QVERIFY(!fresh.state.doc_set_active);
+    QCOMPARE(fresh.lblDocSet->text(), kNoSet);
+  }
+
+  // 확인 with the name emptied asks before it drops the set; "아니요" goes back to the dialog.
+  void ConfirmingAnEmptyNameAsksBeforeDropping() {
+    Owner owner;
+    owner.Define(QStringLiteral("처음"), QStringLiteral("설명"), End::kOk);
+    int asked = 0;
+    auto answer_the_question = [&](QMessageBox::StandardButton button) {
+      WhenShown<QMessageBox>([&asked, button](QMessageBox* box) {
+        ++asked;
+        QVERIFY(box->text().contains(QStringLiteral("문서 묶음을 풀까요?")));
+        box->button(button)->click();
+      });
+    };
+    bool went_back = false;
+    WhenShown<ui::DocumentSetDialog>([&](ui::DocumentSetDialog* dialog) {
+      dialog->findChild<QLineEdit*>("txtDocSetName")->clear();
+      answer_the_question(QMessageBox::No);
+      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+      went_back = dialog->isVisible();
+      answer_the_question(QMessageBox::Yes);
+      QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    ui::DefineDocumentSet(&owner.window, owner.state, owner.clock, owner.lblDocSet,
+                          owner.lblDocSetDesc);
+    QCOMPARE(asked, 2);
+    QVERIFY(went_back);
     owner.ExpectNoSet();
     // Nothing reads these while no set is active; they keep the last definition's values.
     QCOMPARE(owner.state.doc_set_desc, std::string("설명"));
     QCOMPARE(owner.state.doc_set_id, std::string("20000715143005999"));
+
+    // Without a set an empty name asks nothing and defines none.
+    Owner fresh;
+    fresh.Define(QString(), QStringLiteral("설명"), End::kOk);
+    QVERIFY(!fresh.state.doc_set_active);
+    QCOMPARE(asked, 2);
   }
 
   void TwoDefinitionsGiveTwoIds() {
@@ -149,16 +200,16 @@ class DialogsTest : public QObject {
     QVERIFY(first != owner.state.doc_set_id);
   }
 
-  void DialogStartsEmptyWithFocusOrderAndIgnoresEscape() {
+  void DialogOpensWithTheCurrentSetInFocusOrder() {
     Owner owner;
     owner.Define(QStringLiteral("이전 묶음"), QStringLiteral("이전 설명"), End::kOk);
     bool checked = false;
     WhenShown<ui::DocumentSetDialog>([&](ui::DocumentSetDialog* dialog) {
       auto* name = dialog->findChild<QLineEdit*>("txtDocSetName");
       auto* description = dialog->findChild<QLineEdit*>("txtDocSetDesc");
-      // It never shows the current set.
-      QCOMPARE(name->text(), QString());
-      QCOMPARE(description->text(), QString());
+      // It shows the current set.
+      QCOMPARE(name->text(), QStringLiteral("이전 묶음"));
+      QCOMPARE(description->text(), QStringLiteral("이전 설명"));
       QCOMPARE(dialog->windowTitle(), QStringLiteral("문서 묶기"));
       QCOMPARE(QApplication::focusWidget(), name);
       const QList<QWidget*> order = {description, dialog->findChild<QPushButton*>("cmdOK"),
@@ -168,13 +219,13 @@ class DialogsTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), next);
       }
       // Gaining the focus selects the whole text.
+      QCOMPARE(name->selectedText(), QStringLiteral("이전 묶음"));
       Type(name, QStringLiteral("가나다"));
       description->setFocus(Qt::MouseFocusReason);
+      QCOMPARE(description->selectedText(), QStringLiteral("이전 설명"));
+      description->clear();
       name->setFocus(Qt::MouseFocusReason);
       QCOMPARE(name->selectedText(), QStringLiteral("가나다"));
-      // Escape is bound to no button.
-      QTest::keyClick(name, Qt::Key_Escape);
-      QVERIFY(dialog->isVisible());
       checked = true;
       QTest::mouseClick(dialog->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
     });
@@ -190,14 +241,6 @@ class DialogsTest : public QObject {
     owner.Define(QStringLiteral("묶음"), QStringLiteral("설명"), End::kOk);
     ui::DropDocumentSet(owner.state, owner.lblDocSet, owner.lblDocSetDesc);
     owner.ExpectNoSet();
-  }
-
-  void ShowNotImplementedSaysSoOnce() {
-    test_support::RecordingMessages messages;
-    ui::ShowNotImplemented(messages);
-    const std::vector<Box> expected = {
-        {"아직 구현되지 않은 기능입니다.", "Marvok", platform::MessageIcon::kInformation}};
-    QVERIFY(messages.boxes() == expected);
   }
 
   // ---- the set in the main window

@@ -142,10 +142,10 @@ class MainWindowBuildTest : public QObject {
     emit form.mnuEdit->aboutToShow();
     emit form.mnuTool->aboutToShow();
     const QList<QAction*> locked = {
-        form.mnuAdd,           form.mnuDelete,      form.mnuEditRename, form.mnuEditDesc,
-        form.mnuPrepAutoSync,  form.mnuMakeDocSet,  form.mnuOption,     form.mnuContextDel,
-        form.mnuContextRename, form.mnuContextDesc, form.tbAddDocument, form.tbDocSet,
-        form.tbPrepareAutosync};
+        form.mnuOpenList,   form.mnuAdd,           form.mnuDelete,      form.mnuEditRename,
+        form.mnuEditDesc,   form.mnuPrepAutoSync,  form.mnuMakeDocSet,  form.mnuOption,
+        form.mnuContextDel, form.mnuContextRename, form.mnuContextDesc, form.tbAddDocument,
+        form.tbDocSet,      form.tbPrepareAutosync};
     for (QAction* command : locked)
       QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
 
@@ -160,6 +160,7 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(turned);
     QCOMPARE(form.lblStatusPanel->text(), QString("DOCPARTS.CVD를 만듭니다.."));
     QVERIFY(form.prgBuild->isVisible());
+    QVERIFY(!form.lblListSummary->isVisible());
     QCOMPARE(form.prgBuild->value(), 0);
     // Off, also when their menus open during the build; 종료 stays.
     emit form.mnuEdit->aboutToShow();
@@ -180,6 +181,8 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(form.totals().registered(), 12026);
     QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
     QVERIFY(!form.prgBuild->isVisible());
+    QCOMPARE(form.lblListSummary->text(), QString("문서 2개, 12025 Bytes"));
+    QVERIFY(form.lblListSummary->isVisible());
     for (QAction* command : locked)
       QVERIFY2(command->isEnabled(), qPrintable(command->objectName()));
     QVERIFY(f.List()->header()->sectionsClickable());
@@ -350,12 +353,17 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
     QVERIFY(!f.fake.files.HasFile(f.state.docs_path));
     const auto& writes = f.fake.settings.writes();
-    QCOMPARE(writes.size(), 9u);
+    // The five column widths, the four bounds, then the maximised state and the normal bounds.
+    QCOMPARE(writes.size(), 14u);
     QCOMPARE(writes[1].key, std::string("ColumnWidth-2"));
     QCOMPARE(writes[1].value, std::string("3000"));
     QCOMPARE(writes[5].section, std::string("frmMain"));
     QCOMPARE(writes[5].key, std::string("Left"));
     QCOMPARE(writes[8].key, std::string("Height"));
+    QCOMPARE(writes[9].key, std::string("Maximized"));
+    QCOMPARE(writes[9].value, std::string("False"));
+    QCOMPARE(writes[13].key, std::string("NormalHeight"));
+    QCOMPARE(writes[13].value, writes[8].value);
   }
 
   void exitEndsAtOnceWithoutTheUnloadSteps() {
@@ -372,6 +380,9 @@ class MainWindowBuildTest : public QObject {
   }
 
   void autoSyncPreparationFillsTheListAndHandsOff() {
+    auto handing = [](const std::string& path) {
+      return path.substr(path.rfind('/') + 1) + "을(를) 설치 프로그램에 넘깁니다..";
+    };
     Fixture f;
     ui::MainWindow& form = f.Open();
     f.Add("a.txt", 25);
@@ -396,6 +407,9 @@ class MainWindowBuildTest : public QObject {
         "전체 레코드의 수를 기록합니다..",
         "DOCS.CVD를 만듭니다..",
         "오토싱크를 준비합니다..",
+        // The hand-off says which table goes, also through the pause between the two.
+        handing(f.state.doc_parts_path),
+        handing(f.state.docs_path),
         "완료..",
     };
     QStringList shown;

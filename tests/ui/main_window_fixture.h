@@ -19,11 +19,13 @@
 
 namespace window_test {
 
-// Answers the file-open dialog from a script; an empty script cancels.
+// Answers the file dialogs from a script; an empty script cancels.
 class ScriptedFileDialog : public window_model::FileOpenDialog {
  public:
   std::deque<std::optional<window_model::FileOpenAnswer>> answers;
+  std::deque<std::string> save_answers;
   std::vector<window_model::FileOpenRequest> requests;
+  std::vector<window_model::FileOpenRequest> save_requests;
   bool fail_unexpectedly = false;  // throws, as a fault deep inside a command would
 
   std::optional<window_model::FileOpenAnswer> GetOpenFileNames(
@@ -33,6 +35,13 @@ class ScriptedFileDialog : public window_model::FileOpenDialog {
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();
     answers.pop_front();
+    return answer;
+  }
+  std::optional<std::string> GetSaveFileName(const window_model::FileOpenRequest& r) override {
+    save_requests.push_back(r);
+    if (save_answers.empty()) return std::nullopt;
+    std::string answer = save_answers.front();
+    save_answers.pop_front();
     return answer;
   }
 };

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,6 +18,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -69,10 +73,11 @@ class MainWindowTest : public QObject {
     QVERIFY(form.lblStatusPanel->text().startsWith("Ortamo 문서 등록 프로그램"));
     QCOMPARE(f.fake.status.texts().back().rfind("Ortamo 문서 등록 프로그램", 0), 0u);
     // The start states of the menu items and shortcuts.
-    QVERIFY(!form.mnuOpenList->isEnabled());
+    QVERIFY(form.mnuOpenList->isEnabled());
     QVERIFY(!form.mnuSaveList->isEnabled());
     QVERIFY(!form.mnuSetExternalProgram->isEnabled());
-    QVERIFY(form.mnuAdd->isEnabled() && form.mnuDelete->isEnabled() && form.mnuOption->isEnabled());
+    QVERIFY(form.mnuAdd->isEnabled() && !form.mnuDelete->isEnabled() &&
+            form.mnuOption->isEnabled());
     QCOMPARE(form.mnuEditRename->shortcut(), QKeySequence("Ctrl+Z"));
     QCOMPARE(form.mnuAdd->shortcut(), QKeySequence("Ctrl+I"));
     QCOMPARE(form.tbToolBar->actions().size(), 4);
@@ -81,47 +86,90 @@ class MainWindowTest : public QObject {
     QVERIFY(!form.tbDocSet->icon().pixmap(31, 31, QIcon::Active).isNull());
   }
 
-  void menuRulesApplyWhenAMenuOpens_data() {
+  // Every command's state follows the list, the selection and the current row as they change,
+  // without a menu opening; the menus, the tool bar and the context menu agree.
+  void commandStatesFollowTheListAtAllTimes_data() {
     QTest::addColumn<int>("rows");
-    QTest::addColumn<bool>("current");
-    QTest::addColumn<bool>("docset");
-    QTest::newRow("empty list") << 0 << false << false;
-    QTest::newRow("one row, none current") << 1 << false << false;
-    QTest::newRow("one row, current") << 1 << true << false;
-    QTest::newRow("two rows, current") << 2 << true << false;
-    QTest::newRow("two rows, none current, set defined") << 2 << false << true;
+    QTest::addColumn<int>("current");   // -1: none
+    QTest::addColumn<int>("selected");  // -1: none
+    QTest::newRow("empty list") << 0 << -1 << -1;
+    QTest::newRow("one row, none current") << 1 << -1 << -1;
+    QTest::newRow("one row, current and selected") << 1 << 0 << 0;
+    QTest::newRow("two rows, current and selected") << 2 << 1 << 1;
+    QTest::newRow("two rows, selected, none current") << 2 << -1 << 0;
+    QTest::newRow("two rows, current, none selected") << 2 << 0 << -1;
   }
-  void menuRulesApplyWhenAMenuOpens() {
+  void commandStatesFollowTheListAtAllTimes() {
     QFETCH(int, rows);
-    QFETCH(bool, current);
-    QFETCH(bool, docset);
+    QFETCH(int, current);
+    QFETCH(int, selected);
     Fixture f;
     ui::MainWindow& form = f.Open();
     for (int i = 0; i < rows; ++i) f.Add("d" + std::to_string(i) + ".txt", 20);
-    f.List()->setCurrentItem(current ? f.List()->topLevelItem(0) : nullptr);
-    f.state.doc_set_active = docset;
+    QItemSelectionModel* selection = f.List()->selectionModel();
+    const QModelIndex current_index =
+        current < 0 ? QModelIndex() : f.List()->model()->index(current, 0);
+    selection->setCurrentIndex(current_index, QItemSelectionModel::NoUpdate);
+    selection->clearSelection();
+    if (selected >= 0) f.List()->topLevelItem(selected)->setSelected(true);
 
-    // Nothing changes before a menu opens.
-    QVERIFY(!form.mnuSaveList->isEnabled());
-    QVERIFY(form.mnuDelete->isEnabled());
-
-    emit form.mnuFile->aboutToShow();
-    emit form.mnuEdit->aboutToShow();
-    emit form.mnuTool->aboutToShow();
-    emit form.mnuContextMenu->aboutToShow();
+    const bool any_selected = selected >= 0;
+    const bool has_current = current >= 0;
     QCOMPARE(form.mnuSaveList->isEnabled(), rows >= 1);
-    QCOMPARE(form.mnuDelete->isEnabled(), current);
-    QCOMPARE(form.mnuEditRename->isEnabled(), current);
-    QCOMPARE(form.mnuEditDesc->isEnabled(), current);
+    QCOMPARE(form.mnuDelete->isEnabled(), any_selected);
+    QCOMPARE(form.mnuContextDel->isEnabled(), any_selected);
+    QCOMPARE(form.tbDeleteDocument->isEnabled(), any_selected);
+    QCOMPARE(form.mnuEditRename->isEnabled(), has_current);
+    QCOMPARE(form.mnuEditDesc->isEnabled(), has_current);
+    QCOMPARE(form.mnuContextRename->isEnabled(), has_current);
+    QCOMPARE(form.mnuContextDesc->isEnabled(), has_current);
     QCOMPARE(form.mnuSelectAll->isEnabled(), rows >= 1);
     QCOMPARE(form.mnuPrepAutoSync->isEnabled(), rows >= 1);
+    QCOMPARE(form.tbPrepareAutosync->isEnabled(), rows >= 1);
     QCOMPARE(form.mnuMakeDocSet->isEnabled(), rows >= 2);
-    QCOMPARE(form.mnuNotMakeDocSet->isEnabled(), docset);
-    QCOMPARE(form.mnuContextDel->isEnabled(), current);
-    QCOMPARE(form.mnuContextRename->isEnabled(), current);
-    QCOMPARE(form.mnuContextDesc->isEnabled(), current);
-    QVERIFY(form.mnuAdd->isEnabled() && form.mnuOption->isEnabled());
-    QVERIFY(!form.mnuOpenList->isEnabled() && !form.mnuSetExternalProgram->isEnabled());
+    QCOMPARE(form.tbDocSet->isEnabled(), rows >= 2);
+    QVERIFY(!form.mnuNotMakeDocSet->isEnabled());
+    QVERIFY(form.mnuAdd->isEnabled() && form.tbAddDocument->isEnabled());
+    QVERIFY(form.mnuOption->isEnabled());
+    QVERIFY(form.mnuOpenList->isEnabled() && !form.mnuSetExternalProgram->isEnabled());
+
+    // A menu that opens finds them as they are.
+    for (QMenu* menu : {form.mnuFile, form.mnuEdit, form.mnuTool, form.mnuContextMenu}) {
+      emit menu->aboutToShow();
+    }
+    QCOMPARE(form.mnuDelete->isEnabled(), any_selected);
+    QCOMPARE(form.mnuEditRename->isEnabled(), has_current);
+  }
+
+  // The shortcuts work as soon as their commands apply, a menu opened or not; after a deletion
+  // the next row is current and selected, so the next Ctrl+D or Delete goes on from there.
+  void shortcutsAndTheDeleteKeyWorkOnTheList() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    emit form.mnuEdit->aboutToShow();  // opened and closed on the empty list
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) f.Add(name, 20);
+    QApplication::setActiveWindow(&form);
+    f.List()->setFocus();
+    f.List()->setCurrentItem(f.List()->topLevelItem(1));
+    QTest::keyClick(f.List(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(Column(f.List(), 0), (QStringList{"a", "c", "d"}));
+    QCOMPARE(f.List()->currentItem(), f.List()->topLevelItem(1));
+    QCOMPARE(f.List()->selectedItems(), QList<QTreeWidgetItem*>{f.List()->topLevelItem(1)});
+    QVERIFY(form.tbDeleteDocument->isEnabled());
+    QTest::keyClick(f.List(), Qt::Key_Delete);
+    QCOMPARE(Column(f.List(), 0), (QStringList{"a", "d"}));
+    // The last row deleted: the row before it takes its place.
+    QTest::keyClick(f.List(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(Column(f.List(), 0), QStringList{"a"});
+    QCOMPARE(f.List()->selectedItems(), QList<QTreeWidgetItem*>{f.List()->topLevelItem(0)});
+
+    f.fake.messages.ScriptAnswer("새 이름");
+    QTest::keyClick(f.List(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Column(f.List(), 0), QStringList{"새 이름"});
+    form.tbDeleteDocument->trigger();
+    QCOMPARE(f.List()->topLevelItemCount(), 0);
+    QVERIFY(!form.mnuDelete->isEnabled() && !form.tbDeleteDocument->isEnabled());
+    QVERIFY(!form.mnuEditRename->isEnabled() && !form.mnuSaveList->isEnabled());
   }
 
   void rightClickOpensTheContextMenu() {
@@ -137,7 +185,7 @@ class MainWindowTest : public QObject {
     QVERIFY(!form.mnuContextMenu->isVisible());
   }
 
-  void toolBarRefreshesOnlyWhenRowsChange() {
+  void toolBarFollowsTheRowsAndTheSelection() {
     Fixture f;
     ui::MainWindow& form = f.Open();
     auto states = [&] {
@@ -147,12 +195,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(states(), (QList<bool>{true, false, false, false}));
     f.Add("a.txt", 20);
     QCOMPARE(states(), (QList<bool>{true, false, false, true}));
-    // Selecting does not refresh the buttons; the next row added does.
+    // Selecting enables 문서 삭제 at once.
     f.List()->setCurrentItem(f.List()->topLevelItem(0));
-    QVERIFY(!form.tbDeleteDocument->isEnabled());
+    QCOMPARE(states(), (QList<bool>{true, true, false, true}));
     f.Add("b.txt", 20);
     QCOMPARE(states(), (QList<bool>{true, true, true, true}));
-    f.List()->topLevelItem(1)->setSelected(false);
+    f.List()->clearSelection();
+    QCOMPARE(states(), (QList<bool>{true, false, true, true}));
     f.List()->topLevelItem(0)->setSelected(true);
     QVERIFY(form.DeleteSelectedDocuments().ok());
     QCOMPARE(states(), (QList<bool>{true, true, false, true}));
@@ -170,11 +219,19 @@ class MainWindowTest : public QObject {
     form.tbAddDocument->trigger();
     QCOMPARE(f.List()->topLevelItemCount(), 256);
     QCOMPARE(f.List()->topLevelItem(255)->text(1), QString("/docs/n5.txt"));
-    const Box limit{"한번에 256개까지만 문서를 등록할 수 있습니다.", "Ortamo",
-                    platform::MessageIcon::kInformation};
-    QCOMPARE(f.fake.messages.boxes().size(), 4u);
-    for (const Box& box : f.fake.messages.boxes()) QVERIFY(box == limit);
+    // One notice for the four files left out, not one each.
+    const Box limit{
+        "한 번에 256개까지만 문서를 등록할 수 있습니다.\n문서 4개는 추가하지 않았습니다.", "Ortamo",
+        platform::MessageIcon::kInformation};
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    QVERIFY(f.fake.messages.boxes()[0] == limit);
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("2542 Bytes"));
+
+    // A full list takes none of a drop either, and says so once.
+    QVERIFY(form.AddDroppedFiles({f.Put("x.txt", 1), f.Put("y.txt", 1)}).ok());
+    QCOMPARE(f.List()->topLevelItemCount(), 256);
+    QCOMPARE(f.fake.messages.boxes().size(), 2u);
+    QVERIFY(Q(f.fake.messages.boxes()[1].text).endsWith("문서 2개는 추가하지 않았습니다."));
 
     // The dialog was asked as remembered; the choice is remembered in this order.
     QCOMPARE(f.dialog.requests.size(), 1u);
@@ -186,6 +243,48 @@ class MainWindowTest : public QObject {
     const std::vector<MemSettingsStore::Written> writes = {{"Option", "FilterIndex", "1"},
                                                            {"Option", "InitDir", "/docs/"}};
     QVERIFY(f.fake.settings.writes() == writes);
+  }
+
+  // Without a stored folder the first 추가 dialog opens in the home folder, never the program's.
+  void firstAddDialogOpensAtHome() {
+    Fixture f;
+    ui::MainWindowHooks hooks{&f.fake.messages, &f.dialog, &f.fake.status, "", [] {}};
+    ui::MainWindow form(f.state, f.fake.services(), hooks);
+    form.Form_Load();
+    form.mnuAdd->trigger();
+    QCOMPARE(f.dialog.requests.back().folder, QDir::homePath().toStdString());
+  }
+
+  // The list's cells show their whole text in a tooltip; a title the code page cannot hold is
+  // marked when it is added or renamed; the status bar sums the idle list up.
+  void cellsTellWhatTheyHide() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    QCOMPARE(form.lblListSummary->text(), QString("문서 0개, 0 Bytes"));
+    f.Add("a very long file name in a narrow column.txt", 10);
+    f.Add("웃음 🙂.txt", 20);
+    QTreeWidgetItem* plain = f.List()->topLevelItem(0);
+    QTreeWidgetItem* emoji = f.List()->topLevelItem(1);
+    QCOMPARE(plain->toolTip(1), QString("/docs/a very long file name in a narrow column.txt"));
+    QCOMPARE(plain->toolTip(0), QString("a very long file name in a narrow column"));
+    QVERIFY(plain->icon(0).isNull());
+    QVERIFY(!emoji->icon(0).isNull());
+    QVERIFY(emoji->toolTip(0).startsWith("웃음 🙂\n"));
+    QVERIFY(emoji->toolTip(0).contains("'?'"));
+    QVERIFY(form.lblListSummary->isVisible());
+    QCOMPARE(form.lblListSummary->text(), QString("문서 2개, 30 Bytes"));
+
+    f.List()->setCurrentItem(emoji);
+    f.fake.messages.ScriptAnswer("웃음");
+    form.mnuEditRename->trigger();
+    QVERIFY(emoji->icon(0).isNull());
+    QCOMPARE(emoji->toolTip(0), QString("웃음"));
+    f.List()->setCurrentItem(plain);
+    f.fake.messages.ScriptAnswer("꽃 🌸");
+    form.mnuEditRename->trigger();
+    QVERIFY(!plain->icon(0).isNull());
+    form.mnuDelete->trigger();
+    QCOMPARE(form.lblListSummary->text(), QString("문서 1개, 20 Bytes"));
   }
 
   void dialogCancelAndErrors() {
@@ -286,6 +385,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("90 Bytes"));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
     QVERIFY(!f.state.doc_set_active);
+    // The row after the first one deleted is current and the only one selected.
+    QCOMPARE(f.List()->currentItem(), f.List()->topLevelItem(1));
+    QCOMPARE(f.List()->selectedItems(), QList<QTreeWidgetItem*>{f.List()->topLevelItem(1)});
 
     // Nothing selected: nothing changes, the set stays.
     f.state.doc_set_active = true;
@@ -331,24 +433,34 @@ class MainWindowTest : public QObject {
     QCOMPARE(prompts[3].proposed, std::string("설명"));
   }
 
+  // Only the title is edited in place; F2 edits the current row's title whichever of its cells
+  // is current.
+  void editsOnlyTheTitleInPlace_data() {
+    QTest::addColumn<int>("column");
+    QTest::newRow("title current") << 0;
+    QTest::newRow("path current") << 1;
+    QTest::newRow("description current") << 4;
+  }
   void editsOnlyTheTitleInPlace() {
+    QFETCH(int, column);
     Fixture f;
     f.Open();
     f.Add("a.txt", 5);
-    QTreeWidgetItem* row = f.List()->topLevelItem(0);
-    f.List()->setCurrentItem(row, 1);
-    QTest::keyClick(f.List(), Qt::Key_F2);
-    QVERIFY(f.List()->findChild<QLineEdit*>() == nullptr);
-    f.List()->setCurrentItem(row, 0);
+    f.Add("b.txt", 5);
+    QTreeWidgetItem* row = f.List()->topLevelItem(1);
+    f.List()->setCurrentItem(row, column);
     QTest::keyClick(f.List(), Qt::Key_F2);
     QLineEdit* editor = f.List()->findChild<QLineEdit*>();
     QVERIFY(editor != nullptr);
+    QCOMPARE(editor->text(), QString("b"));
+    QCOMPARE(f.List()->currentIndex().column(), 0);
     editor->selectAll();
     for (QChar c : QString("한글 제목")) {
       QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     QTest::keyClick(editor, Qt::Key_Return);  // the delegate commits from the event loop
     QTRY_COMPARE(row->text(0), QString("한글 제목"));
+    QCOMPARE(Column(f.List(), 1), (QStringList{"/docs/a.txt", "/docs/b.txt"}));
   }
 
   void columnClicksFlipTheSortState() {
@@ -443,6 +555,67 @@ class MainWindowTest : public QObject {
     QCOMPARE(form.lblSizeUnCompressed->text(), QString("6 Bytes"));
   }
 
+  // The coloured labels read on a light and on a dark window, and the tool-bar pictures have
+  // their own pictures for a screen scaled by 2.
+  void labelsReadOnLightAndDarkAndPicturesAreSharpAtScaleTwo_data() {
+    QTest::addColumn<QColor>("window");
+    QTest::newRow("light") << QColor(255, 255, 255);
+    QTest::newRow("light grey") << QColor(239, 239, 239);
+    QTest::newRow("dark") << QColor(53, 53, 53);
+    QTest::newRow("black") << QColor(30, 30, 30);
+  }
+  void labelsReadOnLightAndDarkAndPicturesAreSharpAtScaleTwo() {
+    QFETCH(QColor, window);
+    // The contrast ratio of two sRGB colours, from 1 to 21; 4.5 is what small text needs.
+    auto contrast = [](const QColor& a, const QColor& b) {
+      auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+          return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+      };
+      const double la = luminance(a);
+      const double lb = luminance(b);
+      return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    {
+      Fixture f;
+      ui::MainWindow& form = f.Open();
+      // The theme changes while the window is open.
+      QPalette palette = form.palette();
+      palette.setColor(QPalette::Window, window);
+      palette.setColor(QPalette::WindowText, window.lightness() < 128 ? Qt::white : Qt::black);
+      form.setPalette(palette);
+      f.Add("a.txt", 20);
+      f.Add("b.txt", 20);
+      auto check = [&](QLabel* label) {
+        const double ratio = contrast(label->palette().color(QPalette::WindowText),
+                                      label->palette().color(QPalette::Window));
+        QVERIFY2(ratio >= 4.5, qPrintable(label->objectName() + QString(": %1").arg(ratio)));
+      };
+      check(form.lblSizeUnCompressed);
+      check(form.lblSizeCompressed);
+      check(form.lblDocSet);
+      f.state.doc_set_name = "묶음";
+      QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog != nullptr);
+        dialog->findChild<QPushButton*>("cmdOK")->click();
+      });
+      f.state.doc_set_active = true;
+      form.tbDocSet->trigger();
+      QVERIFY(f.state.doc_set_active);
+      check(form.lblDocSet);
+      check(form.lblDocSetDesc);
+
+      const QPixmap sharp = form.tbAddDocument->icon().pixmap(QSize(31, 31), 2.0);
+      QCOMPARE(sharp.size(), QSize(62, 62));
+      QCOMPARE(sharp.toImage().convertToFormat(QImage::Format_ARGB32),
+               QImage(":/toolbar/AddDocument@2x.png").convertToFormat(QImage::Format_ARGB32));
+    }
+  }
+
   void documentSetCommandsReachTheSetAndItsLabels() {
     Fixture f;
     ui::MainWindow& form = f.Open();
@@ -463,24 +636,22 @@ class MainWindowTest : public QObject {
     QVERIFY(f.state.doc_set_active);
     QCOMPARE(f.state.doc_set_name, std::string("묶음"));
     QCOMPARE(form.lblDocSet->text(), QString("[묶음]"));
-    QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    QCOMPARE(form.lblDocSet->palette().color(QPalette::WindowText), QColor(0, 112, 0));
 
-    emit form.mnuTool->aboutToShow();
     QVERIFY(form.mnuNotMakeDocSet->isEnabled());
     form.mnuNotMakeDocSet->trigger();
+    QVERIFY(!form.mnuNotMakeDocSet->isEnabled());
     QVERIFY(!f.state.doc_set_active);
     QCOMPARE(form.lblDocSet->text(), QString("[문서 묶음 사용하지 않음]"));
     QCOMPARE(form.lblDocSetDesc->palette().color(QPalette::WindowText), QColor(0, 0, 255));
 
-    // "목록 저장" answers with the notice once the File menu has enabled it.
+    // "목록 저장" asks for its file, its File menu never opened; cancelled, it writes nothing.
     QApplication::setActiveWindow(&form);
     f.List()->setFocus();
     QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialog.save_requests.size(), 1u);
     QVERIFY(f.fake.messages.boxes().empty());
-    emit form.mnuFile->aboutToShow();
-    QTest::keyClick(f.List(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(f.fake.messages.boxes().size(), 1u);
-    QCOMPARE(f.fake.messages.boxes()[0].text, std::string("아직 구현되지 않은 기능입니다."));
+    QVERIFY(f.fake.settings.writes().empty());
   }
 };
 

@@ -95,7 +95,6 @@ class SecondaryWindowsTest : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog != nullptr);
     QVERIFY(!dialog->isVisible());
-    QVERIFY(!dialog->unloaded());
     ui::OptionsDialog* first = dialog;
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QCOMPARE(d, first);
@@ -106,7 +105,14 @@ class SecondaryWindowsTest : public QObject {
     ui::ShowOptionDialog(dialog, state, settings, &owner);
   }
 
-  void OptionsTitleBarCloseUnloadsWithoutChanges() {
+  // The dialog has no cancel: Escape and the title-bar close keep the changes, as 닫기 does.
+  void OptionsEscapeAndTitleBarCloseKeepTheChanges_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("escape") << true;
+    QTest::newRow("title-bar close") << false;
+  }
+  void OptionsEscapeAndTitleBarCloseKeepTheChanges() {
+    QFETCH(bool, escape);
     pipeline::AppState state;
     state.compress = true;
     test_support::MemSettingsStore settings;
@@ -115,20 +121,23 @@ class SecondaryWindowsTest : public QObject {
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
       QTest::mouseClick(d->findChild<QCheckBox*>("chkCompress"), Qt::LeftButton);
       QVERIFY(!d->findChild<QCheckBox*>("chkCompress")->isChecked());
-      // Escape is no cancel button: the dialog stays.
-      QTest::keyClick(d, Qt::Key_Escape);
-      QVERIFY(d->isVisible());
-      d->close();
+      if (escape) {
+        QTest::keyClick(d, Qt::Key_Escape);
+      } else {
+        d->close();
+      }
+      QVERIFY(!d->isVisible());
     });
     ui::ShowOptionDialog(dialog, state, settings, &owner);
-    QVERIFY(state.compress);
-    QVERIFY(settings.writes().empty());
-    QVERIFY(dialog == nullptr || dialog->unloaded());
+    QVERIFY(!state.compress);
+    QCOMPARE(settings.writes().size(), 4u);
+    QCOMPARE(settings.Get("Option", "Compress").value_or("none"), std::string("False"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(dialog == nullptr);
-    // The next opening loads the old state again.
+    QVERIFY(dialog != nullptr);
+    // The next opening shows the same dialog, with its marks and its tab order.
     WhenShown<ui::OptionsDialog>([&](ui::OptionsDialog* d) {
-      QVERIFY(d->findChild<QCheckBox*>("chkCompress")->isChecked());
+      QVERIFY(!d->findChild<QCheckBox*>("chkCompress")->isChecked());
+      QApplication::setActiveWindow(d);  // offscreen, a window shown again is not always active
       QCOMPARE(QApplication::focusWidget(), d->findChild<QPushButton*>("cmdClose"));
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget(), d->findChild<QCheckBox*>("chkCompress"));
@@ -196,6 +205,35 @@ class SecondaryWindowsTest : public QObject {
              QString("안내: 함께 배포되는 README 파일"));
   }
 
+  // The version, credit and home-page lines never overlap and stay inside the window, whatever
+  // the font.
+  void SplashLinesNeverOverlap_data() {
+    QTest::addColumn<double>("points");
+    QTest::newRow("9 pt") << 9.0;
+    QTest::newRow("16 pt") << 16.0;
+    QTest::newRow("28 pt") << 28.0;
+  }
+  void SplashLinesNeverOverlap() {
+    QFETCH(double, points);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+    {
+      ui::SplashScreen splash(nullptr);
+      splash.show();
+      QList<QRect> lines;
+      for (const char* name : {"lblVersion", "lblCredit", "lblHomePage"}) {
+        auto* label = splash.findChild<QLabel*>(name);
+        const QRect text(label->pos(), QSize(label->width(), label->fontMetrics().height()));
+        for (const QRect& other : lines) QVERIFY2(!other.intersects(text), name);
+        QVERIFY2(splash.rect().contains(text), name);
+        lines << text;
+      }
+    }
+    QApplication::setFont(before);
+  }
+
   void SplashClosesOnTheFirstOfTimerKeyAndClick_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("timer") << "timer";
@@ -242,6 +280,13 @@ class SecondaryWindowsTest : public QObject {
     QCOMPARE(about.findChild<QLabel*>("lblTitle")->text(), QStringLiteral("Marvok"));
     QCOMPARE(about.findChild<QLabel*>("lblVersion")->text(), QStringLiteral("버전 2.9.240"));
     QVERIFY(!about.findChild<QLabel*>("picIcon")->pixmap().isNull());
+    // It names the system it runs on, and the handheld's name takes "로".
+    const QString description = about.findChild<QLabel*>("lblDescription")->text();
+#if defined(Q_OS_LINUX)
+    QVERIFY2(description.contains(QStringLiteral("Linux용 프로그램")), qPrintable(description));
+#endif
+    QVERIFY(description.contains(QStringLiteral("zu로 전송")));
+    QVERIFY(!description.contains(QStringLiteral("zu으로")));
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QTest::keyClick(&about, Qt::Key(key));

@@ -1,6 +1,7 @@
 // The main window's placement on a real X server with a window manager (tests/ui/run-with-wm
 // starts Xvfb and openbox for this test only): the stored outer bounds come back as the outer
-// bounds, start after start, with and without the splash, and after a maximised exit. The
+// bounds, start after start, with and without the splash; a window out of reach comes onto the
+// screen; a maximised exit opens maximised again. The
 // offscreen platform has no window manager and cannot show this.
 
 #include <QApplication>
@@ -109,15 +110,54 @@ class WindowPlacementTest : public QObject {
     }
   }
 
-  // A maximised exit stores the maximised outer bounds; the next start has them as its outer
-  // bounds, its title bar where the maximised window's was.
-  void maximisedExitReopensWithItsOuterBounds() {
+  // Bounds from a larger monitor come onto the screen, wholly visible, and are stored so; bounds
+  // larger than the screen's free area shrink to it.
+  void comesOntoTheScreen_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("left of 40000 twips") << 40000 / kTwipsPerPixel << 60 << 600 << 480;
+    QTest::newRow("below the screen") << 100 << 5000 << 600 << 480;
+    QTest::newRow("larger than the screen") << 0 << 0 << 2200 << 1524;
+  }
+  void comesOntoTheScreen() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    QFETCH(int, height);
     test_support::FakeServices fake;
-    Store(fake.settings, {100, 60, 600, 480});
+    Store(fake.settings, {left, top, width, height});
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    Run run(fake, false);
+    QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+    QTRY_VERIFY(Outer(run.form()) != Inner(run.form()));
+    QTRY_VERIFY2(area.contains(Outer(run.form())),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(Outer(run.form()).x())
+                                .arg(Outer(run.form()).y())
+                                .arg(Outer(run.form()).width())
+                                .arg(Outer(run.form()).height())));
+    if (width <= area.width() && height <= area.height()) {
+      QCOMPARE(Outer(run.form()).size(), QSize(width, height));
+    }
+    const QRect shown = Outer(run.form());
+    run.form().close();
+    QCOMPARE(Rect(Stored(fake.settings)), shown);
+  }
+
+  // A maximised exit stores the maximised outer bounds in the four keys, and the maximised state
+  // and the normal bounds under it in their own; the next start is maximised again, start after
+  // start, and keeps the normal bounds as they were.
+  void maximisedExitReopensMaximisedOverItsNormalBounds() {
+    test_support::FakeServices fake;
+    const Bounds normal{100, 60, 600, 480};
+    Store(fake.settings, normal);
     QRect maximised;
     {
       Run run(fake, false);
       QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+      QTRY_COMPARE(Outer(run.form()), Rect(normal));
       run.form().showMaximized();
       QTRY_VERIFY(run.form().isMaximized());
       // Maximised, the frame fills the screen's free area, its title bar at the top.
@@ -126,15 +166,36 @@ class WindowPlacementTest : public QObject {
       maximised = Outer(run.form());
       run.form().close();
     }
+    auto normal_stored = [&] {
+      auto get = [&](const char* key) {
+        return std::stoi(fake.settings.Get("frmMain", key).value_or("-15")) / kTwipsPerPixel;
+      };
+      return QRect(get("NormalLeft"), get("NormalTop"), get("NormalWidth"), get("NormalHeight"));
+    };
     QCOMPARE(Rect(Stored(fake.settings)), maximised);
+    QCOMPARE(fake.settings.Get("frmMain", "Maximized").value_or("none"), std::string("True"));
+    QCOMPARE(normal_stored(), Rect(normal));
     for (const bool splash : {false, true}) {
       Run run(fake, splash);
       QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
-      QVERIFY(!run.form().isMaximized());
-      QTRY_VERIFY(Outer(run.form()) != Inner(run.form()));
+      QTRY_VERIFY(run.form().isMaximized());
       QTRY_COMPARE(Outer(run.form()), maximised);
       run.form().close();
       QCOMPARE(Rect(Stored(fake.settings)), maximised);
+      QCOMPARE(normal_stored(), Rect(normal));
+    }
+    // Shown normal and closed: not maximised any more, the four bounds those of the normal window.
+    {
+      Run run(fake, false);
+      QVERIFY(QTest::qWaitForWindowExposed(&run.form()));
+      QTRY_VERIFY(run.form().isMaximized());
+      run.form().showNormal();
+      QTRY_VERIFY(!run.form().isMaximized());
+      QTRY_VERIFY(Outer(run.form()) != maximised);
+      const QRect shown = Outer(run.form());
+      run.form().close();
+      QCOMPARE(fake.settings.Get("frmMain", "Maximized").value_or("none"), std::string("False"));
+      QCOMPARE(Rect(Stored(fake.settings)), shown);
     }
   }
 };

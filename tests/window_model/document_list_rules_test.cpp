@@ -24,10 +24,15 @@ TEST(DocumentListRulesTest, TitleComesFromTheFileName) {
     const char* title;
   };
   const Case cases[] = {
-      {"/docs/report.txt", true, "report"}, {"/docs/a.b.txt", true, "a.b"},
-      {"/docs/README", true, "README"},     {"/docs/.profile", true, ""},
-      {"/docs/a.b.txt", false, "a.b.txt"},  {"report.txt", true, "report"},
-      {"/docs.d/README", true, "README"},  // a dot in a folder is no extension
+      {"/docs/report.txt", true, "report"},
+      {"/docs/a.b.txt", true, "a.b"},
+      {"/docs/README", true, "README"},
+      {"/docs/.profile", true, ""},
+      {"/docs/a.b.txt", false, "a.b.txt"},
+      {"report.txt", true, "report"},
+      {"/docs.d/README", true, "README"},           // a dot in a folder is no extension
+      {"/docs/two\nlines.txt", true, "two lines"},  // a title is one line
+      {"/docs/tab\tand\rcr", false, "tab and cr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
