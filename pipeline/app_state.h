@@ -34,6 +34,9 @@ struct AppState {
   // directory that the start-up check found (a local path).
   std::string pc_manager_dir;
 
+  // The folder a batch build writes its tables into; empty: the current folder.
+  std::string output_dir;
+
   // Output paths of the last build; empty until the first build.
   std::string doc_parts_path;
   std::string docs_path;
