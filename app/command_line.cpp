@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace app {
 
@@ -34,6 +35,105 @@ std::vector<Triple> ParseTriples(std::string_view argument_text) {
         {std::string(tokens[t]), std::string(tokens[t + 1]), std::string(tokens[t + 2])});
   }
   return triples;
+}
+
+namespace {
+
+// The options that take no value, and what each sets.
+struct Switch {
+  std::string_view word;
+  std::optional<bool> Invocation::*field;
+  bool value;
+};
+constexpr Switch kSwitches[] = {
+    {"--compress", &Invocation::compress, true},
+    {"--no-compress", &Invocation::compress, false},
+    {"--convert-utf8", &Invocation::convert_utf8, true},
+    {"--no-convert-utf8", &Invocation::convert_utf8, false},
+};
+
+}  // namespace
+
+base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
+  Invocation invocation;
+  std::optional<std::string> title;
+  std::optional<std::string> description;
+  bool options_ended = false;
+  std::size_t i = 0;
+  // The word after option `words[i]`, which must be there and not be empty.
+  auto value = [&words, &i]() -> base::Result<std::string> {
+    const std::string& option = words[i];
+    if (i + 1 >= words.size() || words[i + 1].empty()) {
+      return base::Status::InvalidInput(option + " needs a value after it");
+    }
+    return words[++i];
+  };
+  for (; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (!options_ended) {
+      bool known = true;
+      if (word == "--") {
+        options_ended = true;
+        if (!invocation.files_form) {
+          ++i;
+          break;
+        }
+      } else if (word == "-o" || word == "--output") {
+        base::Result<std::string> dir = value();
+        if (!dir.ok()) return dir.status();
+        invocation.output_dir = *std::move(dir);
+      } else if (word == "--files") {
+        if (invocation.files_form) return base::Status::InvalidInput("--files is given twice");
+        invocation.files_form = true;
+      } else if (invocation.files_form && (word == "--title" || word == "--description")) {
+        base::Result<std::string> text = value();
+        if (!text.ok()) return text.status();
+        (word == "--title" ? title : description) = *std::move(text);
+      } else if (invocation.files_form && word == "--set") {
+        if (invocation.doc_set) return base::Status::InvalidInput("--set is given twice");
+        base::Result<std::string> name = value();
+        if (!name.ok()) return name.status();
+        if (i + 1 >= words.size()) {
+          return base::Status::InvalidInput("--set needs a NAME and a DESCRIPTION");
+        }
+        invocation.doc_set = DocumentSetArgument{*std::move(name), words[++i]};
+      } else {
+        known = false;
+        for (const Switch& option : kSwitches) {
+          if (word == option.word) {
+            invocation.*option.field = option.value;
+            known = true;
+          }
+        }
+      }
+      if (known) continue;
+      // The first word of an older form: it and every word after it are that form's.
+      if (!invocation.files_form) break;
+      if (word.size() > 1 && word.starts_with('-')) {
+        return base::Status::InvalidInput("unknown option " + word);
+      }
+    }
+    invocation.files.push_back({word, std::exchange(title, std::nullopt),
+                                std::exchange(description, std::nullopt).value_or("")});
+  }
+
+  if (!invocation.files_form) {
+    for (std::size_t w = i; w < words.size(); ++w) {
+      if (w > i) invocation.argument_text += ' ';
+      invocation.argument_text += words[w];
+    }
+    // Options alone would open the window, which they do not apply to.
+    if (invocation.argument_text.empty() && i > 0) {
+      return base::Status::InvalidInput("the options name no documents to build");
+    }
+    return invocation;
+  }
+  if (title || description) {
+    return base::Status::InvalidInput(std::string(title ? "--title" : "--description") +
+                                      " names no FILE after it");
+  }
+  if (invocation.files.empty()) return base::Status::InvalidInput("--files names no FILE");
+  return invocation;
 }
 
 }  // namespace app

@@ -97,7 +97,7 @@ int Run(const std::vector<std::string>& words, int argc, platform::NativeArgumen
 
   pipeline::AppState state;
   state.compression_threads = *threads;
-  return app::StartProgram(argument_text, state, services, resolve, run_window, std::cerr);
+  return app::StartProgram(words, state, services, resolve, run_window, std::cerr);
 }
 
 int Main(int argc, platform::NativeArgument* argv) {

@@ -8,6 +8,7 @@
 
 namespace app {
 
+using base::Status;
 using pipeline::RunMode;
 
 int ExitStatus(const base::Status& status) {
@@ -18,20 +19,53 @@ int ExitStatus(const base::Status& status) {
 
 std::string_view UsageText() {
   return "usage: marvok                                  open the window\n"
-         "       marvok 'TITLE/PATH/DESCRIPTION[/TITLE/PATH/DESCRIPTION...]'\n"
-         "       marvok -f LISTFILE\n"
-         "Documents are given as '/'-separated triples of title, path and description (the\n"
-         "description may be empty), or in a list file of three-line entries. The tables are\n"
-         "written into the current directory.\n";
+         "       marvok [OPTION...] --files [--title TEXT] [--description TEXT] FILE...\n"
+         "       marvok [OPTION...] -f LISTFILE\n"
+         "       marvok [OPTION...] 'TITLE/PATH/DESCRIPTION[/TITLE/PATH/DESCRIPTION...]'\n"
+         "Documents are given as files (each titled with its file name unless --title comes\n"
+         "before it), in a list file of three-line entries, or as '/'-separated triples of\n"
+         "title, path and description (the description may be empty). The tables are written\n"
+         "into the current directory, or the one -o names.\n";
 }
 
-int StartProgram(const std::string& argument_text, pipeline::AppState& state,
+void ShowUsageError(const base::Status& status, std::ostream& err) {
+  err << "marvok: " << base::MessageText(status.message()) << " (marvok --help for more)\n";
+}
+
+namespace {
+
+// The options of this run only: the settings store never sees them.
+Status UseInvocationOptions(const Invocation& invocation, pipeline::AppState& state,
+                            platform::FileSystem& files) {
+  if (invocation.compress) state.compress = *invocation.compress;
+  if (invocation.convert_utf8) state.convert_utf8 = *invocation.convert_utf8;
+  if (!invocation.output_dir.empty() && !files.IsDirectory(invocation.output_dir)) {
+    return Status::InvalidInput("the output folder " + invocation.output_dir + " does not exist");
+  }
+  state.output_dir = invocation.output_dir;
+  return Status::Ok();
+}
+
+}  // namespace
+
+int StartProgram(const std::vector<std::string>& words, pipeline::AppState& state,
                  platform::Services& services, const WindowsPathResolver& resolve,
                  const WindowRunner& run_window, std::ostream& err) {
+  const base::Result<Invocation> invocation = ParseWords(words);
+  if (!invocation.ok()) {
+    ShowUsageError(invocation.status(), err);
+    return ExitStatus(invocation.status());
+  }
+  const std::string& argument_text = invocation->argument_text;
   LoadOptions(state, services.settings);
+  const Status usable = UseInvocationOptions(*invocation, state, services.files);
+  if (!usable.ok()) {
+    ShowUsageError(usable, err);
+    return ExitStatus(usable);
+  }
   // The PC manager check runs before any work in every mode. The window's mode runs it inside
   // the window system, so that its input box and message are windows, not lines on a terminal.
-  const RunMode mode = PickRunMode(argument_text);
+  const RunMode mode = invocation->files_form ? RunMode::kCommandLine : PickRunMode(argument_text);
   if (mode == RunMode::kInteractive) {
     state.mode = mode;
     return run_window(state, services, [&resolve, &state](platform::Services& window_services) {
@@ -53,12 +87,11 @@ int StartProgram(const std::string& argument_text, pipeline::AppState& state,
       done = RunListFileBatch(ListFilePath(argument_text), state, services);
       break;
     case RunMode::kCommandLine:
-      done = RunCommandLineBatch(argument_text, state, services);
+      done = invocation->files_form ? RunFilesBatch(*invocation, state, services)
+                                    : RunCommandLineBatch(argument_text, state, services);
       break;
   }
-  if (done.code() == base::StatusCode::kInvalidInput) {
-    err << base::MessageText(done.message()) << "\n" << UsageText();
-  }
+  if (done.code() == base::StatusCode::kInvalidInput) ShowUsageError(done, err);
   return ExitStatus(done);
 }
 

@@ -121,6 +121,7 @@ Status RefuseWindow(platform::Messages& messages) {
   messages.Show(
       "창을 열 수 없습니다: 화면이 없습니다 (DISPLAY도 WAYLAND_DISPLAY도 설정되어 있지 "
       "않습니다).\r\n창 없이 문서를 만들려면 다음 가운데 하나로 실행하십시오.\r\n"
+      "  marvok --files 파일...\r\n"
       "  marvok -f 목록파일\r\n"
       "  marvok '제목/경로/설명[/제목/경로/설명...]'",
       platform::kErrorTitle, MessageIcon::kStop);
@@ -132,11 +133,13 @@ Status RefuseWindowInThisBuild(platform::Messages& messages) {
 #if defined(_WIN32)
   constexpr char kText[] =
       "이 Windows판에는 창이 없습니다.\r\n문서를 만들려면 다음 가운데 하나로 실행하십시오.\r\n"
+      "  marvok.exe --files 파일...\r\n"
       "  marvok.exe -f 목록파일\r\n"
       "  marvok.exe \"제목/경로/설명[/제목/경로/설명...]\"";
 #else
   constexpr char kText[] =
       "이 판에는 창이 없습니다.\r\n문서를 만들려면 다음 가운데 하나로 실행하십시오.\r\n"
+      "  marvok --files 파일...\r\n"
       "  marvok -f 목록파일\r\n"
       "  marvok '제목/경로/설명[/제목/경로/설명...]'";
 #endif

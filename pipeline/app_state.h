@@ -37,6 +37,8 @@ struct AppState {
   // The list file a ListFile build reads its batch from, which the build must never overwrite;
   // empty in the other modes.
   std::string list_file_path;
+  // The folder a batch build writes its tables into; empty: the current folder.
+  std::string output_dir;
 
   // Output paths of the last build; empty until the first build.
   std::string doc_parts_path;

@@ -28,6 +28,7 @@ void DeleteIfFile(platform::FileSystem& files, const std::string& path) {
 // Where the table files go, ending in the system's separator.
 base::Result<std::string> OutputDirectory(const AppState& state, platform::FileSystem& files) {
   if (state.mode == RunMode::kInteractive) return GetTempDirectory(files);
+  if (!state.output_dir.empty()) return files.JoinPath(state.output_dir, "");
   base::Result<std::string> current = files.CurrentDirectory();
   if (!current.ok()) return current.status();
   return files.JoinPath(*current, "");

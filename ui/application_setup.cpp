@@ -1,20 +1,47 @@
 #include "ui/application_setup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
+#include <QSize>
 #include <QTranslator>
 
 #include "ui/dialog_layout.h"
 
 namespace ui {
+namespace {
+
+// The desktop entry's name without ".desktop", and the name of its icon in the icon theme.
+constexpr char kApplicationId[] = "org.marvok.Marvok";
+
+// The application's icon: from the icon theme, else the installed tree's own (the program in
+// bin/, the icons in share/icons/hicolor/), else, in a build folder, the tool bar's picture.
+QIcon ApplicationIcon() {
+  const QString id = QString::fromLatin1(kApplicationId);
+  QIcon icon = QIcon::fromTheme(id);
+  if (!icon.isNull()) return icon;
+  const QDir hicolor(QCoreApplication::applicationDirPath() +
+                     QStringLiteral("/../share/icons/hicolor"));
+  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    const QString path = hicolor.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(id));
+    if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
+  }
+  if (icon.isNull()) icon.addPixmap(QPixmap(QStringLiteral(":/toolbar/PrepareAutosync.png")));
+  return icon;
+}
+
+}  // namespace
 
 bool SetUpApplication(QApplication& application) {
   LoadPictures();
-  QIcon icon;
-  icon.addPixmap(QPixmap(QStringLiteral(":/toolbar/PrepareAutosync.png")));
-  QApplication::setWindowIcon(icon);
+  // Panels and docks match the windows to the desktop entry (and so to its icon) by this name.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+  QApplication::setWindowIcon(ApplicationIcon());
 
   // The program speaks Korean whatever the user's locale is; Qt's dialogs follow it.
   const QLocale korean(QLocale::Korean, QLocale::SouthKorea);

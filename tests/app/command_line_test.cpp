@@ -68,5 +68,83 @@ TEST(ParseTriples, TakesTokensThreeAtATimeUntilTheScanEnds) {
   }
 }
 
+TEST(ParseWords, ReadsOptionsInFrontAndTheFilesForm) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> words;
+    Invocation expected;
+  };
+  const Case cases[] = {
+      {"no words: the window", {}, {}},
+      {"an older form's words are joined as before",
+       {"-f", "my", "list.lst"},
+       {.argument_text = "-f my list.lst"}},
+      {"options in front of an older form",
+       {"-o", "out", "--no-compress", "--convert-utf8", "A/a.txt/d"},
+       {.compress = false,
+        .convert_utf8 = true,
+        .output_dir = "out",
+        .argument_text = "A/a.txt/d"}},
+      {"options after an older form's first word are that form's",
+       {"A/a.txt/d", "--compress"},
+       {.argument_text = "A/a.txt/d --compress"}},
+      {"-- ends the options of an older form", {"--", "-o"}, {.argument_text = "-o"}},
+      {"files titled by their names",
+       {"--files", "docs/a.txt", "b.txt"},
+       {.files_form = true,
+        .files = {{"docs/a.txt", std::nullopt, ""}, {"b.txt", std::nullopt, ""}}}},
+      {"title and description name the next file only",
+       {"--files", "--title", "봄", "--description", "짧은 글", "a.txt", "b.txt"},
+       {.files_form = true, .files = {{"a.txt", "봄", "짧은 글"}, {"b.txt", std::nullopt, ""}}}},
+      {"options anywhere in the files form",
+       {"--files", "a.txt", "--output", "out", "--compress", "--set", "묶음", "", "b.txt"},
+       {.compress = true,
+        .output_dir = "out",
+        .files_form = true,
+        .files = {{"a.txt", std::nullopt, ""}, {"b.txt", std::nullopt, ""}},
+        .doc_set = DocumentSetArgument{"묶음", ""}}},
+      {"options in front of --files",
+       {"--no-convert-utf8", "--files", "a.txt"},
+       {.convert_utf8 = false, .files_form = true, .files = {{"a.txt", std::nullopt, ""}}}},
+      {"-- makes the rest files",
+       {"--files", "--", "--title", "-"},
+       {.files_form = true, .files = {{"--title", std::nullopt, ""}, {"-", std::nullopt, ""}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const base::Result<Invocation> parsed = ParseWords(c.words);
+    ASSERT_TRUE(parsed.ok()) << parsed.status().message();
+    EXPECT_EQ(*parsed, c.expected);
+  }
+}
+
+TEST(ParseWords, NamesEachUsageError) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"-o"}, "-o needs a value after it"},
+      {{"--output", "", "A/a.txt/d"}, "--output needs a value after it"},
+      {{"--compress"}, "the options name no documents to build"},
+      {{"--"}, "the options name no documents to build"},
+      {{"--files"}, "--files names no FILE"},
+      {{"--files", "a.txt", "--files"}, "--files is given twice"},
+      {{"--files", "a.txt", "--title", "T"}, "--title names no FILE after it"},
+      {{"--files", "--description", "D"}, "--description names no FILE after it"},
+      {{"--files", "--title"}, "--title needs a value after it"},
+      {{"--files", "-x", "a.txt"}, "unknown option -x"},
+      {{"--files", "a.txt", "--set", "N"}, "--set needs a NAME and a DESCRIPTION"},
+      {{"--files", "a.txt", "--set", "N", "", "--set", "M", ""}, "--set is given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const base::Result<Invocation> parsed = ParseWords(c.words);
+    ASSERT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.status().code(), base::StatusCode::kInvalidInput);
+    EXPECT_EQ(parsed.status().message(), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace app

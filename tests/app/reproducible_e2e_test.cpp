@@ -49,8 +49,9 @@ TEST_F(ProgramRun, HelpAndVersionAnswerBeforeThePcManagerCheck) {
     const RunResult run = Run(root_, {option}, no_pc_manager);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    for (const char* text : {"usage: marvok", "-f LISTFILE", "WINEPREFIX", "SOURCE_DATE_EPOCH",
-                             "Marvok.ini", "DOCPARTS.CVD"}) {
+    for (const char* text :
+         {"usage: marvok", "--files", "-o, --output DIR", "-f LISTFILE", "WINEPREFIX",
+          "MARVOK_THREADS", "SOURCE_DATE_EPOCH", "Marvok.ini", "DOCPARTS.CVD"}) {
       EXPECT_NE(run.out.find(text), std::string::npos) << text << " in:\n" << run.out;
     }
   }
@@ -124,6 +125,42 @@ TEST_F(ProgramRun, ASourceDateEpochThatNamesNoMomentStopsAtStart) {
           << run.err;
     }
   }
+}
+
+TEST_F(ProgramRun, EveryFormWritesTheSameTablesForTheSameDocuments) {
+  const fs::path examples(MARVOK_EXAMPLES);
+  // Builds memo.txt ("A short note") and 봄.txt (no description), both titled after their file
+  // names, by one form in a fresh folder; the tables' bytes, read from `out` below that folder.
+  auto build = [&](const std::string& name, const std::vector<std::string>& args,
+                   const std::string& out = ".") {
+    const fs::path dir = root_ / name;
+    fs::create_directories(dir / "docs");
+    fs::create_directories(dir / out);
+    for (const fs::path& folder : {dir, dir / "docs"}) {
+      fs::copy_file(examples / "docs" / "memo.txt", folder / "memo.txt");
+      fs::copy_file(examples / "docs" / "spring.txt", folder / "봄.txt");
+    }
+    test_support::WriteTextFile(
+        dir / "docs.lst", "memo\r\ndocs/memo.txt\r\nA short note\r\n봄\r\ndocs/봄.txt\r\n\r\n");
+    const RunResult run = Run(dir, args,
+                              {"WINEPREFIX=" + (examples / "wineprefix").string(), "TZ=UTC",
+                               "SOURCE_DATE_EPOCH=946684800"});
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    std::vector<std::string> tables;
+    for (const char* table : {"DOCPARTS.CVD", "DOCS.CVD"}) {
+      tables.push_back(ReadTextFile(dir / out / table));
+      EXPECT_FALSE(tables.back().empty()) << table;
+    }
+    EXPECT_FALSE(fs::exists(dir / out / "DOCSET.CVD"));
+    return tables;
+  };
+  const std::vector<std::string> list = build("list", {"-f", "docs.lst"});
+  EXPECT_TRUE(build("triples", {"memo/memo.txt/A short note/봄/봄.txt/"}) == list);
+  EXPECT_TRUE(build("files",
+                    {"--files", "--description", "A short note", "docs/memo.txt", "docs/봄.txt",
+                     "-o", "out"},
+                    "out") == list);
+  EXPECT_TRUE(build("list into a folder", {"--output", "out", "-f", "docs.lst"}, "out") == list);
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST(StartChecksTest, AWindowThatCannotOpenIsRefusedWithTheBatchForms) {
     const std::string& text = messages.boxes()[0].text;
     EXPECT_EQ(text.rfind(c.reason, 0), 0u) << text;
     EXPECT_NE(text.find("marvok -f 목록파일"), std::string::npos) << text;
+    EXPECT_NE(text.find("marvok --files 파일..."), std::string::npos) << text;
     EXPECT_NE(text.find("marvok '제목/경로/설명"), std::string::npos) << text;
   }
 }

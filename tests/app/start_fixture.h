@@ -57,9 +57,11 @@ class StartFixture : public ::testing::Test {
     fake_.files.AddDirectory("/opt/dadevuz");
     fake_.settings.Put("Option", "Compress", "False");
   }
-  int Run(const std::string& argument_text) {
+  // The argument text as one word: the older forms read the words joined with blanks.
+  int Run(const std::string& argument_text) { return RunWords({argument_text}); }
+  int RunWords(const std::vector<std::string>& words) {
     return app::StartProgram(
-        argument_text, state_, fake_.services(), FakeResolve,
+        words, state_, fake_.services(), FakeResolve,
         [this](pipeline::AppState&, platform::Services& services,
                const pipeline::StartCheck& check) {
           if (!check(services)) return 1;

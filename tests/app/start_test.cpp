@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/app/start_fixture.h"
@@ -27,8 +28,16 @@ TEST_F(StartTest, NoCompleteDocumentIsAUsageError) {
     fake_.files.PutFile("empty.lst", "\r\nA\r\na.txt\r\nd\r\n");
     err_.str("");
     EXPECT_EQ(Run(text), 2);
-    EXPECT_NE(err_.str().find("-f LISTFILE"), std::string::npos);
-    EXPECT_NE(err_.str().find("TITLE/PATH/DESCRIPTION"), std::string::npos);
+    // One line: what is wrong, and where to read more.
+    const std::string err = err_.str();
+    EXPECT_TRUE(err.starts_with("marvok: ")) << err;
+    EXPECT_TRUE(err.ends_with(" (marvok --help for more)\n")) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(
+        err_.str().find(std::string_view(text).starts_with("-f ") ? "no complete document entry"
+                                                                  : "triple"),
+        std::string::npos)
+        << err_.str();
     EXPECT_TRUE(Outputs().empty());
     EXPECT_TRUE(fake_.messages.boxes().empty());
   }
@@ -43,7 +52,7 @@ TEST_F(StartTest, AMissingPcManagerEndsEveryMode) {
     AppState state;
     int windows = 0;
     const int exit_status = StartProgram(
-        text, state, fake.services(), FakeResolve,
+        {text}, state, fake.services(), FakeResolve,
         [&](AppState&, platform::Services& services, const pipeline::StartCheck& check) {
           if (!check(services)) return 1;
           return ++windows, 0;
@@ -70,7 +79,7 @@ TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
   RecordingMessages window_messages;
   AppState state;
   const int exit_status = StartProgram(
-      "", state, fake.services(), FakeResolve,
+      {}, state, fake.services(), FakeResolve,
       [&](AppState&, platform::Services& services, const pipeline::StartCheck& check) {
         platform::Services window =
             platform::ReplaceServices(services, {.messages = &window_messages});
