@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "tables/pieces.h"
+#include "tests/support/piece_oracle.h"
 
 namespace {
 
+using test_support::Chunk;
+using test_support::ConvertedOneByOne;
+using test_support::CutWhole;
 using tables::Bytes;
 using tables::kMaxPieceBytes;
-using tables::kMinCutOffset;
 
 // Reads of sizes from 1 to what is asked, drawn from `seed`.
 class RandomReads : public platform::ReadableFile {
@@ -40,42 +43,6 @@ class RandomReads : public platform::ReadableFile {
   std::uint64_t state_;
   std::size_t pos_ = 0;
 };
-
-struct Chunk {
-  std::size_t start = 0;
-  std::size_t end = 0;  // the piece's last byte
-};
-
-// The cutting rule over `buffer`, the document's `size` bytes and the trailing zero.
-std::vector<Chunk> CutWhole(const Bytes& buffer, std::size_t size) {
-  std::vector<Chunk> chunks;
-  for (std::size_t start = 0; start < size;) {
-    const std::size_t cap = std::min(start + kMaxPieceBytes - 1, size);
-    std::size_t end = cap;
-    for (std::size_t i = cap; buffer[cap] != 0x0A && i > start + kMinCutOffset;) {
-      if (buffer[--i] == 0x0A) {
-        end = i;
-        break;
-      }
-    }
-    chunks.push_back({start, end});
-    start = end + 1;
-  }
-  return chunks;
-}
-
-// The line-end rule for the piece [start, end] of `buffer`.
-Bytes ConvertedOneByOne(const Bytes& buffer, std::size_t start, std::size_t end) {
-  Bytes out;
-  for (std::size_t i = start; i <= end; ++i) {
-    if (buffer[i] != 0x0A) {
-      out.push_back(buffer[i]);
-    } else if (i != start && buffer[i - 1] != 0x0D) {
-      out.push_back(0x0D);
-    }
-  }
-  return out;
-}
 
 }  // namespace
 

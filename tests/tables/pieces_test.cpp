@@ -11,6 +11,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/fault_injection.h"
 #include "tests/support/matchers.h"
+#include "tests/support/piece_oracle.h"
 #include "tests/support/scratch_dir.h"
 
 #if !defined(_WIN32)
@@ -57,32 +58,9 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 // Inclusive index range [start, end] of a read buffer: the document's bytes and one 0x00.
-struct Chunk {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  bool operator==(const Chunk&) const = default;
-};
-
-void PrintTo(const Chunk& c, std::ostream* os) { *os << "[" << c.start << ", " << c.end << "]"; }
-
-// The cutting rule, byte by byte, for a document held whole in `buffer` (its bytes and the
-// trailing zero): the reference that the streaming PieceReader is compared against.
-std::vector<Chunk> CutWhole(const Bytes& buffer, std::size_t size) {
-  std::vector<Chunk> chunks;
-  for (std::size_t start = 0; start < size;) {
-    const std::size_t cap = std::min(start + kMaxPieceBytes - 1, size);
-    std::size_t end = cap;
-    for (std::size_t i = cap; buffer[cap] != 0x0A && i > start + kMinCutOffset;) {
-      if (buffer[--i] == 0x0A) {
-        end = i;
-        break;
-      }
-    }
-    chunks.push_back({start, end});
-    start = end + 1;
-  }
-  return chunks;
-}
+using test_support::Chunk;
+using test_support::ConvertedOneByOne;
+using test_support::CutWhole;
 
 // The pieces a PieceReader cuts `document` into, as index ranges of its read buffer.
 std::vector<Chunk> ReaderChunks(const Bytes& document);
@@ -182,19 +160,6 @@ std::vector<Chunk> ReaderChunks(const Bytes& document) {
     start += size;
   }
   return chunks;
-}
-
-// The line-end rule, byte by byte, for the piece [start, end] of a read buffer.
-Bytes ConvertedOneByOne(const Bytes& buffer, std::size_t start, std::size_t end) {
-  Bytes out;
-  for (std::size_t i = start; i <= end; ++i) {
-    if (buffer[i] != 0x0A) {
-      out.push_back(buffer[i]);
-    } else if (i != start && buffer[i - 1] != 0x0D) {
-      out.push_back(0x0D);
-    }
-  }
-  return out;
 }
 
 TEST(PieceReaderTest, ConvertsLineEndsToCr) {
