@@ -26,8 +26,9 @@ std::string WithSeparator(std::string path) {
   return path;
 }
 
-// The attributes of what a lookup following links finds at `path`, if it is on a disk.
-std::optional<DWORD> FollowedAttributes(const std::string& path) {
+// What a lookup following links finds at `path` (its attributes, volume and file id), if it is on
+// a disk.
+std::optional<BY_HANDLE_FILE_INFORMATION> FollowedInformation(const std::string& path) {
   if (!Nameable(path)) return std::nullopt;
   const std::wstring wide = ToWide(path);
   if (NamesDevice(wide)) return std::nullopt;
@@ -38,7 +39,13 @@ std::optional<DWORD> FollowedAttributes(const std::string& path) {
       !::GetFileInformationByHandle(file.get(), &info)) {
     return std::nullopt;
   }
-  return info.dwFileAttributes;
+  return info;
+}
+
+std::optional<DWORD> FollowedAttributes(const std::string& path) {
+  const std::optional<BY_HANDLE_FILE_INFORMATION> info = FollowedInformation(path);
+  if (!info) return std::nullopt;
+  return info->dwFileAttributes;
 }
 
 // The temporary directory at `path`, created when missing; refused when what is there is not a
@@ -266,18 +273,8 @@ base::Status WindowsFileSystem::SyncDirectory(const std::string& path) {
 }
 
 bool WindowsFileSystem::SameFile(const std::string& a, const std::string& b) {
-  const auto identity = [](const std::string& path) -> std::optional<BY_HANDLE_FILE_INFORMATION> {
-    if (!Nameable(path)) return std::nullopt;
-    const std::wstring wide = ToWide(path);
-    if (NamesDevice(wide)) return std::nullopt;
-    const Handle file(
-        Open(wide, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!file.valid() || !::GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
-    return info;
-  };
-  const std::optional<BY_HANDLE_FILE_INFORMATION> first = identity(a);
-  const std::optional<BY_HANDLE_FILE_INFORMATION> second = identity(b);
+  const std::optional<BY_HANDLE_FILE_INFORMATION> first = FollowedInformation(a);
+  const std::optional<BY_HANDLE_FILE_INFORMATION> second = FollowedInformation(b);
   return first && second && first->dwVolumeSerialNumber == second->dwVolumeSerialNumber &&
          first->nFileIndexHigh == second->nFileIndexHigh &&
          first->nFileIndexLow == second->nFileIndexLow;
