@@ -15,11 +15,11 @@
 
 namespace {
 
+using tables::Bytes;
+using tables::kMaxPieceBytes;
 using test_support::Chunk;
 using test_support::ConvertedOneByOne;
 using test_support::CutWhole;
-using tables::Bytes;
-using tables::kMaxPieceBytes;
 
 // Reads of sizes from 1 to what is asked, drawn from `seed`.
 class RandomReads : public platform::ReadableFile {
