@@ -10,13 +10,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <algorithm>
-#include <cstdint>
 #include <exception>
-#include <span>
 #include <utility>
 
 #include "pipeline/build_database.h"
-#include "settings/stored_names.h"
 #include "ui/about_dialog.h"
 #include "ui/background_build.h"
 #include "ui/dialog_layout.h"
@@ -28,7 +25,6 @@
 #include "ui/wait_pointer.h"
 #include "version.h"
 #include "window_model/document_list_rules.h"
-#include "window_model/list_file.h"
 
 namespace ui {
 
@@ -434,63 +430,6 @@ void MainWindow::MarkTitle(std::size_t row) {
   const bool kept = window_model::SurvivesCodePage(list_.rows()[row].title, code_page);
   lvDocList->MarkTitle(row,
                        kept ? std::string() : window_model::TitleLosesCharactersText(code_page));
-}
-
-window_model::FileOpenRequest MainWindow::ListFileRequest(const char* title) {
-  window_model::FileOpenRequest request;
-  request.title = title;
-  request.folder = base_services_.settings.Read(std::string(settings::kOptionSection),
-                                                std::string(settings::kListDirKey),
-                                                QDir::homePath().toStdString());
-  request.filters = window_model::NameFilters(window_model::kListFileFilter);
-  request.filter_index = 1;
-  return request;
-}
-
-Status MainWindow::RememberListFolder(const std::string& path) {
-  return base_services_.settings.Write(std::string(settings::kOptionSection),
-                                       std::string(settings::kListDirKey),
-                                       window_model::FolderOfSelection({path}));
-}
-
-Status MainWindow::ReadListFromDialog() {
-  if (Building()) return Status::Ok();
-  const std::optional<window_model::FileOpenAnswer> answer =
-      hooks_.file_dialog->GetOpenFileNames(ListFileRequest("목록 읽기"));
-  if (!answer || answer->paths.empty()) return Status::Ok();  // cancelled
-  const std::string& path = answer->paths.front();
-  base::Result<window_model::ListFileContents> contents = window_model::ReadListFile(
-      path, base_services_.files, base_services_.code_page, *hooks_.messages);
-  if (!contents.ok()) return contents.status();
-  Status s = AddDocuments(contents->entries, true);
-  if (!s.ok()) return s;
-  if (contents->has_set) {
-    ShowDefinedDocumentSet(state_, base_services_.clock, contents->set_name,
-                           contents->set_description, lblDocSet, lblDocSetDesc);
-    RefreshCommands();
-  }
-  return RememberListFolder(path);
-}
-
-Status MainWindow::SaveListFromDialog() {
-  if (RowCount() < 1) return Status::Ok();
-  const base::Result<std::string> text = window_model::EncodeListFile(list_.rows(), state_);
-  if (!text.ok()) return text.status();
-  const std::optional<std::string> path =
-      hooks_.file_dialog->GetSaveFileName(ListFileRequest("목록 저장"));
-  if (!path) return Status::Ok();  // cancelled
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-  base::Result<std::unique_ptr<platform::WritableFile>> file = base_services_.files.Create(*path);
-  Status s = file.status();
-  if (s.ok()) s = (*file)->Write(std::span<const std::uint8_t>(bytes, text->size()));
-  if (file.ok()) {
-    const Status closed = (*file)->Close();
-    if (s.ok()) s = closed;
-  }
-  if (!s.ok()) {
-    return Status::IoError("목록 파일을 저장하지 못했습니다: " + *path, s.message());
-  }
-  return RememberListFolder(*path);
 }
 
 Status MainWindow::AddDroppedFiles(const std::vector<std::string>& paths) {

@@ -162,7 +162,8 @@ class MainWindow : public QMainWindow,
   void ShowListSummary();
   // Marks the row's title when the code page cannot hold it.
   void MarkTitle(std::size_t row);
-  // The request of a list-file dialog, from the folder of the last list file.
+  // The request of a list-file dialog, from the folder of the last list file; with the list-file
+  // commands in main_window_list_file.cpp.
   window_model::FileOpenRequest ListFileRequest(const char* title);
   base::Status RememberListFolder(const std::string& path);
   void DropDocumentSet();
