@@ -1,6 +1,6 @@
 // The controls of the main window as they are designed: menus, tool bar, list, information frame
 // and status bar, with their captions, shortcuts, pictures and places. What they do is in
-// main_window.cpp.
+// main_window.cpp, main_window_build.cpp and main_window_list_file.cpp.
 
 #include <QAction>
 #include <QFrame>
