@@ -11,6 +11,7 @@
 #include "cvdtool/table_set.h"
 #include "cvdtool/table_stream.h"
 #include "cvdtool/text.h"
+#include "cvdtool/verify_checker.h"
 #include "tables/document_set_table.h"
 #include "tables/documents_table.h"
 #include "tables/parts_table.h"
@@ -19,9 +20,6 @@
 namespace cvdtool {
 
 namespace {
-
-using tables::Record;
-using tables::Table;
 
 // Every status a document record can have: plain or compressed, in a set or not.
 constexpr std::int32_t kDocumentStatuses[] = {
@@ -43,481 +41,297 @@ std::string DocumentStatusList() {
   return out;
 }
 
-// "(DOC_STATUS 5)", the mark of the document-set record.
-std::string SetRecordMark() {
-  // Appended one by one: g++ 12 at -O3 warns falsely about "..." + std::string (GCC bug 105329).
-  std::string mark = "(DOC_STATUS ";
-  mark += std::to_string(tables::kStatusDocumentSet);
-  mark += ")";
-  return mark;
-}
-
-// What the checks between the tables need of one document record: its place, its counts, and
-// what the parts table gave it. The DOC_ID points into the documents table's bytes.
-struct DocumentInfo {
-  std::string_view id;
-  std::size_t index = 0;
-  std::size_t offset = 0;
-  std::int32_t num_parts = 0;
-  std::int32_t size = 0;
-  bool compressed = false;
-  std::size_t parts = 0;    // parts records with this DOC_ID, in file order
-  std::int64_t stored = 0;  // their PART_DATA bytes
-};
-
-// A parts record's DOCPARTS_ID and its place, to find the ids that repeat.
-struct PartsId {
-  std::int32_t id = 0;
-  std::size_t index = 0;
-  std::size_t offset = 0;
-};
-
-// A table file's bytes and its stream, which points into them.
-struct Loaded {
-  tables::Bytes bytes;
-  std::optional<TableStream> stream;
-};
-
-std::string_view View(const tables::Bytes& data) {
-  return {reinterpret_cast<const char*>(data.data()), data.size()};
-}
-
-// Reads the tables as streams: the parts table, which may be by far the largest, is read record
-// by record, and only what ties the tables together is kept per document.
-class Checker {
- public:
-  Checker(platform::FileSystem& files, std::string dir, const platform::CodePage& code_page)
-      : files_(files), dir_(std::move(dir)), code_page_(code_page) {}
-
-  VerifyReport Run() {
-    Loaded parts;
-    Loaded docs;
-    Loaded docset;
-    Load(parts, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema, true);
-    Load(docs, tables::kDocumentsFileName, tables::kDocumentsTableName, tables::kDocumentsSchema,
-         true);
-    Load(docset, tables::kDocumentSetFileName, tables::kDocumentSetTableName,
-         tables::kDocumentSetSchema, false);
-
-    if (docs.stream) CheckDocuments(*docs.stream, docs.bytes);
-    if (parts.stream) CheckParts(*parts.stream, docs.stream.has_value());
-    if (parts.stream && docs.stream) CheckPartsOfDocuments();
-    if (docs.stream && docset_present_) CheckDocumentSet(*docs.stream, docset.stream);
-
-    VerifyReport report;
-    report.problems = std::move(problems_);
-    report.problem_count = problem_count_;
-    if (report.problem_count == 0) {
-      report.summary = "ok: " + std::to_string(documents_) + " document" +
-                       (documents_ == 1 ? "" : "s") + ", " + std::to_string(pieces_) + " piece" +
-                       (pieces_ == 1 ? "" : "s") +
-                       (docset_present_ ? ", a document set" : ", no document set");
-    } else {
-      report.summary = std::to_string(report.problem_count) + " problem" +
-                       (report.problem_count == 1 ? "" : "s") + " in " + PrintablePath(dir_);
-    }
-    return report;
-  }
-
- private:
-  void Load(Loaded& loaded, std::string_view file, std::string_view table_name,
-            std::span<const tables::FieldDescriptor> schema, bool required) {
-    auto bytes = ReadFileBytes(files_, files_.JoinPath(dir_, std::string(file)));
-    if (!bytes.ok()) {
-      if (bytes.status().code() == base::StatusCode::kNotFound) {
-        if (required) Problem([&] { return std::string(file) + ": missing"; });
-      } else {
-        Problem([&] { return std::string(file) + ": " + bytes.status().message(); });
-      }
-      return;
-    }
-    if (file == tables::kDocumentSetFileName) docset_present_ = true;
-    loaded.bytes = std::move(*bytes);
-    auto stream = TableStream::Open(loaded.bytes);
-    base::Status s =
-        stream.ok() ? CheckKnownHeader(stream->header(), table_name, schema) : stream.status();
-    std::size_t records = 0;
-    if (s.ok()) s = stream->ForEach(false, [&records](std::size_t, const Record&) { ++records; });
-    if (!s.ok()) {
-      Problem([&] { return std::string(file) + ": " + s.message(); });
-      return;
-    }
-    const std::int32_t stated = stream->header().record_count;
-    if (static_cast<std::size_t>(stated) != records) {
-      Problem([&] {
-        return std::string(file) + ": offset " +
-               std::to_string(tables::RecordCountOffset(schema.size())) + ": record count " +
-               std::to_string(stated) + ", but " + std::to_string(records) +
-               (records == 1 ? " record follows" : " records follow");
-      });
-    }
-    loaded.stream = std::move(*stream);
-  }
-
-  // Only the first problems are kept (and only they are worded), so a hostile table can fill
-  // neither the memory nor the time with them.
-  template <typename Text>
-  void Problem(Text text) {
-    if (++problem_count_ <= kMaxProblemsShown) problems_.push_back(text());
-  }
-
-  static std::string Where(std::string_view file, std::size_t index, std::size_t offset) {
-    return std::string(file) + " record " + std::to_string(index) + " (offset " +
-           std::to_string(offset) + ")";
-  }
-  static std::string Where(std::string_view file, std::size_t index, const Record& record) {
-    return Where(file, index, record.offset);
-  }
-
-  // A stored text, decoded and escaped, between quotes.
-  std::string Shown(std::string_view ansi) const {
-    std::string shown = "\"";
-    shown += Printable(code_page_.FromAnsi(ansi));
-    shown += '"';
-    return shown;
-  }
-
-  // The documents (by DOC_ID) that parts records may belong to. REQUIRES: sorted by id.
-  DocumentInfo* Find(std::string_view id) {
-    const auto it =
-        std::lower_bound(by_id_.begin(), by_id_.end(), id,
-                         [](const DocumentInfo* d, std::string_view key) { return d->id < key; });
-    return it != by_id_.end() && (*it)->id == id ? *it : nullptr;
-  }
-
-  void CheckDocuments(TableStream& docs, const tables::Bytes& bytes) {
-    const Table& table = docs.header();
-    std::optional<std::int32_t> first_status;
-    std::size_t count = 0;
-    (void)docs.ForEach(false, [&count](std::size_t, const Record&) { ++count; });
-    (void)docs.ForEach(false, [&](std::size_t i, const Record& record) {
-      if (IntField(table, record, "DOC_STATUS") == tables::kStatusDocumentSet) {
-        CheckSetRecord(table, i, record, i + 1 == count);
-      } else {
-        CheckDocumentRecord(table, bytes, i, record, first_status);
-      }
-    });
-    IndexDocumentIds();
-    CheckSetAgreement(first_status);
-  }
-
-  // The document-set record: one at most, the last, with no parts.
-  void CheckSetRecord(const Table& table, std::size_t i, const Record& record, bool last) {
-    if (set_record_) {
-      Problem([&] {
-        return Where(tables::kDocumentsFileName, i, record) + ": a second document-set record " +
-               SetRecordMark();
-      });
-    } else {
-      set_record_ = i;
-      set_record_offset_ = record.offset;
-      set_id_ = TextField(table, record, "DOC_ID");
-    }
-    if (!last) {
-      Problem([&] {
-        return Where(tables::kDocumentsFileName, i, record) +
-               ": the document-set record is not the last one";
-      });
-    }
-    if (IntField(table, record, "NUM_PARTS") != 0) {
-      Problem([&] {
-        return Where(tables::kDocumentsFileName, i, record) +
-               ": the document-set record has NUM_PARTS " +
-               std::to_string(IntField(table, record, "NUM_PARTS")) + ", expected 0";
-      });
-    }
-  }
-
-  // A document's record: a known status, the same as the first document's, counts that are not
-  // negative; kept in documents_info_ for the parts table's checks unless its id is empty.
-  void CheckDocumentRecord(const Table& table, const tables::Bytes& bytes, std::size_t i,
-                           const Record& record, std::optional<std::int32_t>& first_status) {
-    ++documents_;
-    const std::int32_t status = IntField(table, record, "DOC_STATUS");
-    if (!IsDocumentStatus(status)) {
-      Problem([&] {
-        return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
-               std::to_string(status) + ", expected " + DocumentStatusList();
-      });
-    } else if (first_status && status != *first_status) {
-      Problem([&] {
-        return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
-               std::to_string(status) + " differs from the first document's " +
-               std::to_string(*first_status) + " (one build gives every document the same status)";
-      });
-    } else if (!first_status) {
-      first_status = status;
-    }
-    const std::int32_t num_parts = IntField(table, record, "NUM_PARTS");
-    const std::int32_t size = IntField(table, record, "DOC_SIZE");
-    if (num_parts < 0) {
-      Problem([&] {
-        return Where(tables::kDocumentsFileName, i, record) + ": NUM_PARTS " +
-               std::to_string(num_parts) + " is negative";
-      });
-    }
-    // The id as it stands in the file's bytes, which outlive the record.
-    const tables::FieldValue& id_field = *table.Field(record, "DOC_ID");  // the schema was checked
-    const std::string_view id =
-        View(bytes).substr(id_field.offset + tables::kFieldHeaderBytes, id_field.data.size());
-    if (id.empty()) {
-      // Older writers kept the record of a document whose pieces failed, with an empty id and no
-      // parts; this program writes no table of a failed build.
-      if (num_parts != 0 || size != 0) {
-        Problem([&] {
-          return Where(tables::kDocumentsFileName, i, record) +
-                 ": an empty DOC_ID with NUM_PARTS " + std::to_string(num_parts) +
-                 " and DOC_SIZE " + std::to_string(size) + ", expected 0 and 0";
-        });
-      }
-      return;
-    }
-    documents_info_.push_back({id, i, record.offset, num_parts, size,
-                               (status & tables::kStatusCompressedBit) != 0, 0, 0});
-  }
-
-  // by_id_: the documents sorted by DOC_ID, each id once; an id that appears twice is a problem.
-  void IndexDocumentIds() {
-    for (DocumentInfo& d : documents_info_) by_id_.push_back(&d);
-    std::stable_sort(by_id_.begin(), by_id_.end(),
-                     [](const DocumentInfo* a, const DocumentInfo* b) { return a->id < b->id; });
-    for (std::size_t k = 1; k < by_id_.size(); ++k) {
-      if (by_id_[k]->id == by_id_[k - 1]->id) {
-        Problem([&] {
-          return Where(tables::kDocumentsFileName, by_id_[k]->index, by_id_[k]->offset) +
-                 ": DOC_ID " + Shown(by_id_[k]->id) + " appears twice";
-        });
-      }
-    }
-    by_id_.erase(
-        std::unique(by_id_.begin(), by_id_.end(),
-                    [](const DocumentInfo* a, const DocumentInfo* b) { return a->id == b->id; }),
-        by_id_.end());
-    // The set record's DOC_ID is one of the table's too: no document may share it.
-    if (const DocumentInfo* doc = set_record_ ? Find(set_id_) : nullptr; doc != nullptr) {
-      Problem([&] {
-        return Where(tables::kDocumentsFileName, *set_record_, set_record_offset_) +
-               ": the document-set record's DOC_ID " + Shown(set_id_) + " appears twice, also in " +
-               Where(tables::kDocumentsFileName, doc->index, doc->offset);
-      });
-    }
-  }
-
-  // The set record, the document-set table and the documents' status agree on whether there is a
-  // set.
-  void CheckSetAgreement(const std::optional<std::int32_t>& first_status) {
-    const bool in_set = first_status && (*first_status & tables::kStatusInSetBit) != 0;
-    if (set_record_ && !docset_present_) {
-      Problem([&] {
-        return std::string(tables::kDocumentsFileName) + ": a document-set record, but no " +
-               std::string(tables::kDocumentSetFileName);
-      });
-    }
-    if (!set_record_ && docset_present_) {
-      Problem([&] {
-        return std::string(tables::kDocumentSetFileName) + " is present, but " +
-               std::string(tables::kDocumentsFileName) + " has no document-set record " +
-               SetRecordMark();
-      });
-    }
-    if (first_status && in_set != set_record_.has_value()) {
-      Problem([&] {
-        return std::string(tables::kDocumentsFileName) + ": DOC_STATUS " +
-               std::to_string(*first_status) +
-               (in_set ? " marks the documents as members of a set, but there is none"
-                       : " does not mark the documents as members of the document set");
-      });
-    }
-  }
-
-  void CheckParts(TableStream& parts, bool with_documents) {
-    const Table& table = parts.header();
-    std::int32_t first_parts_id = 0;
-    (void)parts.ForEach(false, [&](std::size_t i, const Record& record) {
-      pieces_ = i + 1;
-      const std::int32_t id = IntField(table, record, "DOCPARTS_ID");
-      if (i == 0) first_parts_id = id;
-      // In 64 bits: the ids are signed, and the record index may exceed what 32 bits hold.
-      const std::int64_t expected =
-          static_cast<std::int64_t>(first_parts_id) + static_cast<std::int64_t>(i);
-      if (static_cast<std::int64_t>(id) != expected) {
-        Problem([&] {
-          return Where(tables::kPartsFileName, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
-                 ", expected " + std::to_string(expected) + " (consecutive in file order)";
-        });
-      }
-      if (with_documents) CheckPartOfDocument(table, i, record);
-      parts_ids_.push_back({id, i, record.offset});
-    });
-    CheckPartsIdsOnce();
-  }
-
-  // Each DOCPARTS_ID repeated in the parts table is one problem, which names its first two records.
-  void CheckPartsIdsOnce() {
-    std::stable_sort(parts_ids_.begin(), parts_ids_.end(),
-                     [](const PartsId& a, const PartsId& b) { return a.id < b.id; });
-    for (std::size_t k = 0; k < parts_ids_.size();) {
-      std::size_t end = k + 1;
-      while (end < parts_ids_.size() && parts_ids_[end].id == parts_ids_[k].id) ++end;
-      if (end - k > 1) {
-        Problem([&] {
-          return Where(tables::kPartsFileName, parts_ids_[k + 1].index, parts_ids_[k + 1].offset) +
-                 ": DOCPARTS_ID " + std::to_string(parts_ids_[k].id) + " appears " +
-                 std::to_string(end - k) + " times, first in record " +
-                 std::to_string(parts_ids_[k].index);
-        });
-      }
-      k = end;
-    }
-    parts_ids_ = {};
-  }
-
-  void CheckPartOfDocument(const Table& parts, std::size_t i, const Record& part) {
-    const std::string_view id = View(DataField(parts, part, "DOC_ID"));
-    DocumentInfo* doc = Find(id);
-    const std::string part_where = Where(tables::kPartsFileName, i, part);
-    if (doc == nullptr) {
-      Problem([&] {
-        return part_where + ": DOC_ID " + Shown(id) + " names no document of " +
-               std::string(tables::kDocumentsFileName);
-      });
-      return;
-    }
-    const std::size_t k = doc->parts++;
-    const std::int32_t part_id = IntField(parts, part, "PART_ID");
-    if (part_id != static_cast<std::int64_t>(k)) {
-      Problem([&] {
-        return part_where + ": PART_ID " + std::to_string(part_id) + ", expected " +
-               std::to_string(k) + " (piece " + std::to_string(k) + " of DOC_ID " + Shown(id) +
-               " in file order)";
-      });
-    }
-    const tables::Bytes& data = DataField(parts, part, "PART_DATA");
-    doc->stored += static_cast<std::int64_t>(data.size());
-    if (doc->compressed) {
-      auto inflated = InflatePiece(data, tables::kMaxPieceBytes);
-      if (!inflated.ok()) {
-        Problem([&] {
-          return part_where + ": PART_DATA does not inflate: " + inflated.status().message();
-        });
-      }
-    } else if (data.size() > tables::kMaxPieceBytes) {
-      Problem([&] {
-        return part_where + ": PART_DATA holds " + std::to_string(data.size()) +
-               " bytes, more than a piece's " + std::to_string(tables::kMaxPieceBytes);
-      });
-    }
-  }
-
-  void CheckPartsOfDocuments() {
-    for (const DocumentInfo& listed : documents_info_) {
-      // A repeated DOC_ID shares the parts of its first record.
-      const DocumentInfo& doc = *Find(listed.id);
-      const std::string where = Where(tables::kDocumentsFileName, listed.index, listed.offset);
-      if (static_cast<std::int64_t>(doc.parts) != listed.num_parts) {
-        Problem([&] {
-          return where + ": NUM_PARTS " + std::to_string(listed.num_parts) + ", but " +
-                 std::to_string(doc.parts) + " parts records carry DOC_ID " + Shown(listed.id);
-        });
-      }
-      if (listed.compressed && doc.stored != listed.size) {
-        Problem([&] {
-          return where + ": DOC_SIZE " + std::to_string(listed.size) +
-                 ", but the compressed pieces hold " + std::to_string(doc.stored) + " bytes";
-        });
-      } else if (!listed.compressed && listed.size < doc.stored) {
-        // Line-end conversion only ever drops bytes, so the cut bytes are at least the stored.
-        Problem([&] {
-          return where + ": DOC_SIZE " + std::to_string(listed.size) + ", less than the " +
-                 std::to_string(doc.stored) + " bytes its pieces hold";
-        });
-      }
-    }
-  }
-
-  void CheckDocumentSet(TableStream& docs, std::optional<TableStream>& docset) {
-    if (!docset || !set_record_) return;
-    const Table& docs_table = docs.header();
-    const Table& set_table = docset->header();
-    // The members, in order: the documents table read again beside the set table.
-    docs.Rewind();
-    Record doc;
-    std::size_t doc_index = 0;
-    const auto next_member = [&]() -> bool {
-      while (!docs.at_end()) {
-        if (!docs.Next(doc).ok()) return false;
-        ++doc_index;
-        if (IntField(docs_table, doc, "DOC_STATUS") != tables::kStatusDocumentSet) return true;
-      }
-      return false;
-    };
-    std::size_t records = 0;
-    (void)docset->ForEach(false, [&](std::size_t i, const Record& record) {
-      records = i + 1;
-      const std::string where = Where(tables::kDocumentSetFileName, i, record);
-      const std::string_view docset_id = View(DataField(set_table, record, "DOCSET_ID"));
-      if (docset_id != set_id_) {
-        Problem([&] {
-          return where + ": DOCSET_ID " + Shown(docset_id) + ", expected the set record's DOC_ID " +
-                 Shown(set_id_);
-        });
-      }
-      const std::int32_t sequence = IntField(set_table, record, "SEQUENCE");
-      if (sequence != static_cast<std::int64_t>(i)) {
-        Problem([&] {
-          return where + ": SEQUENCE " + std::to_string(sequence) + ", expected " +
-                 std::to_string(i);
-        });
-      }
-      if (!next_member()) return;
-      const std::string doc_where = Where(tables::kDocumentsFileName, doc_index - 1, doc);
-      const std::string_view doc_id = View(DataField(set_table, record, "DOC_ID"));
-      const std::string_view member_id = View(DataField(docs_table, doc, "DOC_ID"));
-      if (doc_id != member_id) {
-        Problem([&] {
-          return where + ": DOC_ID " + Shown(doc_id) + ", expected " + Shown(member_id) +
-                 " as in " + doc_where;
-        });
-      }
-      const std::string_view name = View(DataField(set_table, record, "DOC_NAME"));
-      const std::string_view member_name = View(DataField(docs_table, doc, "DOC_NAME"));
-      if (name != member_name) {
-        Problem([&] {
-          return where + ": DOC_NAME " + Shown(name) + ", expected " + Shown(member_name) +
-                 " as in " + doc_where;
-        });
-      }
-    });
-    if (records != documents_) {
-      Problem([&] {
-        return std::string(tables::kDocumentSetFileName) + ": " + std::to_string(records) +
-               " records, but " + std::string(tables::kDocumentsFileName) + " has " +
-               std::to_string(documents_) + " documents";
-      });
-    }
-  }
-
-  platform::FileSystem& files_;
-  std::string dir_;
-  const platform::CodePage& code_page_;
-  std::vector<std::string> problems_;
-  std::size_t problem_count_ = 0;
-  bool docset_present_ = false;
-  std::optional<std::size_t> set_record_;
-  std::size_t set_record_offset_ = 0;
-  std::string set_id_;
-  std::size_t documents_ = 0;
-  std::size_t pieces_ = 0;
-  std::vector<DocumentInfo> documents_info_;
-  std::vector<DocumentInfo*> by_id_;  // sorted by DOC_ID, one per id
-  std::vector<PartsId> parts_ids_;    // every parts record's, while the parts table is read
-};
-
 }  // namespace
+
+namespace verify_internal {
+
+using tables::Record;
+using tables::Table;
+
+VerifyReport Checker::Run() {
+  Loaded parts;
+  Loaded docs;
+  Loaded docset;
+  Load(parts, tables::kPartsFileName, tables::kPartsTableName, tables::kPartsSchema, true);
+  Load(docs, tables::kDocumentsFileName, tables::kDocumentsTableName, tables::kDocumentsSchema,
+       true);
+  Load(docset, tables::kDocumentSetFileName, tables::kDocumentSetTableName,
+       tables::kDocumentSetSchema, false);
+
+  if (docs.stream) CheckDocuments(*docs.stream, docs.bytes);
+  if (parts.stream) CheckParts(*parts.stream, docs.stream.has_value());
+  if (parts.stream && docs.stream) CheckPartsOfDocuments();
+  if (docs.stream && docset_present_) CheckDocumentSet(*docs.stream, docset.stream);
+
+  VerifyReport report;
+  report.problems = std::move(problems_);
+  report.problem_count = problem_count_;
+  if (report.problem_count == 0) {
+    report.summary = "ok: " + std::to_string(documents_) + " document" +
+                     (documents_ == 1 ? "" : "s") + ", " + std::to_string(pieces_) + " piece" +
+                     (pieces_ == 1 ? "" : "s") +
+                     (docset_present_ ? ", a document set" : ", no document set");
+  } else {
+    report.summary = std::to_string(report.problem_count) + " problem" +
+                     (report.problem_count == 1 ? "" : "s") + " in " + PrintablePath(dir_);
+  }
+  return report;
+}
+
+void Checker::Load(Loaded& loaded, std::string_view file, std::string_view table_name,
+                   std::span<const tables::FieldDescriptor> schema, bool required) {
+  auto bytes = ReadFileBytes(files_, files_.JoinPath(dir_, std::string(file)));
+  if (!bytes.ok()) {
+    if (bytes.status().code() == base::StatusCode::kNotFound) {
+      if (required) Problem([&] { return std::string(file) + ": missing"; });
+    } else {
+      Problem([&] { return std::string(file) + ": " + bytes.status().message(); });
+    }
+    return;
+  }
+  if (file == tables::kDocumentSetFileName) docset_present_ = true;
+  loaded.bytes = std::move(*bytes);
+  auto stream = TableStream::Open(loaded.bytes);
+  base::Status s =
+      stream.ok() ? CheckKnownHeader(stream->header(), table_name, schema) : stream.status();
+  std::size_t records = 0;
+  if (s.ok()) s = stream->ForEach(false, [&records](std::size_t, const Record&) { ++records; });
+  if (!s.ok()) {
+    Problem([&] { return std::string(file) + ": " + s.message(); });
+    return;
+  }
+  const std::int32_t stated = stream->header().record_count;
+  if (static_cast<std::size_t>(stated) != records) {
+    Problem([&] {
+      return std::string(file) + ": offset " +
+             std::to_string(tables::RecordCountOffset(schema.size())) + ": record count " +
+             std::to_string(stated) + ", but " + std::to_string(records) +
+             (records == 1 ? " record follows" : " records follow");
+    });
+  }
+  loaded.stream = std::move(*stream);
+}
+
+std::string Checker::Where(std::string_view file, std::size_t index, std::size_t offset) {
+  return std::string(file) + " record " + std::to_string(index) + " (offset " +
+         std::to_string(offset) + ")";
+}
+
+std::string Checker::Where(std::string_view file, std::size_t index, const Record& record) {
+  return Where(file, index, record.offset);
+}
+
+std::string Checker::Shown(std::string_view ansi) const {
+  std::string shown = "\"";
+  shown += Printable(code_page_.FromAnsi(ansi));
+  shown += '"';
+  return shown;
+}
+
+DocumentInfo* Checker::Find(std::string_view id) {
+  const auto it =
+      std::lower_bound(by_id_.begin(), by_id_.end(), id,
+                       [](const DocumentInfo* d, std::string_view key) { return d->id < key; });
+  return it != by_id_.end() && (*it)->id == id ? *it : nullptr;
+}
+
+void Checker::CheckDocuments(TableStream& docs, const tables::Bytes& bytes) {
+  const Table& table = docs.header();
+  std::optional<std::int32_t> first_status;
+  std::size_t count = 0;
+  (void)docs.ForEach(false, [&count](std::size_t, const Record&) { ++count; });
+  (void)docs.ForEach(false, [&](std::size_t i, const Record& record) {
+    if (IntField(table, record, "DOC_STATUS") == tables::kStatusDocumentSet) {
+      CheckSetRecord(table, i, record, i + 1 == count);
+    } else {
+      CheckDocumentRecord(table, bytes, i, record, first_status);
+    }
+  });
+  IndexDocumentIds();
+  CheckSetAgreement(first_status);
+}
+
+void Checker::CheckDocumentRecord(const Table& table, const tables::Bytes& bytes, std::size_t i,
+                                  const Record& record, std::optional<std::int32_t>& first_status) {
+  ++documents_;
+  const std::int32_t status = IntField(table, record, "DOC_STATUS");
+  if (!IsDocumentStatus(status)) {
+    Problem([&] {
+      return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+             std::to_string(status) + ", expected " + DocumentStatusList();
+    });
+  } else if (first_status && status != *first_status) {
+    Problem([&] {
+      return Where(tables::kDocumentsFileName, i, record) + ": DOC_STATUS " +
+             std::to_string(status) + " differs from the first document's " +
+             std::to_string(*first_status) + " (one build gives every document the same status)";
+    });
+  } else if (!first_status) {
+    first_status = status;
+  }
+  const std::int32_t num_parts = IntField(table, record, "NUM_PARTS");
+  const std::int32_t size = IntField(table, record, "DOC_SIZE");
+  if (num_parts < 0) {
+    Problem([&] {
+      return Where(tables::kDocumentsFileName, i, record) + ": NUM_PARTS " +
+             std::to_string(num_parts) + " is negative";
+    });
+  }
+  // The id as it stands in the file's bytes, which outlive the record.
+  const tables::FieldValue& id_field = *table.Field(record, "DOC_ID");  // the schema was checked
+  const std::string_view id =
+      View(bytes).substr(id_field.offset + tables::kFieldHeaderBytes, id_field.data.size());
+  if (id.empty()) {
+    // Older writers kept the record of a document whose pieces failed, with an empty id and no
+    // parts; this program writes no table of a failed build.
+    if (num_parts != 0 || size != 0) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, i, record) + ": an empty DOC_ID with NUM_PARTS " +
+               std::to_string(num_parts) + " and DOC_SIZE " + std::to_string(size) +
+               ", expected 0 and 0";
+      });
+    }
+    return;
+  }
+  documents_info_.push_back(
+      {id, i, record.offset, num_parts, size, (status & tables::kStatusCompressedBit) != 0, 0, 0});
+}
+
+void Checker::IndexDocumentIds() {
+  for (DocumentInfo& d : documents_info_) by_id_.push_back(&d);
+  std::stable_sort(by_id_.begin(), by_id_.end(),
+                   [](const DocumentInfo* a, const DocumentInfo* b) { return a->id < b->id; });
+  for (std::size_t k = 1; k < by_id_.size(); ++k) {
+    if (by_id_[k]->id == by_id_[k - 1]->id) {
+      Problem([&] {
+        return Where(tables::kDocumentsFileName, by_id_[k]->index, by_id_[k]->offset) +
+               ": DOC_ID " + Shown(by_id_[k]->id) + " appears twice";
+      });
+    }
+  }
+  by_id_.erase(
+      std::unique(by_id_.begin(), by_id_.end(),
+                  [](const DocumentInfo* a, const DocumentInfo* b) { return a->id == b->id; }),
+      by_id_.end());
+  // The set record's DOC_ID is one of the table's too: no document may share it.
+  if (const DocumentInfo* doc = set_record_ ? Find(set_id_) : nullptr; doc != nullptr) {
+    Problem([&] {
+      return Where(tables::kDocumentsFileName, *set_record_, set_record_offset_) +
+             ": the document-set record's DOC_ID " + Shown(set_id_) + " appears twice, also in " +
+             Where(tables::kDocumentsFileName, doc->index, doc->offset);
+    });
+  }
+}
+
+void Checker::CheckParts(TableStream& parts, bool with_documents) {
+  const Table& table = parts.header();
+  std::int32_t first_parts_id = 0;
+  (void)parts.ForEach(false, [&](std::size_t i, const Record& record) {
+    pieces_ = i + 1;
+    const std::int32_t id = IntField(table, record, "DOCPARTS_ID");
+    if (i == 0) first_parts_id = id;
+    // In 64 bits: the ids are signed, and the record index may exceed what 32 bits hold.
+    const std::int64_t expected =
+        static_cast<std::int64_t>(first_parts_id) + static_cast<std::int64_t>(i);
+    if (static_cast<std::int64_t>(id) != expected) {
+      Problem([&] {
+        return Where(tables::kPartsFileName, i, record) + ": DOCPARTS_ID " + std::to_string(id) +
+               ", expected " + std::to_string(expected) + " (consecutive in file order)";
+      });
+    }
+    if (with_documents) CheckPartOfDocument(table, i, record);
+    parts_ids_.push_back({id, i, record.offset});
+  });
+  CheckPartsIdsOnce();
+}
+
+void Checker::CheckPartsIdsOnce() {
+  std::stable_sort(parts_ids_.begin(), parts_ids_.end(),
+                   [](const PartsId& a, const PartsId& b) { return a.id < b.id; });
+  for (std::size_t k = 0; k < parts_ids_.size();) {
+    std::size_t end = k + 1;
+    while (end < parts_ids_.size() && parts_ids_[end].id == parts_ids_[k].id) ++end;
+    if (end - k > 1) {
+      Problem([&] {
+        return Where(tables::kPartsFileName, parts_ids_[k + 1].index, parts_ids_[k + 1].offset) +
+               ": DOCPARTS_ID " + std::to_string(parts_ids_[k].id) + " appears " +
+               std::to_string(end - k) + " times, first in record " +
+               std::to_string(parts_ids_[k].index);
+      });
+    }
+    k = end;
+  }
+  parts_ids_ = {};
+}
+
+void Checker::CheckPartOfDocument(const Table& parts, std::size_t i, const Record& part) {
+  const std::string_view id = View(DataField(parts, part, "DOC_ID"));
+  DocumentInfo* doc = Find(id);
+  const std::string part_where = Where(tables::kPartsFileName, i, part);
+  if (doc == nullptr) {
+    Problem([&] {
+      return part_where + ": DOC_ID " + Shown(id) + " names no document of " +
+             std::string(tables::kDocumentsFileName);
+    });
+    return;
+  }
+  const std::size_t k = doc->parts++;
+  const std::int32_t part_id = IntField(parts, part, "PART_ID");
+  if (part_id != static_cast<std::int64_t>(k)) {
+    Problem([&] {
+      return part_where + ": PART_ID " + std::to_string(part_id) + ", expected " +
+             std::to_string(k) + " (piece " + std::to_string(k) + " of DOC_ID " + Shown(id) +
+             " in file order)";
+    });
+  }
+  const tables::Bytes& data = DataField(parts, part, "PART_DATA");
+  doc->stored += static_cast<std::int64_t>(data.size());
+  if (doc->compressed) {
+    auto inflated = InflatePiece(data, tables::kMaxPieceBytes);
+    if (!inflated.ok()) {
+      Problem([&] {
+        return part_where + ": PART_DATA does not inflate: " + inflated.status().message();
+      });
+    }
+  } else if (data.size() > tables::kMaxPieceBytes) {
+    Problem([&] {
+      return part_where + ": PART_DATA holds " + std::to_string(data.size()) +
+             " bytes, more than a piece's " + std::to_string(tables::kMaxPieceBytes);
+    });
+  }
+}
+
+void Checker::CheckPartsOfDocuments() {
+  for (const DocumentInfo& listed : documents_info_) {
+    // A repeated DOC_ID shares the parts of its first record.
+    const DocumentInfo& doc = *Find(listed.id);
+    const std::string where = Where(tables::kDocumentsFileName, listed.index, listed.offset);
+    if (static_cast<std::int64_t>(doc.parts) != listed.num_parts) {
+      Problem([&] {
+        return where + ": NUM_PARTS " + std::to_string(listed.num_parts) + ", but " +
+               std::to_string(doc.parts) + " parts records carry DOC_ID " + Shown(listed.id);
+      });
+    }
+    if (listed.compressed && doc.stored != listed.size) {
+      Problem([&] {
+        return where + ": DOC_SIZE " + std::to_string(listed.size) +
+               ", but the compressed pieces hold " + std::to_string(doc.stored) + " bytes";
+      });
+    } else if (!listed.compressed && listed.size < doc.stored) {
+      // Line-end conversion only ever drops bytes, so the cut bytes are at least the stored.
+      Problem([&] {
+        return where + ": DOC_SIZE " + std::to_string(listed.size) + ", less than the " +
+               std::to_string(doc.stored) + " bytes its pieces hold";
+      });
+    }
+  }
+}
+
+}  // namespace verify_internal
 
 VerifyReport VerifyDirectory(platform::FileSystem& files, const std::string& dir,
                              const platform::CodePage& code_page) {
-  return Checker(files, dir, code_page).Run();
+  return verify_internal::Checker(files, dir, code_page).Run();
 }
 
 }  // namespace cvdtool
