@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/list_file_format.h"
+#include "app/list_file_messages.h"
 #include "base/escape_text.h"
 #include "pipeline/build_database.h"
 #include "pipeline/document_ids.h"
@@ -18,9 +19,6 @@ using list_file::ListLines;
 using list_file::Record;
 using platform::MessageIcon;
 
-constexpr std::string_view kFileNotFoundTitle = "File Not Found!";
-constexpr std::string_view kBadDocumentSet = "문서 묶음 정보가 잘못되었습니다.";
-
 // For a list that was not valid UTF-8: where it stopped being UTF-8, and how it was read.
 std::string CodePageHint(const ListLines& list, const platform::CodePage& code_page) {
   if (list.utf8) return std::string();
@@ -31,7 +29,7 @@ std::string CodePageHint(const ListLines& list, const platform::CodePage& code_p
 
 Status FileNotFound(platform::Messages& messages, const std::string& path,
                     const std::string& hint = std::string()) {
-  messages.Show(base::MessageText(path) + hint, std::string(kFileNotFoundTitle),
+  messages.Show(base::MessageText(path) + hint, std::string(list_file::kFileNotFoundTitle),
                 MessageIcon::kWarning);
   return Status::Failed(path + ": file not found");
 }
@@ -75,8 +73,8 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
   for (const Record& record : records) {
     switch (record.kind) {
       case Record::Kind::kBadDocumentSet:
-        services.messages.Show(std::string(kBadDocumentSet) + hint, platform::kErrorTitle,
-                               MessageIcon::kWarning);
+        services.messages.Show(std::string(list_file::kBadDocumentSet) + hint,
+                               platform::kErrorTitle, MessageIcon::kWarning);
         return Status::Failed("the document-set lines are wrong");
       case Record::Kind::kDocumentSet:
         state.doc_set_active = true;
@@ -95,9 +93,7 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
         }
         if (batch.size() == kMaxEntries) {
           return Refuse(
-              services.messages,
-              "목록 파일에 문서가 너무 많습니다. 한 번에 " + std::to_string(kMaxEntries) +
-                  "개까지 만들 수 있습니다.",
+              services.messages, list_file::TooManyEntries(kMaxEntries),
               "the list file holds more than " + std::to_string(kMaxEntries) + " documents");
         }
         batch.push_back({record.path, record.title, record.description});
@@ -106,16 +102,11 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
   }
   if (list->too_many_set_pairs) {
     return Refuse(
-        services.messages,
-        "목록 파일에 문서 묶음 정보가 너무 많습니다. 한 번에 " + std::to_string(kMaxEntries) +
-            "개까지 쓸 수 있습니다.",
+        services.messages, list_file::TooManySetPairs(kMaxEntries),
         "the list file holds more than " + std::to_string(kMaxEntries) + " document-set pairs");
   }
   if (list->too_long_line != 0 && ran_out) {
-    return Refuse(services.messages,
-                  "목록 파일 " + base::MessageText(path) + "의 " +
-                      std::to_string(list->too_long_line) + "번째 줄이 너무 깁니다. 한 줄은 " +
-                      std::to_string(list_file::kMaxLineBytes) + "바이트까지 쓸 수 있습니다.",
+    return Refuse(services.messages, list_file::LineTooLong(path, list->too_long_line),
                   path + ": line " + std::to_string(list->too_long_line) + " is longer than " +
                       std::to_string(list_file::kMaxLineBytes) + " bytes");
   }

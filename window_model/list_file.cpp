@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/list_file_format.h"
+#include "app/list_file_messages.h"
 #include "app/list_file_run.h"
 #include "base/escape_text.h"
 
@@ -16,9 +17,6 @@ using app::list_file::Record;
 using base::Status;
 
 constexpr std::string_view kLineEnd = "\r\n";
-// The batch mode's texts of the same problems.
-constexpr std::string_view kFileNotFoundTitle = "File Not Found!";
-constexpr std::string_view kBadDocumentSet = "문서 묶음 정보가 잘못되었습니다.";
 
 bool HoldsLineEnd(std::string_view text) { return text.find_first_of("\r\n") != text.npos; }
 
@@ -35,7 +33,7 @@ Status Unsavable(std::string_view what, std::string_view reason, std::string_vie
 }
 
 Status FileNotFound(platform::Messages& messages, const std::string& path) {
-  messages.Show(base::MessageText(path), std::string(kFileNotFoundTitle),
+  messages.Show(base::MessageText(path), std::string(app::list_file::kFileNotFoundTitle),
                 platform::MessageIcon::kWarning);
   return Status::Failed(path + ": file not found");
 }
@@ -111,7 +109,7 @@ base::Result<ListFileContents> ReadListFile(const std::string& path, platform::F
   for (const Record& record : records) {
     switch (record.kind) {
       case Record::Kind::kBadDocumentSet:
-        return Refuse(messages, std::string(kBadDocumentSet));
+        return Refuse(messages, std::string(app::list_file::kBadDocumentSet));
       case Record::Kind::kDocumentSet:
         contents.has_set = true;
         contents.set_name = record.name;
@@ -123,19 +121,14 @@ base::Result<ListFileContents> ReadListFile(const std::string& path, platform::F
       case Record::Kind::kEntry:
         if (!files.IsFile(record.path)) return FileNotFound(messages, record.path);
         if (contents.entries.size() == app::kMaxEntries) {
-          return Refuse(messages, "목록 파일에 문서가 너무 많습니다. 한 번에 " +
-                                      std::to_string(app::kMaxEntries) +
-                                      "개까지 만들 수 있습니다.");
+          return Refuse(messages, app::list_file::TooManyEntries(app::kMaxEntries));
         }
         contents.entries.push_back({record.path, record.title, record.description});
         break;
     }
   }
   if (list->too_long_line != 0 && ran_out) {
-    return Refuse(messages,
-                  "목록 파일 " + base::MessageText(path) + "의 " +
-                      std::to_string(list->too_long_line) + "번째 줄이 너무 깁니다. 한 줄은 " +
-                      std::to_string(app::list_file::kMaxLineBytes) + "바이트까지 쓸 수 있습니다.");
+    return Refuse(messages, app::list_file::LineTooLong(path, list->too_long_line));
   }
   if (contents.entries.empty()) {
     return Status::InvalidInput("목록 파일에 완전한 문서 항목이 없습니다: " + path);
