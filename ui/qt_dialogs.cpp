@@ -18,10 +18,7 @@ QString TitleOrApplication(const std::string& title) {
   return title.empty() ? QString::fromUtf8(platform::kApplicationTitle) : Q(title);
 }
 
-}  // namespace
-
-void QtMessages::Show(const std::string& text, const std::string& title,
-                      platform::MessageIcon icon) {
+QMessageBox::Icon BoxIcon(platform::MessageIcon icon) {
   QMessageBox::Icon qt_icon = QMessageBox::NoIcon;
   switch (icon) {
     case platform::MessageIcon::kNone:
@@ -36,8 +33,31 @@ void QtMessages::Show(const std::string& text, const std::string& title,
       qt_icon = QMessageBox::Information;
       break;
   }
-  QMessageBox box(qt_icon, TitleOrApplication(title), Q(text), QMessageBox::Ok, owner_);
+  return qt_icon;
+}
+
+}  // namespace
+
+void QtMessages::Show(const std::string& text, const std::string& title,
+                      platform::MessageIcon icon) {
+  QMessageBox box(BoxIcon(icon), TitleOrApplication(title), Q(text), QMessageBox::Ok, owner_);
   box.exec();
+}
+
+void QtNotices::ShowNotice(int id, const std::string& text, const std::string& title,
+                           platform::MessageIcon icon) {
+  QPointer<QMessageBox>& box = boxes_[id];
+  if (!box) {
+    box =
+        new QMessageBox(BoxIcon(icon), TitleOrApplication(title), Q(text), QMessageBox::Ok, owner_);
+    box->setObjectName(QStringLiteral("boxNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+  } else {
+    box->setText(Q(text));
+  }
+  box->show();
+  box->raise();
 }
 
 std::string QtMessages::InputBox(const std::string& prompt, const std::string& title,

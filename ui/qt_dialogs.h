@@ -5,9 +5,11 @@
 // and the file-open dialog (FileOpenDialog, ui/file_open_dialog.h).
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStatusBar>
 #include <QWidget>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -26,6 +28,28 @@ class QtMessages : public platform::Messages {
 
  private:
   QPointer<QWidget> owner_;
+};
+
+// Notices that do not hold the window: each is shown and the caller goes on. A notice is known by
+// its `id`: showing one again with the same id puts the new text into the box that is there (or
+// shows it again once closed), so that one matter makes one box.
+class Notices {
+ public:
+  virtual ~Notices() = default;
+  virtual void ShowNotice(int id, const std::string& text, const std::string& title,
+                          platform::MessageIcon icon) = 0;
+};
+
+// Qt's message boxes, modeless and owned by `owner`.
+class QtNotices : public Notices {
+ public:
+  explicit QtNotices(QWidget* owner) : owner_(owner) {}
+  void ShowNotice(int id, const std::string& text, const std::string& title,
+                  platform::MessageIcon icon) override;
+
+ private:
+  QPointer<QWidget> owner_;
+  std::map<int, QPointer<QMessageBox>> boxes_;
 };
 
 // The first panel of the main window's status bar.
