@@ -4,6 +4,7 @@
 // boxes and input boxes (platform::Messages), the status bar's first panel (platform::StatusLine)
 // and the file-open dialog (FileOpenDialog, ui/file_open_dialog.h).
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -62,6 +63,11 @@ class QtStatusLine : public platform::StatusLine {
   QPointer<QStatusBar> bar_;
   QPointer<QLabel> panel_;
 };
+
+// Qt's own file dialog (where the desktop offers none of its own) writes the files' dates in the
+// system's locale: this has it write them in the program's (QLocale's default), as the rest of
+// the dialog speaks.
+void UseProgramLocaleForDates(QFileDialog& dialog);
 
 // Qt's file-open dialog, modal and owned by `owner`.
 class QtFileOpenDialog : public window_model::FileOpenDialog {
