@@ -111,7 +111,7 @@ BackgroundBuild::BackgroundBuild(pipeline::DocumentBatch batch, pipeline::AppSta
       state_(std::move(state)),
       parts_ids_(parts_ids),
       base_(services),
-      window_(window),
+      window_(std::move(window)),
       forwarder_(std::make_unique<Forwarder>(*this)) {
   state_.list_view = forwarder_.get();
   services_.emplace(platform::ReplaceServices(services, {.messages = forwarder_.get(),

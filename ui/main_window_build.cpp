@@ -39,13 +39,14 @@ bool MainWindow::Building() const { return build_ != nullptr && build_->running(
 
 Status MainWindow::RunAutoSyncPreparation() {
   if (RowCount() < 1 || Building()) return Status::Ok();
-  // The worker reads its own copy of the rows and the state; the rows keep their order until it
-  // has ended, as the size cells come back by batch index.
+  // The install commands that the build starts are watched beyond its end, under its number.
   const int build = ++builds_;
   auto watch = [install_watch = install_watch_, build](const std::string& table,
                                                        const std::string& program) {
     return install_watch->Watch(build, table, program);
   };
+  // The worker reads its own copy of the rows and the state; the rows keep their order until it
+  // has ended, as the size cells come back by batch index.
   build_ = std::make_unique<BackgroundBuild>(
       list_.Batch(), state_, parts_ids_, base_services_,
       BackgroundBuild::Window{*hooks_.messages, status_, *this, std::move(watch)});
@@ -128,9 +129,9 @@ void MainWindow::WaitForHandOffPrograms() {
   notice.show();
   QElapsedTimer waited;
   waited.start();
-  while (!launcher.WaitForPrograms(kChildrenWaitSlice) && !waited.hasExpired(kChildrenWaitMs)) {
+  do {
     QCoreApplication::processEvents();
-  }
+  } while (!launcher.WaitForPrograms(kChildrenWaitSlice) && !waited.hasExpired(kChildrenWaitMs));
 }
 
 void MainWindow::ResetRegisteredSizes() { totals_.ResetRegistered(); }
