@@ -484,8 +484,11 @@ class MainWindowBuildTest : public QObject {
     const QString program =
         native ? "cvxinst" : window_test::Q(loader) + " /wine/drive_c/PELRIX/cvxinst.exe";
     const QString status = native ? "종료 상태 1" : "종료 상태 3";
-    QCOMPARE(notices.LatestLines(), (QStringList{"DOCPARTS.CVD: " + program + ", " + status,
-                                                 "DOCS.CVD: " + program + ", " + status}));
+    // In the order in which the programs ended.
+    QStringList lines = notices.LatestLines();
+    lines.sort();
+    QCOMPARE(lines, (QStringList{"DOCPARTS.CVD: " + program + ", " + status,
+                                 "DOCS.CVD: " + program + ", " + status}));
     QVERIFY(f.fake.messages.boxes().empty());
     form.close();
   }
