@@ -105,11 +105,14 @@ std::string BuildAborted(std::string_view reason) {
   return text;
 }
 
-std::string InstallCommandNotStarted(std::string_view table) {
+std::string InstallCommandNotStarted(std::string_view table, std::string_view reason) {
   std::string text(platform::kInstallCommand);
   text += ' ';
   text += base::MessageText(table);
   text += kNotStartedSuffix;
+  text += " (";
+  text += base::MessageText(reason);
+  text += ')';
   return text;
 }
 

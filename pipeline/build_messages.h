@@ -49,7 +49,8 @@ std::string TablesNotReplaced(const std::vector<std::string>& new_tables,
 std::string InputIsAnOutput(std::string_view path, std::string_view table);
 // "빌드를 끝내지 못했습니다 (<reason>).": the build ran out of memory or threads.
 std::string BuildAborted(std::string_view reason);
-// "cvxinst <table>을(를) 실행하지 못했습니다.": the install command did not start for `table`.
-std::string InstallCommandNotStarted(std::string_view table);
+// "cvxinst <table>을(를) 실행하지 못했습니다. (<reason>)": the install command did not start for
+// `table`.
+std::string InstallCommandNotStarted(std::string_view table, std::string_view reason);
 
 }  // namespace pipeline::build_messages

@@ -32,9 +32,10 @@ bool HandOff(const std::vector<std::string>& paths, const AppState& state,
   bool all_started = true;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) services.clock.Sleep(std::chrono::milliseconds(kInstallPauseMs));
-    if (!StartInstallCommand(paths[i], state, services).ok()) {
+    const base::Status started = StartInstallCommand(paths[i], state, services);
+    if (!started.ok()) {
       all_started = false;
-      services.messages.Show(build_messages::InstallCommandNotStarted(paths[i]),
+      services.messages.Show(build_messages::InstallCommandNotStarted(paths[i], started.message()),
                              platform::kErrorTitle, platform::MessageIcon::kStop);
     }
   }

@@ -7,11 +7,16 @@
 // manager's own) the file is named by a Windows path and the queue is the folder that the
 // environment variable CVXINST_QUEUE names, default C:\cvxinst-queue; the folder is created when
 // missing (not its parents) and must be a real folder, not a link.
+//
+// For trying how the program takes a failing install command: with CVXINST_EXIT set to a number
+// it queues nothing and exits with that status; on Linux, with CVXINST_SIGNAL set to a signal's
+// number, it ends by that signal, as a program that crashed.
 
 #if defined(_WIN32)
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <string_view>
 
@@ -115,6 +120,11 @@ int wmain(int argc, wchar_t** argv) {
     Print(STD_ERROR_HANDLE, L"usage: cvxinst FILE\n");
     return 1;
   }
+  if (const DWORD size = ::GetEnvironmentVariableW(L"CVXINST_EXIT", nullptr, 0); size > 1) {
+    std::wstring status(size, L'\0');
+    status.resize(::GetEnvironmentVariableW(L"CVXINST_EXIT", status.data(), size));
+    return static_cast<int>(std::wcstol(status.c_str(), nullptr, 10));
+  }
   const std::wstring source = argv[1];
   std::wstring why;
   const std::wstring queue = QueueFolder(why);
@@ -155,6 +165,7 @@ int wmain(int argc, wchar_t** argv) {
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -215,6 +226,15 @@ int main(int argc, char** argv) {
   if (argc != 2 || argv[1][0] == '\0') {
     std::fprintf(stderr, "usage: cvxinst FILE\n");
     return 1;
+  }
+  if (const char* status = std::getenv("CVXINST_EXIT"); status != nullptr && status[0] != '\0') {
+    return static_cast<int>(std::strtol(status, nullptr, 10));
+  }
+  if (const char* signal = std::getenv("CVXINST_SIGNAL"); signal != nullptr && signal[0] != '\0') {
+    const int number = static_cast<int>(std::strtol(signal, nullptr, 10));
+    std::signal(number, SIG_DFL);
+    std::raise(number);
+    return 1;  // a signal that does not end a program
   }
   const std::string source = argv[1];
   std::string why;

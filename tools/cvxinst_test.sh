@@ -1,6 +1,7 @@
 #!/bin/sh
 # Checks the cvxinst stand-in: it queues a copy in a 0700 folder, follows a linked data folder,
-# and refuses a missing file with exit status 1. Usage: cvxinst_test.sh PATH-TO-CVXINST
+# refuses a missing file with exit status 1, and fails as asked.
+# Usage: cvxinst_test.sh PATH-TO-CVXINST
 set -eu
 cvxinst=$1
 work=$(mktemp -d)
@@ -35,4 +36,13 @@ status=0
 XDG_DATA_HOME="$work/data" "$cvxinst" "$work/missing.CVD" 2> "$work/err" || status=$?
 [ "$status" = 1 ] || fail "missing file gave exit status $status"
 grep -q "missing.CVD" "$work/err" || fail "no reason printed for a missing file"
+# Asked to fail: the exit status asked for, or the end by a signal, and nothing queued.
+rm -f "$queue/DOCS.CVD"
+status=0
+CVXINST_EXIT=3 XDG_DATA_HOME="$work/data" "$cvxinst" "$work/DOCS.CVD" || status=$?
+[ "$status" = 3 ] || fail "CVXINST_EXIT=3 gave exit status $status"
+status=0
+CVXINST_SIGNAL=9 XDG_DATA_HOME="$work/data" "$cvxinst" "$work/DOCS.CVD" || status=$?
+[ "$status" = 137 ] || fail "CVXINST_SIGNAL=9 gave exit status $status"
+[ ! -e "$queue/DOCS.CVD" ] || fail "a failing cvxinst queued its file"
 echo "cvxinst: all checks passed"

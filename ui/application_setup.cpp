@@ -18,22 +18,55 @@ namespace {
 
 // The desktop entry's name without ".desktop", and the name of its icon in the icon theme.
 constexpr char kApplicationId[] = "org.marvok.Marvok";
+// Qt's own translation, in Qt's translations folder: qtbase_ko.qm.
+constexpr char kQtTranslation[] = "qtbase";
+
+// The sizes of the application's icon as drawn, in pixels: each size of a title bar or a panel
+// has its picture, and a picture of twice its size for screens scaled by 2.
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
 // The application's icon: from the icon theme, else the installed tree's own (the program in
-// bin/, the icons in share/icons/hicolor/), else, in a build folder, the tool bar's picture.
+// bin/, the icons in share/icons/hicolor/), else, in a build folder, the same pictures built into
+// the program.
 QIcon ApplicationIcon() {
   const QString id = QString::fromLatin1(kApplicationId);
   QIcon icon = QIcon::fromTheme(id);
   if (!icon.isNull()) return icon;
   const QDir hicolor(QCoreApplication::applicationDirPath() +
                      QStringLiteral("/../share/icons/hicolor"));
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+  for (const int size : kIconSizes) {
     const QString path = hicolor.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(id));
     if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
   }
-  if (icon.isNull()) icon.addPixmap(QPixmap(QStringLiteral(":/toolbar/PrepareAutosync.png")));
+  if (!icon.isNull()) return icon;
+  for (const int size : kIconSizes) {
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  }
   return icon;
 }
+
+// Qt 6 names the file dialog's kinds of entry ("Folder", "Drive") in the context of its file icon
+// provider, which Qt's Korean translation does not hold; the file dialog's own context holds the
+// same words. Asked only for that context, this answers from there, in a copy of Qt's
+// translation of its own.
+class FileKindWords : public QTranslator {
+ public:
+  explicit FileKindWords(QObject* parent) : QTranslator(parent) {}
+  bool Load(const QLocale& locale) { return qt_.load(locale, kQtTranslation, "_", QtFolder()); }
+
+  QString translate(const char* context, const char* source_text, const char* disambiguation,
+                    int n) const override {
+    (void)disambiguation;  // the file dialog's words carry none
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    return qt_.translate("QFileDialog", source_text, nullptr, n);
+  }
+  bool isEmpty() const override { return qt_.isEmpty(); }
+
+  static QString QtFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
+
+ private:
+  QTranslator qt_;
+};
 
 }  // namespace
 
@@ -47,12 +80,17 @@ bool SetUpApplication(QApplication& application) {
   const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
   QLocale::setDefault(korean);
   auto* translator = new QTranslator(&application);
-  if (!translator->load(korean, QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+  if (!translator->load(korean, kQtTranslation, "_", FileKindWords::QtFolder())) {
     delete translator;
     return false;
   }
   QCoreApplication::installTranslator(translator);
+  auto* kinds = new FileKindWords(&application);
+  if (kinds->Load(korean)) {
+    QCoreApplication::installTranslator(kinds);
+  } else {
+    delete kinds;
+  }
   return true;
 }
 

@@ -8,16 +8,15 @@
 
 #include "pipeline/build_database.h"
 #include "pipeline/build_messages.h"
+#include "window_model/install_command_failures.h"
 
 namespace ui {
 
 namespace {
 
-// "<table>을(를) 설치 프로그램에 넘깁니다..": the status while the install command of the table at
-// `path` (a path of this system or a Windows one, under Wine) starts.
-std::string HandingOver(const std::string& path) {
-  const std::size_t separator = path.find_last_of("/\\");
-  const std::string table = separator == std::string::npos ? path : path.substr(separator + 1);
+// "<table>을(를) 설치 프로그램에 넘깁니다..": the status while the install command of `table`
+// starts.
+std::string HandingOver(const std::string& table) {
   return table + "을(를) 설치 프로그램에 넘깁니다..";
 }
 
@@ -59,9 +58,15 @@ class BackgroundBuild::Forwarder final : public platform::Messages,
     if (build_.control_.cancelled()) {
       return base::Status::Failed("the build was stopped before " + program + " was started");
     }
+    if (arguments.empty()) return build_.base_.launcher.Start(program, arguments, environment);
+    // The last argument names the table, by a path of this system or a Windows one (under Wine).
+    const std::string table = window_model::TableName(arguments.back());
     // The hand-off's pauses come between these starts: say which table goes now.
-    if (!arguments.empty()) ShowStatus(HandingOver(arguments.back()));
-    return build_.base_.launcher.Start(program, arguments, environment);
+    ShowStatus(HandingOver(table));
+    if (!build_.window_.watch) return build_.base_.launcher.Start(program, arguments, environment);
+    return build_.base_.launcher.StartWatched(
+        program, arguments, environment,
+        build_.window_.watch(table, window_model::StartedProgram(program, arguments)));
   }
 
   void ResetRegisteredSizes() override {
@@ -106,7 +111,7 @@ BackgroundBuild::BackgroundBuild(pipeline::DocumentBatch batch, pipeline::AppSta
       state_(std::move(state)),
       parts_ids_(parts_ids),
       base_(services),
-      window_(window),
+      window_(std::move(window)),
       forwarder_(std::make_unique<Forwarder>(*this)) {
   state_.list_view = forwarder_.get();
   services_.emplace(platform::ReplaceServices(services, {.messages = forwarder_.get(),

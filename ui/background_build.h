@@ -30,11 +30,15 @@ namespace ui {
 class BackgroundBuild : public QObject {
   Q_OBJECT
  public:
-  // What the build shows, all used on the window's thread only.
+  // What the build shows, all used on the window's thread only; but for `watch`, which the worker
+  // calls for each install command it starts: what the launcher is to tell when the program that
+  // was given `table` ends. Without it the programs are started unwatched.
   struct Window {
     platform::Messages& messages;
     platform::StatusLine& status;
     pipeline::DocumentListView& view;
+    std::function<platform::ProgramEnded(const std::string& table, const std::string& program)>
+        watch;
   };
 
   // The worker uses `services` (but for its messages, status line, clock and launcher, which go

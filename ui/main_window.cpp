@@ -19,6 +19,7 @@
 #include "ui/dialog_layout.h"
 #include "ui/document_set.h"
 #include "ui/external_programs_dialog.h"
+#include "ui/install_command_watch.h"
 #include "ui/options_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/splash_screen.h"
@@ -65,6 +66,14 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
     own_file_dialog_ = std::make_unique<QtFileOpenDialog>(this);
     hooks_.file_dialog = own_file_dialog_.get();
   }
+  if (hooks_.notices == nullptr) {
+    own_notices_ = std::make_unique<QtNotices>(this);
+    hooks_.notices = own_notices_.get();
+  }
+  install_watch_ = std::make_shared<InstallCommandWatch>(
+      this, [this](int build, const window_model::InstallCommandFailure& failure) {
+        OnInstallCommandFailed(build, failure);
+      });
   if (hooks_.first_folder.empty()) {
     // Never the program's own folder (/usr/bin once installed): the user's files are at home.
     hooks_.first_folder = QDir::homePath().toStdString();
@@ -85,7 +94,8 @@ MainWindow::MainWindow(pipeline::AppState& state, platform::Services& services,
 }
 
 MainWindow::~MainWindow() {
-  build_.reset();  // stops a running build before the window that it shows on goes
+  install_watch_->Detach();  // the programs may run on, but tell this window nothing more
+  build_.reset();            // stops a running build before the window that it shows on goes
   // The list's rows go with the controls, after this window's own members: its selection
   // signals must not reach a window that is half gone.
   disconnect(lvDocList, nullptr, this, nullptr);

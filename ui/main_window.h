@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "ui/qt_dialogs.h"
 #include "ui/window_geometry.h"
 #include "window_model/document_list.h"
+#include "window_model/install_command_failures.h"
 #include "window_model/size_totals.h"
 
 class QAction;
@@ -39,6 +41,7 @@ class QToolBar;
 namespace ui {
 
 class BackgroundBuild;
+class InstallCommandWatch;
 class OptionsDialog;
 
 // Dialogs and observers that replace the window's own; each may be null.
@@ -48,6 +51,7 @@ struct MainWindowHooks {
   platform::StatusLine* status_observer = nullptr;  // sees every status text, after the bar
   std::string first_folder;  // the 추가 dialog's folder until "InitDir" is stored; the home folder
   std::function<void()> exit_program;  // "종료(&X)"; ends the event loop
+  Notices* notices = nullptr;          // the boxes that do not hold the window
 };
 
 class MainWindow : public QMainWindow,
@@ -137,9 +141,14 @@ class MainWindow : public QMainWindow,
   void OnBuildFinished();
   // Stops a running build and waits until it has ended; the window keeps painting meanwhile.
   void StopBuild();
-  // Waits, with the wait pointer, until the programs that the hand-offs started have ended, at
-  // most kChildrenWaitMs.
+  // Waits, with the wait pointer and a notice that says so, until the programs that the
+  // hand-offs started have ended, at most kChildrenWaitMs.
   void WaitForHandOffPrograms();
+  // An install command of build `build` ended with a failure: noted, and shown with the others
+  // of its build once that build has ended.
+  void OnInstallCommandFailed(int build, const window_model::InstallCommandFailure& failure);
+  // Shows the failed install commands of `build` in one notice, when it has any.
+  void ShowInstallCommandFailures(int build);
   void lvDocList_ContextMenuKey(const QPoint& position);
   void tbToolBar_ButtonClick(const std::string& key);
   void lvDocList_ColumnClick(int column);
@@ -186,6 +195,7 @@ class MainWindow : public QMainWindow,
   MainWindowHooks hooks_;
   std::unique_ptr<platform::Messages> own_messages_;
   std::unique_ptr<window_model::FileOpenDialog> own_file_dialog_;
+  std::unique_ptr<Notices> own_notices_;
   StatusTee status_;
   std::optional<platform::Services> services_;
   window_model::DocumentList list_;
@@ -201,6 +211,10 @@ class MainWindow : public QMainWindow,
   bool unloaded_ = false;
   bool closing_ = false;
   std::unique_ptr<BackgroundBuild> build_;
+  int builds_ = 0;  // the number of the latest build
+  std::shared_ptr<InstallCommandWatch> install_watch_;
+  // The install commands that failed, by the number of the build that started them.
+  std::map<int, std::vector<window_model::InstallCommandFailure>> install_failures_;
 
  public:
   // Controls, named as their objectName.

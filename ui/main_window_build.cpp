@@ -7,11 +7,14 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "ui/background_build.h"
+#include "ui/install_command_watch.h"
 #include "ui/main_window.h"
 #include "ui/qt_text.h"
 #include "ui/wait_pointer.h"
@@ -28,6 +31,7 @@ constexpr qint64 kChildrenWaitMs = 30'000;
 constexpr std::chrono::milliseconds kChildrenWaitSlice(100);
 // Steps of the progress bar.
 constexpr int kProgressSteps = 1000;
+constexpr char kWaitingForInstallCommands[] = "설치 프로그램이 끝나기를 기다리고 있습니다…";
 
 }  // namespace
 
@@ -35,11 +39,17 @@ bool MainWindow::Building() const { return build_ != nullptr && build_->running(
 
 Status MainWindow::RunAutoSyncPreparation() {
   if (RowCount() < 1 || Building()) return Status::Ok();
+  // The install commands that the build starts are watched beyond its end, under its number.
+  const int build = ++builds_;
+  auto watch = [install_watch = install_watch_, build](const std::string& table,
+                                                       const std::string& program) {
+    return install_watch->Watch(build, table, program);
+  };
   // The worker reads its own copy of the rows and the state; the rows keep their order until it
   // has ended, as the size cells come back by batch index.
-  build_ =
-      std::make_unique<BackgroundBuild>(list_.Batch(), state_, parts_ids_, base_services_,
-                                        BackgroundBuild::Window{*hooks_.messages, status_, *this});
+  build_ = std::make_unique<BackgroundBuild>(
+      list_.Batch(), state_, parts_ids_, base_services_,
+      BackgroundBuild::Window{*hooks_.messages, status_, *this, std::move(watch)});
   connect(build_.get(), &BackgroundBuild::Finished, this, &MainWindow::OnBuildFinished);
   setCursor(Qt::BusyCursor);
   prgBuild->setValue(0);
@@ -72,7 +82,10 @@ void MainWindow::OnBuildFinished() {
   // running() is false once Finished has come.
   RefreshCommands();
   ShowListSummary();
-  if (!build_->cancelled()) ReportError(result);
+  if (!build_->cancelled()) {
+    ReportError(result);
+    ShowInstallCommandFailures(builds_);
+  }
   emit BuildFinished();
 }
 
@@ -86,15 +99,39 @@ void MainWindow::StopBuild() {
   if (Building()) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+void MainWindow::OnInstallCommandFailed(int build,
+                                        const window_model::InstallCommandFailure& failure) {
+  install_failures_[build].push_back(failure);
+  // A build that still runs shows its failures when it has ended.
+  if (build != builds_ || !Building()) ShowInstallCommandFailures(build);
+}
+
+void MainWindow::ShowInstallCommandFailures(int build) {
+  const auto failures = install_failures_.find(build);
+  // A window that is closing has no one left to tell.
+  if (failures == install_failures_.end() || closing_ || unloaded_) return;
+  hooks_.notices->ShowNotice(build, window_model::InstallCommandFailuresText(failures->second),
+                             platform::kApplicationTitle, platform::MessageIcon::kWarning);
+}
+
 void MainWindow::WaitForHandOffPrograms() {
   platform::ProgramLauncher& launcher = base_services_.launcher;
   if (launcher.WaitForPrograms(std::chrono::milliseconds(0))) return;
   WaitPointer wait;
+  // The window is going and takes no more commands: the notice says why it is still there, and
+  // keeps the input away from it while the window goes on painting.
+  ShowStatus(kWaitingForInstallCommands);
+  QProgressDialog notice(Q(kWaitingForInstallCommands), QString(), 0, 0, this);
+  notice.setObjectName(QStringLiteral("dlgWaitingForInstall"));
+  notice.setWindowTitle(QString::fromUtf8(platform::kApplicationTitle));
+  notice.setWindowModality(Qt::ApplicationModal);
+  notice.setMinimumDuration(0);
+  notice.show();
   QElapsedTimer waited;
   waited.start();
-  while (!launcher.WaitForPrograms(kChildrenWaitSlice) && !waited.hasExpired(kChildrenWaitMs)) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
+  do {
+    QCoreApplication::processEvents();
+  } while (!launcher.WaitForPrograms(kChildrenWaitSlice) && !waited.hasExpired(kChildrenWaitMs));
 }
 
 void MainWindow::ResetRegisteredSizes() { totals_.ResetRegistered(); }

@@ -44,7 +44,7 @@ QIcon ToolBarIcon(const QString& key) {
 }  // namespace
 
 void MainWindow::BuildControls() {
-  setWindowIcon(ToolBarIcon("PrepareAutosync"));
+  // The window wears the application's icon (SetUpApplication), as every window does.
   BuildMenus();
   BuildToolBar();
   central_ = new QWidget(this);

@@ -1,8 +1,11 @@
 #include "ui/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QStringList>
@@ -18,10 +21,7 @@ QString TitleOrApplication(const std::string& title) {
   return title.empty() ? QString::fromUtf8(platform::kApplicationTitle) : Q(title);
 }
 
-}  // namespace
-
-void QtMessages::Show(const std::string& text, const std::string& title,
-                      platform::MessageIcon icon) {
+QMessageBox::Icon BoxIcon(platform::MessageIcon icon) {
   QMessageBox::Icon qt_icon = QMessageBox::NoIcon;
   switch (icon) {
     case platform::MessageIcon::kNone:
@@ -36,8 +36,51 @@ void QtMessages::Show(const std::string& text, const std::string& title,
       qt_icon = QMessageBox::Information;
       break;
   }
-  QMessageBox box(qt_icon, TitleOrApplication(title), Q(text), QMessageBox::Ok, owner_);
+  return qt_icon;
+}
+
+// The file system model's dates written in QLocale's default locale, the rest as it is.
+class ProgramLocaleDates : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (files != nullptr && role == Qt::DisplayRole && index.column() == kDateColumn) {
+      return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  static constexpr int kDateColumn = 3;  // QFileSystemModel's "Date Modified"
+};
+
+}  // namespace
+
+void UseProgramLocaleForDates(QFileDialog& dialog) {
+  dialog.setProxyModel(new ProgramLocaleDates(&dialog));
+}
+
+void QtMessages::Show(const std::string& text, const std::string& title,
+                      platform::MessageIcon icon) {
+  QMessageBox box(BoxIcon(icon), TitleOrApplication(title), Q(text), QMessageBox::Ok, owner_);
   box.exec();
+}
+
+void QtNotices::ShowNotice(int id, const std::string& text, const std::string& title,
+                           platform::MessageIcon icon) {
+  QPointer<QMessageBox>& box = boxes_[id];
+  if (!box) {
+    box =
+        new QMessageBox(BoxIcon(icon), TitleOrApplication(title), Q(text), QMessageBox::Ok, owner_);
+    box->setObjectName(QStringLiteral("boxNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+  } else {
+    box->setText(Q(text));
+  }
+  box->show();
+  box->raise();
 }
 
 std::string QtMessages::InputBox(const std::string& prompt, const std::string& title,
@@ -58,6 +101,7 @@ void QtStatusLine::ShowStatus(const std::string& text) {
 std::optional<window_model::FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(
     const window_model::FileOpenRequest& request) {
   QFileDialog dialog(owner_, Q(request.title));
+  UseProgramLocaleForDates(dialog);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   QStringList filters;
@@ -80,6 +124,7 @@ std::optional<window_model::FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(
 std::optional<std::string> QtFileOpenDialog::GetSaveFileName(
     const window_model::FileOpenRequest& request) {
   QFileDialog dialog(owner_, Q(request.title));
+  UseProgramLocaleForDates(dialog);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("lst"));

@@ -4,10 +4,13 @@
 // boxes and input boxes (platform::Messages), the status bar's first panel (platform::StatusLine)
 // and the file-open dialog (FileOpenDialog, ui/file_open_dialog.h).
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QStatusBar>
 #include <QWidget>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -28,6 +31,28 @@ class QtMessages : public platform::Messages {
   QPointer<QWidget> owner_;
 };
 
+// Notices that do not hold the window: each is shown and the caller goes on. A notice is known by
+// its `id`: showing one again with the same id puts the new text into the box that is there (or
+// shows it again once closed), so that one matter makes one box.
+class Notices {
+ public:
+  virtual ~Notices() = default;
+  virtual void ShowNotice(int id, const std::string& text, const std::string& title,
+                          platform::MessageIcon icon) = 0;
+};
+
+// Qt's message boxes, modeless and owned by `owner`.
+class QtNotices : public Notices {
+ public:
+  explicit QtNotices(QWidget* owner) : owner_(owner) {}
+  void ShowNotice(int id, const std::string& text, const std::string& title,
+                  platform::MessageIcon icon) override;
+
+ private:
+  QPointer<QWidget> owner_;
+  std::map<int, QPointer<QMessageBox>> boxes_;
+};
+
 // The first panel of the main window's status bar.
 class QtStatusLine : public platform::StatusLine {
  public:
@@ -38,6 +63,11 @@ class QtStatusLine : public platform::StatusLine {
   QPointer<QStatusBar> bar_;
   QPointer<QLabel> panel_;
 };
+
+// Qt's own file dialog (where the desktop offers none of its own) writes the files' dates in the
+// system's locale: this has it write them in the program's (QLocale's default), as the rest of
+// the dialog speaks.
+void UseProgramLocaleForDates(QFileDialog& dialog);
 
 // Qt's file-open dialog, modal and owned by `owner`.
 class QtFileOpenDialog : public window_model::FileOpenDialog {

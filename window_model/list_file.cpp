@@ -127,6 +127,9 @@ base::Result<ListFileContents> ReadListFile(const std::string& path, platform::F
         break;
     }
   }
+  if (list->too_many_set_pairs) {
+    return Refuse(messages, app::list_file::TooManySetPairs(app::kMaxEntries));
+  }
   if (list->too_long_line != 0 && ran_out) {
     return Refuse(messages, app::list_file::LineTooLong(path, list->too_long_line));
   }

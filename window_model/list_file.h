@@ -38,7 +38,7 @@ base::Result<std::string> EncodeListFile(const std::vector<DocumentRow>& rows,
                                          const pipeline::AppState& state);
 
 // Reads the list file at `path` as the batch mode does. A problem the batch mode shows (a missing
-// list or document file, bad set lines, too many entries, a line too long) is shown in
+// list or document file, bad set lines, too many entries or set pairs, a line too long) is shown in
 // `messages` with the batch mode's text and returns kFailed; nothing is returned then. A file
 // without a complete entry is kInvalidInput, shown by nobody yet.
 base::Result<ListFileContents> ReadListFile(const std::string& path, platform::FileSystem& files,

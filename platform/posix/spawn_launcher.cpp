@@ -39,6 +39,12 @@ std::vector<char*> NullTerminated(std::vector<std::string>& words) {
   return pointers;
 }
 
+// How waitpid's `status` says the program ended.
+ProgramEnd EndOf(int status) {
+  if (WIFSIGNALED(status)) return {ProgramEnd::Kind::kSignalled, WTERMSIG(status)};
+  return {ProgramEnd::Kind::kExited, WEXITSTATUS(status)};
+}
+
 }  // namespace
 
 SpawnLauncher::SpawnLauncher() : children_(std::make_shared<Children>()) {}
@@ -46,6 +52,13 @@ SpawnLauncher::SpawnLauncher() : children_(std::make_shared<Children>()) {}
 base::Status SpawnLauncher::Start(const std::string& program,
                                   const std::vector<std::string>& arguments,
                                   const EnvironmentVariables& environment) {
+  return StartWatched(program, arguments, environment, {});
+}
+
+base::Status SpawnLauncher::StartWatched(const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         const EnvironmentVariables& environment,
+                                         const ProgramEnded& ended) {
   std::vector<std::string> words{program};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv = NullTerminated(words);
@@ -66,12 +79,15 @@ base::Status SpawnLauncher::Start(const std::string& program,
     const std::lock_guard lock(children_->mutex);
     ++children_->running;
   }
-  auto collect = [children = children_, pid] {
+  auto collect = [children = children_, pid, ended] {
     int status = 0;
     pid_t result;
     do {
       result = ::waitpid(pid, &status, 0);
     } while (result < 0 && errno == EINTR);
+    // Told before the program stops counting as running, so that a wait for the programs also
+    // waits for the telling.
+    if (result == pid && ended) ended(EndOf(status));
     {
       const std::lock_guard lock(children->mutex);
       --children->running;

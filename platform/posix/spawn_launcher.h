@@ -27,6 +27,11 @@ class SpawnLauncher final : public ProgramLauncher {
 
   base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
                      const EnvironmentVariables& environment) override;
+  // `ended` is told on the thread that waits for the program, before the program stops counting
+  // as running: once WaitForPrograms() has returned true, every end has been told.
+  base::Status StartWatched(const std::string& program, const std::vector<std::string>& arguments,
+                            const EnvironmentVariables& environment,
+                            const ProgramEnded& ended) override;
   bool WaitForPrograms(std::chrono::milliseconds limit) override;
 
   // How many of the started programs are still running.

@@ -7,6 +7,9 @@
 #include <cwchar>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/win32/wide_text.h"
 
@@ -138,6 +141,23 @@ std::wstring EnvironmentBlock(const EnvironmentVariables& extra) {
   return block;
 }
 
+// Waits for `process` (a handle of its own, closed here) to end on a thread of its own, and tells
+// `ended` its exit code.
+void WatchProcess(HANDLE process, ProgramEnded ended) {
+  auto watch = [process, ended = std::move(ended)] {
+    DWORD code = 0;
+    const bool known = ::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 &&
+                       ::GetExitCodeProcess(process, &code) != 0;
+    ::CloseHandle(process);
+    if (known) ended({ProgramEnd::Kind::kExited, static_cast<std::int64_t>(code)});
+  };
+  try {
+    std::thread(watch).detach();
+  } catch (const std::system_error&) {
+    ::CloseHandle(process);  // no thread to be had: the program runs on, unwatched
+  }
+}
+
 }  // namespace
 
 std::wstring CommandLine(const std::wstring& program, const std::vector<std::wstring>& arguments) {
@@ -156,6 +176,13 @@ WindowsLauncher::~WindowsLauncher() {
 base::Status WindowsLauncher::Start(const std::string& program,
                                     const std::vector<std::string>& arguments,
                                     const EnvironmentVariables& environment) {
+  return StartWatched(program, arguments, environment, {});
+}
+
+base::Status WindowsLauncher::StartWatched(const std::string& program,
+                                           const std::vector<std::string>& arguments,
+                                           const EnvironmentVariables& environment,
+                                           const ProgramEnded& ended) {
   const std::wstring name = ToWide(program);
   const std::optional<std::wstring> path = FindProgram(name);
   if (!path) {
@@ -186,6 +213,12 @@ base::Status WindowsLauncher::Start(const std::string& program,
     return base::Status::ToolFailed(message);
   }
   ::CloseHandle(started.hThread);
+  HANDLE watched = nullptr;
+  if (ended &&
+      ::DuplicateHandle(::GetCurrentProcess(), started.hProcess, ::GetCurrentProcess(), &watched,
+                        SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0) != 0) {
+    WatchProcess(watched, ended);
+  }
   const std::lock_guard lock(mutex_);
   RunningProgramsLocked();
   processes_.push_back(started.hProcess);

@@ -32,6 +32,10 @@ class WindowsLauncher final : public ProgramLauncher {
   // extension); one with a folder is taken as it is, ".exe" added in the same way.
   base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
                      const EnvironmentVariables& environment) override;
+  // `ended` is told on a thread that waits for the program.
+  base::Status StartWatched(const std::string& program, const std::vector<std::string>& arguments,
+                            const EnvironmentVariables& environment,
+                            const ProgramEnded& ended) override;
   bool WaitForPrograms(std::chrono::milliseconds limit) override;
 
   // How many of the started programs are still running; the handles of those that have ended are

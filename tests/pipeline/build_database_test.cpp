@@ -513,9 +513,14 @@ TEST_F(BuildDatabaseTest, AFailedStartIsReportedAndTheNextStartFollows) {
   fake_.launcher.FailStartOf("/tmp/marvok/4242/DOCPARTS.CVD");
   EXPECT_THAT(BuildDatabase(Batch({{"a.txt", "A\n"}}), state_, parts_ids_, fake_.services()),
               StatusIs(StatusCode::kFailed));
-  EXPECT_EQ(fake_.messages.boxes(),
-            (std::vector<Box>{{"cvxinst /tmp/marvok/4242/DOCPARTS.CVD을(를) 실행하지 못했습니다.",
-                               "에러 발생", MessageIcon::kStop}}));
+  // The text that the window has always shown, then the system's reason.
+  ASSERT_EQ(fake_.messages.boxes().size(), 1u);
+  EXPECT_THAT(fake_.messages.boxes()[0].text,
+              ::testing::AllOf(::testing::StartsWith("cvxinst /tmp/marvok/4242/DOCPARTS.CVD을(를) "
+                                                     "실행하지 못했습니다. ("),
+                               ::testing::EndsWith("No such file or directory)")));
+  EXPECT_EQ(fake_.messages.boxes()[0].title, "에러 발생");
+  EXPECT_EQ(fake_.messages.boxes()[0].icon, MessageIcon::kStop);
   EXPECT_EQ(fake_.launcher.starts().size(), 2u);
   EXPECT_EQ(fake_.clock.sleeps().size(), 1u);
   EXPECT_EQ(fake_.status.texts().back(), "실패..");

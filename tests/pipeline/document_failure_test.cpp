@@ -93,7 +93,7 @@ TEST(DocumentFailureTest, OutsideTextsInEveryMessageReachTheTerminalEscaped) {
       {"unreadable", text(build_messages::Unreadable(hostile, hostile)), 2},
       {"document failed", text(build_messages::DocumentFailed(hostile)), 1},
       {"folder in use", text(build_messages::FolderInUse(hostile)), 1},
-      {"install command", text(build_messages::InstallCommandNotStarted(hostile)), 1},
+      {"install command", text(build_messages::InstallCommandNotStarted(hostile, hostile)), 1},
       {"compressor", text(build_messages::CompressorFailed(hostile)), 1},
       {"too large", text(build_messages::TooLarge(hostile, hostile)), 1},
       {"an input that is an output", text(build_messages::InputIsAnOutput(hostile, "DOCS.CVD")), 1},

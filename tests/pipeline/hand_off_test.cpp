@@ -5,6 +5,7 @@
 
 #include "pipeline/hand_off.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +32,14 @@ using test_support::ScopedEnv;
 using test_support::ScratchDir;
 using test_support::WriteTextFile;
 using Started = FakeLauncher::Started;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+// `text` followed by a reason in parentheses.
+::testing::Matcher<const std::string&> NamesItsReason(const std::string& text) {
+  return ::testing::AllOf(::testing::StartsWith(text + " ("), EndsWith(")"),
+                          ::testing::SizeIs(::testing::Gt(text.size() + 3)));
+}
 
 constexpr char kManagerDir[] = "drive_c/Program Files/PELRIX/DadeVuz";
 
@@ -112,10 +121,12 @@ TEST_F(HandOffTest, NothingToStartIsReportedForEachTable) {
   launcher.MissingProgram("cvxinst");
   EXPECT_FALSE(HandOffTables(launcher));
   ASSERT_EQ(fake_.messages.boxes().size(), 2u);
-  EXPECT_EQ(fake_.messages.boxes()[1],
-            (test_support::RecordingMessages::Box{
-                "cvxinst " + tables_ + "/DOCS.CVD을(를) 실행하지 못했습니다.", "에러 발생",
-                platform::MessageIcon::kStop}));
+  // The text that the window has always shown, then why: here, that none was found.
+  EXPECT_THAT(fake_.messages.boxes()[1].text,
+              NamesItsReason("cvxinst " + tables_ + "/DOCS.CVD을(를) 실행하지 못했습니다."));
+  EXPECT_THAT(fake_.messages.boxes()[1].text, HasSubstr("cvxinst.exe"));
+  EXPECT_EQ(fake_.messages.boxes()[1].title, "에러 발생");
+  EXPECT_EQ(fake_.messages.boxes()[1].icon, platform::MessageIcon::kStop);
   EXPECT_EQ(launcher.starts().size(), 2u);  // the native tries only
 }
 
@@ -124,7 +135,11 @@ TEST_F(HandOffTest, ANativeCommandThatFailsToStartIsNotReplacedByWine) {
   FakeLauncher launcher;
   launcher.FailAllStarts(true);  // there, but not executable
   EXPECT_FALSE(HandOffTables(launcher));
-  EXPECT_EQ(fake_.messages.boxes().size(), 2u);
+  ASSERT_EQ(fake_.messages.boxes().size(), 2u);
+  // The launcher's reason, as it gave it.
+  EXPECT_THAT(fake_.messages.boxes()[0].text,
+              NamesItsReason("cvxinst " + tables_ + "/DOCPARTS.CVD을(를) 실행하지 못했습니다."));
+  EXPECT_THAT(fake_.messages.boxes()[0].text, EndsWith("No such file or directory)"));
   for (const Started& started : launcher.starts()) EXPECT_EQ(started.program, "cvxinst");
 }
 

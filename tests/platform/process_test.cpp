@@ -12,9 +12,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/spawn_launcher.h"
@@ -342,6 +345,43 @@ TEST(SpawnLauncherTest, CollectsEachProgramAsItEnds) {
   ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(1)));
   EXPECT_EQ(ZombieChildren(), 0);
   EXPECT_EQ(launcher.RunningPrograms(), 0u);
+}
+
+// Each watched program's end is told once, with its exit status or the signal that ended it, by
+// the time the wait for the programs is over; an unwatched start tells nothing.
+TEST(SpawnLauncherTest, TellsHowEachWatchedProgramEnded) {
+  const struct {
+    const char* name;
+    std::string script;
+    ProgramEnd end;
+  } cases[] = {
+      {"exit 0", "exit 0", {ProgramEnd::Kind::kExited, 0}},
+      {"exit 3", "exit 3", {ProgramEnd::Kind::kExited, 3}},
+      {"killed", "kill -9 $$", {ProgramEnd::Kind::kSignalled, 9}},
+      {"terminated", "kill -TERM $$", {ProgramEnd::Kind::kSignalled, 15}},
+  };
+  SpawnLauncher launcher;
+  std::mutex mutex;
+  std::vector<std::pair<std::string, ProgramEnd>> told;
+  for (const auto& c : cases) {
+    ASSERT_THAT(launcher.StartWatched("sh", {"-c", c.script}, {},
+                                      [&, name = std::string(c.name)](const ProgramEnd& end) {
+                                        const std::lock_guard lock(mutex);
+                                        told.emplace_back(name, end);
+                                      }),
+                IsOk());
+  }
+  ASSERT_THAT(launcher.Start("sh", {"-c", "exit 5"}, {}), IsOk());
+  ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(1)));
+  const std::lock_guard lock(mutex);
+  ASSERT_EQ(told.size(), std::size(cases));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto it = std::find_if(told.begin(), told.end(),
+                                 [&](const auto& entry) { return entry.first == c.name; });
+    ASSERT_NE(it, told.end());
+    EXPECT_EQ(it->second, c.end);
+  }
 }
 
 TEST(ArgumentTextTest, JoinsTheWordsAfterTheProgramName) {

@@ -466,6 +466,17 @@ Status FakeLauncher::Start(const std::string& program, const std::vector<std::st
   return Status::Ok();
 }
 
+Status FakeLauncher::StartWatched(const std::string& program,
+                                  const std::vector<std::string>& arguments,
+                                  const platform::EnvironmentVariables& environment,
+                                  const platform::ProgramEnded& ended) {
+  Status started = Start(program, arguments, environment);
+  if (!started.ok() || !ended) return started;
+  const auto end = arguments.empty() ? ends_.end() : ends_.find(arguments.back());
+  ended(end != ends_.end() ? end->second : platform::ProgramEnd{});
+  return started;
+}
+
 // ---- registry
 
 namespace {

@@ -265,13 +265,20 @@ class FakeLauncher : public platform::ProgramLauncher {
   // Starts whose last argument is this one fail (they are still recorded).
   void FailStartOf(const std::string& argument) { failing_.insert(argument); }
   void FailAllStarts(bool fail) { fail_all_ = fail; }
+  // A watched start whose last argument is `argument` is told at once that its program ended
+  // so; the others, that they exited with 0.
+  void EndOf(const std::string& argument, platform::ProgramEnd end) { ends_[argument] = end; }
   const std::vector<Started>& starts() const { return starts_; }
 
   base::Status Start(const std::string& program, const std::vector<std::string>& arguments,
                      const platform::EnvironmentVariables& environment) override;
+  base::Status StartWatched(const std::string& program, const std::vector<std::string>& arguments,
+                            const platform::EnvironmentVariables& environment,
+                            const platform::ProgramEnded& ended) override;
 
  private:
   std::vector<Started> starts_;
+  std::map<std::string, platform::ProgramEnd> ends_;
   std::set<std::string> failing_;
   std::set<std::string> missing_;
   bool fail_all_ = false;

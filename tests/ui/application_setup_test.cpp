@@ -6,13 +6,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+
+#include "tests/ui/main_window_fixture.h"
+#include "ui/qt_dialogs.h"
 
 namespace {
 
@@ -45,11 +53,51 @@ class ApplicationSetupTest : public QObject {
              "Qt's Korean translation is missing: install qt6-translations-l10n");
   }
 
+  // The main window too, with pictures for a title bar or a panel at twice its size.
   void everyWindowCarriesTheProgramIcon() {
     QVERIFY(!QApplication::windowIcon().isNull());
     QMessageBox box(QMessageBox::Critical, "Marvok", "text", QMessageBox::Ok);
     QVERIFY(!box.windowIcon().isNull());
     QCOMPARE(box.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    window_test::Fixture f;
+    QCOMPARE(f.Open().windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    for (const QSize size : {QSize(32, 32), QSize(64, 64), QSize(128, 128)}) {
+      QVERIFY2(sizes.contains(size), qPrintable(QString("%1 px").arg(size.width())));
+    }
+  }
+
+  // Qt's own file dialog names a folder's kind and the files' dates in Korean too, whatever the
+  // system's locale.
+  void theFileDialogsColumnsSpeakKorean() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("폴더 하나"));
+    QFile file(dir.filePath("a.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+    QFileDialog files(nullptr, "문서 추가", dir.path());
+    ui::UseProgramLocaleForDates(files);
+    files.setViewMode(QFileDialog::Detail);
+    files.show();
+    auto* view = files.findChild<QTreeView*>("treeView");
+    QVERIFY(view != nullptr);
+    QAbstractItemModel* model = view->model();
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(view->rootIndex()), 2, 30'000);
+    QStringList folder;
+    QString date;
+    for (int row = 0; row < 2; ++row) {
+      auto cell = [&](int column) { return model->index(row, column, view->rootIndex()).data(); };
+      if (cell(0).toString() == "폴더 하나") {
+        QTRY_VERIFY_WITH_TIMEOUT(!cell(2).toString().isEmpty(), 30'000);
+        folder << cell(2).toString();
+      } else {
+        date = cell(3).toString();
+      }
+    }
+    QCOMPARE(folder, QStringList{"폴더"});
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    QCOMPARE(date, korean.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
   }
 
   void standardDialogsSpeakKorean() {

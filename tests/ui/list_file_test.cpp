@@ -128,6 +128,31 @@ class ListFileTest : public QObject {
     QVERIFY(Tables(batch.fake.files, batch.state) == built);
   }
 
+  // A list file with more set pairs than the batch mode takes shows the batch mode's notice, and
+  // neither its entries nor its set are taken.
+  void tooManySetPairsShowTheBatchModesNotice() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    const QString no_set = form.lblDocSet->text();
+    std::string list = "제목\r\n" + f.Put("a.txt", 5) + "\r\n설명\r\n";
+    for (std::size_t i = 0; i <= app::kMaxEntries; ++i) list += "#묶음\r\n#설명\r\n";
+    f.fake.files.PutFile("/docs/sets.lst", list);
+    ChooseListFile(f, "/docs/sets.lst");
+    form.mnuOpenList->trigger();
+    QCOMPARE(f.List()->topLevelItemCount(), 0);
+    QVERIFY(!f.state.doc_set_active);
+    QCOMPARE(form.lblDocSet->text(), no_set);
+
+    Fixture batch;
+    batch.state.mode = pipeline::RunMode::kListFile;
+    batch.Put("a.txt", 5);
+    batch.fake.files.PutFile("/docs/sets.lst", list);
+    QVERIFY(!app::RunListFileBatch("/docs/sets.lst", batch.state, batch.fake.services()).ok());
+    QCOMPARE(batch.fake.messages.boxes().size(), 1u);
+    QVERIFY(f.fake.messages.boxes() == batch.fake.messages.boxes());
+    QVERIFY(f.fake.settings.writes().empty());
+  }
+
   // Rows the list cannot carry back are refused before the dialog; reading shows the batch
   // mode's messages and adds nothing; a list longer than the window's takes what fits, with one
   // notice.

@@ -3,30 +3,40 @@
 // system that holds the build at its parts table until the test lets it go makes each moment
 // certain; nothing here depends on how long anything takes.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/posix/spawn_launcher.h"
 #include "tables/table_reader.h"
 #include "tests/support/fakes.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
 
 namespace {
 
@@ -98,19 +108,89 @@ class ThreadNotingMessages : public test_support::RecordingMessages {
   }
 };
 
+// The notice that the window shows while it waits for the install commands at close, when it is
+// up: its text; otherwise empty.
+QString WaitingNotice() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* notice = qobject_cast<QProgressDialog*>(widget);
+    if (notice != nullptr && notice->objectName() == "dlgWaitingForInstall" &&
+        notice->isVisible() && notice->isModal()) {
+      return notice->labelText();
+    }
+  }
+  return {};
+}
+
 // Reports the programs it started as running for the first `still_running` waits, and notes at
-// each wait whether the tables were still there and the wait pointer up.
+// each wait whether the tables were still there, the wait pointer up and the notice shown.
 class LingeringLauncher : public test_support::FakeLauncher {
  public:
   int still_running = 3;
   std::function<bool()> tables_present;
   std::vector<bool> tables_at_wait;
   std::vector<bool> wait_pointer_at_wait;
+  QStringList notice_at_wait;
   bool WaitForPrograms(std::chrono::milliseconds) override {
     tables_at_wait.push_back(tables_present());
     wait_pointer_at_wait.push_back(QApplication::overrideCursor() != nullptr);
+    notice_at_wait << WaitingNotice();
     return still_running-- <= 0;
   }
+};
+
+// The notices that the window showed, with whether a build was running then.
+class RecordingNotices : public ui::Notices {
+ public:
+  struct Notice {
+    int id;
+    std::string text;
+    bool during_build;
+  };
+  std::function<bool()> building;
+  std::vector<Notice> shown;
+  void ShowNotice(int id, const std::string& text, const std::string&,
+                  platform::MessageIcon) override {
+    shown.push_back({id, text, building && building()});
+  }
+  // The lines of the latest notice after its heading.
+  QStringList LatestLines() const {
+    if (shown.empty()) return {};
+    QStringList lines = window_test::Q(shown.back().text).split("\r\n");
+    lines.removeFirst();
+    return lines;
+  }
+  std::set<int> Ids() const {
+    std::set<int> ids;
+    for (const Notice& notice : shown) ids.insert(notice.id);
+    return ids;
+  }
+};
+
+// "exit N" or "signal N".
+platform::ProgramEnd EndOf(const QString& text) {
+  const QStringList words = text.split(' ');
+  return {words[0] == "signal" ? platform::ProgramEnd::Kind::kSignalled
+                               : platform::ProgramEnd::Kind::kExited,
+          words[1].toLongLong()};
+}
+
+// A PC manager's install command that is always there: `loader` started with the program and the
+// table's path in Windows form, as Wine is.
+class WineLikeInstallCommand : public platform::InstallCommandLocator {
+ public:
+  explicit WineLikeInstallCommand(std::string loader) : loader_(std::move(loader)) {}
+  platform::InstallCommand OnSearchPath(const std::string& table) override {
+    return {"cvxinst", {table}, {}};
+  }
+  base::Result<platform::InstallCommand> OfPcManager(const std::string& table,
+                                                     const std::string&) override {
+    std::string windows = "Z:" + table;
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    return platform::InstallCommand{loader_, {"/wine/drive_c/PELRIX/cvxinst.exe", windows}, {}};
+  }
+
+ private:
+  std::string loader_;
 };
 
 // The fakes' services with another file system, message boxes or launcher.
@@ -295,9 +375,122 @@ class MainWindowBuildTest : public QObject {
     form.close();
     QCOMPARE(launcher.tables_at_wait, (std::vector<bool>{true, true, true, true}));
     QCOMPARE(launcher.wait_pointer_at_wait, (std::vector<bool>{false, true, true, true}));
+    // While it waits, a notice in front of the window says why it is still there.
+    const QString waiting = "설치 프로그램이 끝나기를 기다리고 있습니다…";
+    QCOMPARE(launcher.notice_at_wait, (QStringList{"", waiting, waiting, waiting}));
+    QCOMPARE(window_test::Q(f.fake.status.texts().back()), waiting);
+    QCOMPARE(WaitingNotice(), QString());
     QVERIFY(!f.fake.files.HasFile(f.state.docs_path));
     QVERIFY(!f.fake.files.HasFile(f.state.doc_parts_path));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+  }
+
+  // The install commands that failed, however they ended, are shown in one notice per build once
+  // it has ended, naming each table, the program and how it ended; a build whose install commands
+  // all took their tables shows none.
+  void failedInstallCommandsShowInOneNoticePerBuild_data() {
+    QTest::addColumn<QString>("parts_end");
+    QTest::addColumn<QString>("docs_end");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("cvxinst exits 1 twice")
+        << "exit 1"
+        << "exit 1"
+        << QStringList{"DOCPARTS.CVD: cvxinst, 종료 상태 1", "DOCS.CVD: cvxinst, 종료 상태 1"};
+    QTest::newRow("a crash") << "exit 0"
+                             << "signal 11" << QStringList{"DOCS.CVD: cvxinst, 신호 11(으)로 끝남"};
+    QTest::newRow("all took their table") << "exit 0"
+                                          << "exit 0" << QStringList{};
+  }
+  void failedInstallCommandsShowInOneNoticePerBuild() {
+    QFETCH(QString, parts_end);
+    QFETCH(QString, docs_end);
+    QFETCH(QStringList, lines);
+    Fixture f;
+    RecordingNotices notices;
+    f.notices = &notices;
+    ui::MainWindow& form = f.Open();
+    notices.building = [&] { return form.Building(); };
+    f.Add("a.txt", 30);
+    f.Build();  // where the tables go
+    QVERIFY(notices.shown.empty());
+    f.fake.launcher.EndOf(f.state.doc_parts_path, EndOf(parts_end));
+    f.fake.launcher.EndOf(f.state.docs_path, EndOf(docs_end));
+    for (int build = 0; build < 2; ++build) {
+      notices.shown.clear();
+      f.Build();
+      QCoreApplication::processEvents();
+      QCOMPARE(notices.shown.size(), lines.isEmpty() ? 0u : 1u);
+      QCOMPARE(form.lblStatusPanel->text(), QString("완료.."));
+      QVERIFY(f.fake.messages.boxes().empty());
+      if (lines.isEmpty()) continue;
+      QVERIFY(!notices.shown[0].during_build);
+      QCOMPARE(notices.LatestLines(), lines);
+    }
+  }
+
+  // The window's own notice is a message box that leaves the window to the user: not modal, and
+  // a second failure of the same build adds to it.
+  void theNoticeDoesNotHoldTheWindow() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 30);
+    f.Build();
+    f.fake.launcher.EndOf(f.state.doc_parts_path, {platform::ProgramEnd::Kind::kExited, 2});
+    f.fake.launcher.EndOf(f.state.docs_path, {platform::ProgramEnd::Kind::kExited, 2});
+    f.Build();
+    QList<QMessageBox*> boxes;
+    for (QMessageBox* box : form.findChildren<QMessageBox*>("boxNotice")) {
+      if (box->isVisible()) boxes << box;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(!boxes[0]->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QVERIFY(boxes[0]->text().contains("DOCPARTS.CVD: cvxinst, 종료 상태 2"));
+    QVERIFY(boxes[0]->text().contains("DOCS.CVD: cvxinst, 종료 상태 2"));
+    QVERIFY(form.tbPrepareAutosync->isEnabled());
+  }
+
+  // The real thing: the cvxinst stand-in on PATH exiting 1 for both tables, or, with no cvxinst
+  // on PATH, a Wine loader exiting 3. The programs end when they do, maybe after the build: their
+  // failures still make one notice, which names both tables in the end.
+  void failingProgramsOnThisSystemShowInOneNotice_data() {
+    QTest::addColumn<bool>("native");
+    QTest::newRow("the cvxinst stand-in") << true;
+    QTest::newRow("a Wine loader") << false;
+  }
+  void failingProgramsOnThisSystemShowInOneNotice() {
+    QFETCH(bool, native);
+    test_support::ScratchDir dir;
+    const std::string loader = dir / "wine";
+    test_support::WriteTextFile(loader, "#!/bin/sh\nexit 3\n");
+    QVERIFY(::chmod(loader.c_str(), 0755) == 0);
+    const test_support::ScopedEnv path("PATH", native ? MARVOK_CVXINST_DIR : dir.path().c_str());
+    const test_support::ScopedEnv exit_status("CVXINST_EXIT", "1");
+    Fixture f;
+    RecordingNotices notices;
+    f.notices = &notices;
+    platform::posix::SpawnLauncher launcher;
+    WineLikeInstallCommand install_command(loader);
+    platform::Services& fakes = f.fake.services();
+    platform::Services services{fakes.files,    fakes.code_page, fakes.compressor, fakes.messages,
+                                fakes.status,   fakes.clock,     launcher,         fakes.registry,
+                                fakes.settings, install_command};
+    ui::MainWindow& form = f.Open(&services);
+    f.Add("a.txt", 30);
+    f.Build();
+    QVERIFY(launcher.WaitForPrograms(std::chrono::minutes(1)));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.LatestLines().size(), 2, 60'000);
+    QCOMPARE(notices.Ids().size(), 1u);
+    const QString program =
+        native ? "cvxinst" : window_test::Q(loader) + " /wine/drive_c/PELRIX/cvxinst.exe";
+    const QString status = native ? "종료 상태 1" : "종료 상태 3";
+    // In the order in which the programs ended.
+    QStringList lines = notices.LatestLines();
+    lines.sort();
+    QCOMPARE(lines, (QStringList{"DOCPARTS.CVD: " + program + ", " + status,
+                                 "DOCS.CVD: " + program + ", " + status}));
+    QVERIFY(f.fake.messages.boxes().empty());
+    form.close();
   }
 
   // The build takes the rows in the order the list shows them, with their titles as last edited,

@@ -64,6 +64,7 @@ struct Fixture {
   // the window over services of its own points these at its own fakes.
   test_support::MemFileSystem* files = &fake.files;
   platform::Messages* messages = &fake.messages;
+  ui::Notices* notices = nullptr;  // the window's own when null
 
   Fixture() {
     state.show_splash = false;
@@ -74,7 +75,8 @@ struct Fixture {
   ui::MainWindow& Open(platform::Services* services = nullptr) {
     form = std::make_unique<ui::MainWindow>(
         state, services != nullptr ? *services : fake.services(),
-        ui::MainWindowHooks{messages, &dialog, &fake.status, "/opt/marvok", [this] { ++exits; }});
+        ui::MainWindowHooks{messages, &dialog, &fake.status, "/opt/marvok", [this] { ++exits; },
+                            notices});
     form->Form_Load();
     form->show();
     return *form;

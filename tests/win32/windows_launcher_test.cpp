@@ -6,9 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cwchar>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/wide_text.h"
@@ -38,7 +42,10 @@ using ::testing::StartsWith;
 // it writes the number of words, each word in brackets and its MARVOK_TEST_ variables, one a line,
 // to <file>; started as
 //   <program> --marvok-wait <release> <outcome>
-// it waits until <release> exists (about a minute at most) and then writes "released" to <outcome>.
+// it waits until <release> exists (about a minute at most) and then writes "released" to <outcome>;
+// started as
+//   <program> --marvok-exit <code>
+// it exits with <code>.
 // Either way it ends before the tests begin.
 void WriteFileOrExit(const std::wstring& path, const std::string& bytes) {
   const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -70,6 +77,9 @@ const bool kStartedAsChild = [] {
     for (const std::string& variable : variables) text += variable + "\n";
     WriteFileOrExit(argv[2], text);
     ::ExitProcess(0);
+  }
+  if (std::wcscmp(argv[1], L"--marvok-exit") == 0) {
+    ::ExitProcess(static_cast<UINT>(std::wcstoul(argv[2], nullptr, 0)));
   }
   if (std::wcscmp(argv[1], L"--marvok-wait") == 0 && argc == 4) {
     for (int i = 0; i < 6000; ++i) {
@@ -230,6 +240,38 @@ TEST(WindowsLauncherTest, WaitsForMoreProgramsThanOneWaitHolds) {
   EXPECT_EQ(launcher.RunningPrograms(), 0u);
   for (int i = 0; i < kPrograms; ++i) {
     EXPECT_EQ(ReadTextFile(dir / ("words-" + std::to_string(i))), Echoed({"x"})) << i;
+  }
+}
+
+// Each watched program's exit code is told once, an exception code as it is; an unwatched start
+// tells nothing.
+TEST(WindowsLauncherTest, TellsHowEachWatchedProgramEnded) {
+  const std::vector<std::uint32_t> codes = {0, 3, 0xC0000005};
+  WindowsLauncher launcher;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::pair<std::uint32_t, ProgramEnd>> told;
+  for (const std::uint32_t code : codes) {
+    ASSERT_THAT(launcher.StartWatched(ThisProgram(), {"--marvok-exit", std::to_string(code)}, {},
+                                      [&, code](const ProgramEnd& end) {
+                                        {
+                                          const std::lock_guard lock(mutex);
+                                          told.emplace_back(code, end);
+                                        }
+                                        changed.notify_all();
+                                      }),
+                IsOk());
+  }
+  ASSERT_THAT(launcher.Start(ThisProgram(), {"--marvok-exit", "5"}, {}), IsOk());
+  ASSERT_TRUE(launcher.WaitForPrograms(std::chrono::minutes(2)));
+  std::unique_lock lock(mutex);
+  // The telling follows the end on a thread of its own.
+  ASSERT_TRUE(
+      changed.wait_for(lock, std::chrono::minutes(1), [&] { return told.size() >= codes.size(); }));
+  ASSERT_EQ(told.size(), codes.size());
+  for (const auto& [code, end] : told) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(end, (ProgramEnd{ProgramEnd::Kind::kExited, static_cast<std::int64_t>(code)}));
   }
 }
 
