@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "pipeline/build_database.h"
@@ -125,9 +126,15 @@ BackgroundBuild::~BackgroundBuild() {
   if (worker_.joinable()) worker_.join();
 }
 
-void BackgroundBuild::Start() {
+base::Status BackgroundBuild::Start() {
   running_ = true;
-  worker_ = std::thread([this] { Run(); });
+  try {
+    worker_ = std::thread([this] { Run(); });
+  } catch (const std::system_error& e) {
+    running_ = false;
+    return base::Status::ToolFailed("변환을 시작할 수 없습니다 (" + e.code().message() + ")");
+  }
+  return base::Status::Ok();
 }
 
 void BackgroundBuild::Cancel() {

@@ -52,8 +52,9 @@ class BackgroundBuild : public QObject {
   BackgroundBuild(const BackgroundBuild&) = delete;
   BackgroundBuild& operator=(const BackgroundBuild&) = delete;
 
-  // Starts the worker. REQUIRES: not started before.
-  void Start();
+  // Starts the worker; fails, with nothing started, when the system gives no thread for it.
+  // REQUIRES: not started before.
+  base::Status Start();
   // Asks the build to stop: it fails at its next document or piece and removes its outputs. A
   // message box asked for from then on is not shown, no further program is started and the
   // hand-off's pauses end at once. Safe at any time.

@@ -51,10 +51,13 @@ Status MainWindow::RunAutoSyncPreparation() {
       list_.Batch(), state_, parts_ids_, base_services_,
       BackgroundBuild::Window{*hooks_.messages, status_, *this, std::move(watch)});
   connect(build_.get(), &BackgroundBuild::Finished, this, &MainWindow::OnBuildFinished);
+  if (Status started = build_->Start(); !started.ok()) {
+    build_.reset();
+    return started;
+  }
   setCursor(Qt::BusyCursor);
   prgBuild->setValue(0);
   prgBuild->show();
-  build_->Start();
   RefreshCommands();
   ShowListSummary();
   return Status::Ok();
