@@ -34,6 +34,14 @@ Status FileNotFound(platform::Messages& messages, const std::string& path,
   return Status::Failed(path + ": file not found");
 }
 
+// "목록 파일을 읽을 수 없습니다: <path> (<reason>)", or the step that failed in its place.
+std::string ListFileUnreadable(const std::string& path, const Status& why) {
+  if (why.step() != base::IoStep::kNone)
+    return why.Of("목록 파일", why.path(), why.step()).message();
+  return "목록 파일을 읽을 수 없습니다: " + base::MessageText(path) + " (" +
+         base::MessageText(why.message()) + ")";
+}
+
 Status Refuse(platform::Messages& messages, const std::string& text, const std::string& why) {
   messages.Show(text, platform::kErrorTitle, MessageIcon::kStop);
   return Status::Failed(why);
@@ -59,8 +67,7 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
     if (list.status().code() == base::StatusCode::kNotFound) {
       return FileNotFound(services.messages, path);
     }
-    return Refuse(services.messages,
-                  "목록 파일을 읽을 수 없습니다: " + base::MessageText(list.status().message()),
+    return Refuse(services.messages, ListFileUnreadable(path, list.status()),
                   list.status().message());
   }
   const std::string hint = CodePageHint(*list, services.code_page);
@@ -110,7 +117,9 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
                   path + ": line " + std::to_string(list->too_long_line) + " is longer than " +
                       std::to_string(list_file::kMaxLineBytes) + " bytes");
   }
-  if (batch.empty()) return Status::InvalidInput(path + ": no complete document entry");
+  if (batch.empty()) {
+    return Status::InvalidInput("목록 파일에 제목/경로/설명을 모두 갖춘 문서가 없습니다: " + path);
+  }
   // The process makes this one build: its parts numbering starts at 0.
   tables::PartsIdCounter parts_ids;
   state.list_file_path = path;

@@ -14,6 +14,7 @@ namespace {
 int Main(int argc, platform::NativeArgument* argv) {
   try {
     platform::UseUtf8StandardStreams();
+    platform::UseUsersLanguage();
     const std::vector<std::string> args = platform::ArgumentWords(argc, argv);
     platform::SystemServices system = platform::MakeSystemServices();
     const platform::CodePage& code_page = *system.code_page;

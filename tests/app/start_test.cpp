@@ -31,11 +31,12 @@ TEST_F(StartTest, NoCompleteDocumentIsAUsageError) {
     // One line: what is wrong, and where to read more.
     const std::string err = err_.str();
     EXPECT_TRUE(err.starts_with("marvok: ")) << err;
-    EXPECT_TRUE(err.ends_with(" (marvok --help for more)\n")) << err;
+    EXPECT_TRUE(err.ends_with(" (자세한 내용은 marvok --help)\n")) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_NE(
-        err_.str().find(std::string_view(text).starts_with("-f ") ? "no complete document entry"
-                                                                  : "triple"),
+        err_.str().find(std::string_view(text).starts_with("-f ")
+                            ? "목록 파일에 제목/경로/설명을 모두 갖춘 문서가 없습니다: empty.lst"
+                            : "제목/경로/설명을 모두 갖춘 문서가 없습니다"),
         std::string::npos)
         << err_.str();
     EXPECT_TRUE(Outputs().empty());
@@ -97,7 +98,7 @@ TEST_F(StartTest, TheWindowModeAsksThroughTheWindowsOwnDialogs) {
 TEST(ExitStatusTest, MapsEachOutcome) {
   EXPECT_EQ(ExitStatus(base::Status::Ok()), 0);
   EXPECT_EQ(ExitStatus(base::Status::Failed("x")), 1);
-  EXPECT_EQ(ExitStatus(base::Status::IoError("x", "y")), 1);
+  EXPECT_EQ(ExitStatus(base::Status::IoError(base::IoStep::kWrite, "x", "y")), 1);
   EXPECT_EQ(ExitStatus(base::Status::InvalidInput("x")), 2);
 }
 

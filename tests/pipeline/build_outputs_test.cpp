@@ -215,7 +215,7 @@ TEST_F(BuildOutputsTest, AFailedCommitSaysWhichTablesAreNewAndWhichOld) {
        true,
        {},
        "새로 만든 표: 없음\r\n이전 빌드의 표: DOCPARTS.CVD, DOCS.CVD, DOCSET.CVD\r\n"
-       "cannot rename /cwd/.DOCPARTS.CVD.marvok-tmp: Input/output error"},
+       "DOCPARTS.CVD를 쓸 수 없습니다: /cwd/DOCPARTS.CVD (Input/output error)"},
       {"second rename",
        test_support::FileCall::kRename,
        kTempDocs,
@@ -234,7 +234,7 @@ TEST_F(BuildOutputsTest, AFailedCommitSaysWhichTablesAreNewAndWhichOld) {
        false,
        {"/cwd/DOCPARTS.CVD", "/cwd/DOCS.CVD"},
        "새로 만든 표: DOCPARTS.CVD, DOCS.CVD\r\n이전 빌드의 표: DOCSET.CVD\r\n"
-       "cannot delete /cwd/DOCSET.CVD: Permission denied"},
+       "DOCSET.CVD를 지울 수 없습니다: /cwd/DOCSET.CVD (Permission denied)"},
       {"folder flush",
        test_support::FileCall::kSyncDirectory,
        "/cwd/",

@@ -214,9 +214,8 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(f.fake.files.Delete("/docs/b.txt").ok());  // a was done before b fails
     f.Build();
     QCOMPARE(messages.boxes().size(), 1u);
-    QCOMPARE(
-        messages.boxes()[0].text,
-        std::string("/docs/b.txt을(를) 읽지 못했습니다.\r\ncannot open /docs/b.txt: no such file"));
+    QCOMPARE(messages.boxes()[0].text,
+             std::string("/docs/b.txt을(를) 읽지 못했습니다.\r\nNo such file or directory"));
     QCOMPARE(messages.on_window_thread, std::vector<bool>{true});
     QCOMPARE(Column(f.List(), 3), (QStringList{"", ""}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
