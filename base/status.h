@@ -65,6 +65,9 @@ enum class IoProblem : std::uint8_t {
   kSettingsNotUsed,
   kSettingsRefused,
   kSettingsMalformed,
+  kNoSuchFile,
+  kProgramNotFound,  // neither on the search path nor in the PC manager's folder
+  kNoWineDrive,      // no drive of the Wine prefix reaches the file
 };
 
 class Status;

@@ -48,7 +48,7 @@ struct ProblemText {
   std::string_view text;
 };
 
-constexpr std::array<ProblemText, 13> kProblems{{
+constexpr std::array<ProblemText, 16> kProblems{{
     {IoProblem::kTooShort, "파일이 예상보다 짧습니다"},
     {IoProblem::kNotRegularFile, "일반 파일이 아닙니다"},
     {IoProblem::kExists, "같은 이름의 파일이 이미 있습니다"},
@@ -62,6 +62,9 @@ constexpr std::array<ProblemText, 13> kProblems{{
     {IoProblem::kSettingsNotUsed, "이번 실행에서는 설정 파일을 쓰지 않습니다"},
     {IoProblem::kSettingsRefused, "접근이 거부되었습니다"},
     {IoProblem::kSettingsMalformed, "설정 파일의 형식이 잘못되었습니다"},
+    {IoProblem::kNoSuchFile, "파일이 없습니다"},
+    {IoProblem::kProgramNotFound, "검색 경로에도 PC 관리자의 폴더에도 없습니다"},
+    {IoProblem::kNoWineDrive, "Wine 접두어의 어느 드라이브에도 있지 않습니다"},
 }};
 
 const StepSentence& SentenceOf(IoStep step) {

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -282,6 +285,28 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
       EXPECT_FALSE(fs::exists(work_ / ".DOCPARTS.CVD.marvok-tmp"));  // the partial one is gone
     }
   }
+}
+
+// The system's reason speaks the user's language: a run in a Korean locale tells why a table
+// could not be written in Korean, naming the table and never the temporary name that failed.
+// Skipped where the Korean locale is not built (LOCPATH may point at one).
+TEST_F(EndToEnd, TheSystemsReasonIsInTheUsersLanguage) {
+  const locale_t korean = ::newlocale(LC_ALL_MASK, "ko_KR.UTF-8", nullptr);
+  if (korean == nullptr) GTEST_SKIP() << "the ko_KR.UTF-8 locale is not available";
+  const std::string reason = ::strerror_l(EISDIR, korean);
+  ::freelocale(korean);
+  // A leftover under the temporary name that cannot be removed: a folder.
+  WriteTextFile(work_ / "memo.txt", "memo\n");
+  fs::create_directories(work_ / ".DOCPARTS.CVD.marvok-tmp");
+  extra_env_ = {"LC_ALL=ko_KR.UTF-8"};
+  if (const char* locales = std::getenv("LOCPATH")) {
+    extra_env_.push_back(std::string("LOCPATH=") + locales);
+  }
+  const RunResult run = Run({"A/memo.txt/d"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.err, "에러 발생: DOCPARTS.CVD를 쓸 수 없습니다: " +
+                         (work_ / "DOCPARTS.CVD").string() + " (" + reason + ")\n");
+  EXPECT_NE(reason, std::strerror(EISDIR));  // Korean, not the C locale's English
 }
 
 // The build pipeline as a user meets it: the same bytes with any number of workers, one build per

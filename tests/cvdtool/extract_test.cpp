@@ -192,12 +192,12 @@ TEST(ExtractTest, AFileNotWrittenIsReportedAndLeavesNothing) {
        [](test_support::FaultyFileSystem& files) {
          files.FailOn(test_support::FileCall::kCreate, "/out/One");
        },
-       {"document 0 \"One\": 파일을 만들 수 없습니다: /out/One (Permission denied)"},
+       {"문서 0 \"One\": 파일을 만들 수 없습니다: /out/One (Permission denied)"},
        {"/out/Two"}},
       {"the disk full in the middle of the first file",
        [](test_support::FaultyFileSystem& files) { files.FailWritesAfter(5); },
-       {"document 0 \"One\": 파일을 쓸 수 없습니다: /out/One (No space left on device)",
-        "document 1 \"Two\": 파일을 쓸 수 없습니다: /out/Two (No space left on device)"},
+       {"문서 0 \"One\": 파일을 쓸 수 없습니다: /out/One (No space left on device)",
+        "문서 1 \"Two\": 파일을 쓸 수 없습니다: /out/Two (No space left on device)"},
        {}},
       {"the folder refused",
        [](test_support::FaultyFileSystem& files) {
