@@ -401,7 +401,8 @@ Result<std::string> MemFileSystem::CurrentDirectory() { return current_directory
 
 Result<std::unique_ptr<platform::Folder>> MemFileSystem::OpenFolder(const std::string& path) {
   log_.push_back("open folder " + path);
-  if (files_.contains(path)) return Status::IoError(base::IoStep::kCreateFolder, path, "File exists");
+  if (files_.contains(path))
+    return Status::IoError(base::IoStep::kCreateFolder, path, "File exists");
   AddDirectory(path);
   return std::unique_ptr<platform::Folder>(new MemFolder(*this, path));
 }
