@@ -34,14 +34,6 @@ Status FileNotFound(platform::Messages& messages, const std::string& path,
   return Status::Failed(path + ": file not found");
 }
 
-// "목록 파일을 읽을 수 없습니다: <path> (<reason>)", or the step that failed in its place.
-std::string ListFileUnreadable(const std::string& path, const Status& why) {
-  if (why.step() != base::IoStep::kNone)
-    return why.Of("목록 파일", why.path(), why.step()).message();
-  return "목록 파일을 읽을 수 없습니다: " + base::MessageText(path) + " (" +
-         base::MessageText(why.message()) + ")";
-}
-
 Status Refuse(platform::Messages& messages, const std::string& text, const std::string& why) {
   messages.Show(text, platform::kErrorTitle, MessageIcon::kStop);
   return Status::Failed(why);
@@ -67,7 +59,7 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
     if (list.status().code() == base::StatusCode::kNotFound) {
       return FileNotFound(services.messages, path);
     }
-    return Refuse(services.messages, ListFileUnreadable(path, list.status()),
+    return Refuse(services.messages, list_file::Unreadable(path, list.status()),
                   list.status().message());
   }
   const std::string hint = CodePageHint(*list, services.code_page);

@@ -1,6 +1,5 @@
 #include "base/status_text.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,7 +17,7 @@ struct StepSentence {
   std::string_view verb;
 };
 
-constexpr std::array<StepSentence, 22> kSentences{{
+constexpr StepSentence kSentences[] = {
     {IoStep::kNone, "파일", Particle::kObject, "다룰 수 없습니다"},
     {IoStep::kOpen, "파일", Particle::kObject, "열 수 없습니다"},
     {IoStep::kRead, "파일", Particle::kObject, "읽을 수 없습니다"},
@@ -41,14 +40,14 @@ constexpr std::array<StepSentence, 22> kSentences{{
     {IoStep::kCurrentFolder, "현재 폴더", Particle::kObject, "알 수 없습니다"},
     {IoStep::kStart, "프로그램", Particle::kObject, "실행할 수 없습니다"},
     {IoStep::kWriteSetting, "설정", Particle::kObject, "저장할 수 없습니다"},
-}};
+};
 
 struct ProblemText {
   IoProblem problem;
   std::string_view text;
 };
 
-constexpr std::array<ProblemText, 16> kProblems{{
+constexpr ProblemText kProblems[] = {
     {IoProblem::kTooShort, "파일이 예상보다 짧습니다"},
     {IoProblem::kNotRegularFile, "일반 파일이 아닙니다"},
     {IoProblem::kExists, "같은 이름의 파일이 이미 있습니다"},
@@ -65,7 +64,7 @@ constexpr std::array<ProblemText, 16> kProblems{{
     {IoProblem::kNoSuchFile, "파일이 없습니다"},
     {IoProblem::kProgramNotFound, "검색 경로에도 PC 관리자의 폴더에도 없습니다"},
     {IoProblem::kNoWineDrive, "Wine 접두어의 어느 드라이브에도 있지 않습니다"},
-}};
+};
 
 const StepSentence& SentenceOf(IoStep step) {
   for (const StepSentence& s : kSentences) {

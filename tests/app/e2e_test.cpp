@@ -278,6 +278,7 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
     for (const std::string& text : c.texts) {
       EXPECT_NE(run.err.find(text), std::string::npos) << "[" << text << "] in:\n" << run.err;
     }
+    EXPECT_EQ(run.err.find("marvok-tmp"), std::string::npos) << run.err;  // the user's files only
     // The older table stays whole, also when a build started: it is replaced only at the end.
     EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
     EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");

@@ -51,6 +51,18 @@ TEST(StatusTextTest, EachStepIsASentenceWithThePathAndTheReason) {
   EXPECT_EQ(held.Of("폴더", "/e", IoStep::kLock).code(), StatusCode::kFailed);
 }
 
+// A step or a reason added later has its own words in the table, never the fallback's.
+TEST(StatusTextTest, EveryStepAndEveryOwnReasonHasItsWords) {
+  for (int step = 1; step <= static_cast<int>(IoStep::kWriteSetting); ++step) {
+    const Status s = Status::IoError(static_cast<IoStep>(step), "/p", "r");
+    EXPECT_EQ(StatusText(s).find("다룰 수 없습니다"), std::string::npos) << step;
+  }
+  for (int problem = 1; problem <= static_cast<int>(IoProblem::kNoWineDrive); ++problem) {
+    const Status s = Status::IoError(IoStep::kOpen, "/p", static_cast<IoProblem>(problem));
+    EXPECT_FALSE(StatusReason(s).empty()) << problem;
+  }
+}
+
 TEST(StatusTextTest, TheObjectParticleFollowsTheNounAsItIsRead) {
   const struct {
     const char* noun;
