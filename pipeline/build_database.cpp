@@ -264,7 +264,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   try {
     return Build(batch, state, parts_ids, services, control);
   } catch (const std::bad_alloc&) {
-    return ResourcesExhausted(state, services, "out of memory");
+    return ResourcesExhausted(state, services, "메모리가 모자랍니다");
   } catch (const std::system_error& e) {
     return ResourcesExhausted(state, services, e.what());
   }
