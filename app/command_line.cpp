@@ -52,6 +52,11 @@ constexpr Switch kSwitches[] = {
     {"--no-convert-utf8", &Invocation::convert_utf8, false},
 };
 
+// The usage error of an option given twice.
+base::Status GivenTwice(std::string_view option) {
+  return base::Status::InvalidInput("두 번 쓸 수 없는 옵션입니다: " + std::string(option));
+}
+
 }  // namespace
 
 base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
@@ -83,16 +88,14 @@ base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
         if (!dir.ok()) return dir.status();
         invocation.output_dir = *std::move(dir);
       } else if (word == "--files") {
-        if (invocation.files_form)
-          return base::Status::InvalidInput("두 번 쓸 수 없는 옵션입니다: --files");
+        if (invocation.files_form) return GivenTwice(word);
         invocation.files_form = true;
       } else if (invocation.files_form && (word == "--title" || word == "--description")) {
         base::Result<std::string> text = value();
         if (!text.ok()) return text.status();
         (word == "--title" ? title : description) = *std::move(text);
       } else if (invocation.files_form && word == "--set") {
-        if (invocation.doc_set)
-          return base::Status::InvalidInput("두 번 쓸 수 없는 옵션입니다: --set");
+        if (invocation.doc_set) return GivenTwice(word);
         base::Result<std::string> name = value();
         if (!name.ok()) return name.status();
         if (i + 1 >= words.size()) {
