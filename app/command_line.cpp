@@ -52,6 +52,11 @@ constexpr Switch kSwitches[] = {
     {"--no-convert-utf8", &Invocation::convert_utf8, false},
 };
 
+// The usage error of an option given twice.
+base::Status GivenTwice(std::string_view option) {
+  return base::Status::InvalidInput("두 번 쓸 수 없는 옵션입니다: " + std::string(option));
+}
+
 }  // namespace
 
 base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
@@ -64,7 +69,7 @@ base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
   auto value = [&words, &i]() -> base::Result<std::string> {
     const std::string& option = words[i];
     if (i + 1 >= words.size() || words[i + 1].empty()) {
-      return base::Status::InvalidInput(option + " needs a value after it");
+      return base::Status::InvalidInput("다음에 값이 와야 하는 옵션입니다: " + option);
     }
     return words[++i];
   };
@@ -83,18 +88,18 @@ base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
         if (!dir.ok()) return dir.status();
         invocation.output_dir = *std::move(dir);
       } else if (word == "--files") {
-        if (invocation.files_form) return base::Status::InvalidInput("--files is given twice");
+        if (invocation.files_form) return GivenTwice(word);
         invocation.files_form = true;
       } else if (invocation.files_form && (word == "--title" || word == "--description")) {
         base::Result<std::string> text = value();
         if (!text.ok()) return text.status();
         (word == "--title" ? title : description) = *std::move(text);
       } else if (invocation.files_form && word == "--set") {
-        if (invocation.doc_set) return base::Status::InvalidInput("--set is given twice");
+        if (invocation.doc_set) return GivenTwice(word);
         base::Result<std::string> name = value();
         if (!name.ok()) return name.status();
         if (i + 1 >= words.size()) {
-          return base::Status::InvalidInput("--set needs a NAME and a DESCRIPTION");
+          return base::Status::InvalidInput("--set 다음에는 이름과 설명이 와야 합니다");
         }
         invocation.doc_set = DocumentSetArgument{*std::move(name), words[++i]};
       } else {
@@ -110,7 +115,7 @@ base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
       // The first word of an older form: it and every word after it are that form's.
       if (!invocation.files_form) break;
       if (word.size() > 1 && word.starts_with('-')) {
-        return base::Status::InvalidInput("unknown option " + word);
+        return base::Status::InvalidInput("알 수 없는 옵션입니다: " + word);
       }
     }
     invocation.files.push_back({word, std::exchange(title, std::nullopt),
@@ -124,15 +129,15 @@ base::Result<Invocation> ParseWords(const std::vector<std::string>& words) {
     }
     // Options alone would open the window, which they do not apply to.
     if (invocation.argument_text.empty() && i > 0) {
-      return base::Status::InvalidInput("the options name no documents to build");
+      return base::Status::InvalidInput("옵션만 있고 만들 문서가 없습니다");
     }
     return invocation;
   }
   if (title || description) {
-    return base::Status::InvalidInput(std::string(title ? "--title" : "--description") +
-                                      " names no FILE after it");
+    return base::Status::InvalidInput("다음에 파일이 와야 하는 옵션입니다: " +
+                                      std::string(title ? "--title" : "--description"));
   }
-  if (invocation.files.empty()) return base::Status::InvalidInput("--files names no FILE");
+  if (invocation.files.empty()) return base::Status::InvalidInput("--files 다음에 파일이 없습니다");
   return invocation;
 }
 

@@ -43,7 +43,7 @@ Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState&
   for (const Triple& triple : triples) {
     if (!services.files.IsFile(triple.path)) return FileNotFound(services.messages, triple.path);
   }
-  if (triples.empty()) return Status::InvalidInput("no complete title/path/description triple");
+  if (triples.empty()) return Status::InvalidInput("제목/경로/설명을 모두 갖춘 문서가 없습니다");
 
   pipeline::DocumentBatch batch;
   batch.reserve(triples.size());
@@ -58,8 +58,8 @@ Status RunCommandLineBatch(const std::string& argument_text, pipeline::AppState&
 Status RunFilesBatch(const Invocation& invocation, pipeline::AppState& state,
                      platform::Services& services) {
   if (invocation.files.size() > kMaxEntries) {
-    return Status::InvalidInput("--files names more than " + std::to_string(kMaxEntries) +
-                                " FILEs");
+    return Status::InvalidInput("--files에는 파일을 " + std::to_string(kMaxEntries) +
+                                "개까지만 쓸 수 있습니다");
   }
   pipeline::DocumentBatch batch;
   batch.reserve(invocation.files.size());

@@ -22,7 +22,7 @@ base::Result<std::size_t> CompressionThreads(const char* value, unsigned cores) 
     number = std::min(number * 10 + static_cast<std::size_t>(c - '0'), kMaxThreads + 1);
   }
   if (!valid) {
-    return base::Status::InvalidInput("MARVOK_THREADS must be 0 or a positive number, not \"" +
+    return base::Status::InvalidInput("MARVOK_THREADS의 값은 0이나 양의 정수여야 합니다: \"" +
                                       base::MessageText(text) + "\"");
   }
   if (number == 0) return std::clamp<std::size_t>(cores, 1, kMaxDefaultThreads);

@@ -59,8 +59,7 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
     if (list.status().code() == base::StatusCode::kNotFound) {
       return FileNotFound(services.messages, path);
     }
-    return Refuse(services.messages,
-                  "목록 파일을 읽을 수 없습니다: " + base::MessageText(list.status().message()),
+    return Refuse(services.messages, list_file::Unreadable(path, list.status()),
                   list.status().message());
   }
   const std::string hint = CodePageHint(*list, services.code_page);
@@ -110,7 +109,9 @@ Status RunListFileBatch(const std::string& path, pipeline::AppState& state,
                   path + ": line " + std::to_string(list->too_long_line) + " is longer than " +
                       std::to_string(list_file::kMaxLineBytes) + " bytes");
   }
-  if (batch.empty()) return Status::InvalidInput(path + ": no complete document entry");
+  if (batch.empty()) {
+    return Status::InvalidInput("목록 파일에 제목/경로/설명을 모두 갖춘 문서가 없습니다: " + path);
+  }
   // The process makes this one build: its parts numbering starts at 0.
   tables::PartsIdCounter parts_ids;
   state.list_file_path = path;

@@ -61,6 +61,7 @@ int OpenWindow(int, platform::NativeArgument*, platform::Messages& messages, pip
 
 int Run(const std::vector<std::string>& words, int argc, platform::NativeArgument* argv) {
   platform::UseUtf8StandardStreams();
+  platform::UseUsersLanguage();
   const std::string argument_text = platform::ArgumentText(words);
   const std::optional<int> answered = app::AnswerInformationOption(argument_text, std::cout);
   if (answered) return *answered;
@@ -104,7 +105,7 @@ int Main(int argc, platform::NativeArgument* argv) {
   try {
     return Run(platform::ArgumentWords(argc, argv), argc, argv);
   } catch (const std::exception& e) {
-    std::cerr << "Marvok: " << base::MessageText(e.what()) << "\n";
+    std::cerr << "Marvok: 예기치 않은 오류로 끝납니다: " << base::MessageText(e.what()) << "\n";
     return 1;
   }
 }

@@ -29,7 +29,7 @@ std::string_view UsageText() {
 }
 
 void ShowUsageError(const base::Status& status, std::ostream& err) {
-  err << "marvok: " << base::MessageText(status.message()) << " (marvok --help for more)\n";
+  err << "marvok: " << base::MessageText(status.message()) << " (자세한 내용은 marvok --help)\n";
 }
 
 namespace {
@@ -40,7 +40,7 @@ Status UseInvocationOptions(const Invocation& invocation, pipeline::AppState& st
   if (invocation.compress) state.compress = *invocation.compress;
   if (invocation.convert_utf8) state.convert_utf8 = *invocation.convert_utf8;
   if (!invocation.output_dir.empty() && !files.IsDirectory(invocation.output_dir)) {
-    return Status::InvalidInput("the output folder " + invocation.output_dir + " does not exist");
+    return Status::InvalidInput("출력 폴더가 없습니다: " + invocation.output_dir);
   }
   state.output_dir = invocation.output_dir;
   return Status::Ok();

@@ -62,7 +62,7 @@ bool Has(const std::vector<std::string>& options, const std::string& option) {
 int Dump(const std::vector<std::string>& options, const std::vector<std::string>& operands,
          std::ostream& out, std::ostream& err, const platform::CodePage& code_page,
          platform::FileSystem& files) {
-  if (operands.size() != 1) return Usage(err, "dump takes one FILE");
+  if (operands.size() != 1) return Usage(err, "dump에는 FILE 하나를 주어야 합니다");
   const std::string& path = operands[0];
   auto bytes = ReadFileBytes(files, path);
   if (!bytes.ok()) {
@@ -112,7 +112,7 @@ int Extract(const std::vector<std::string>& options, const std::vector<std::stri
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
         const platform::CodePage& code_page, platform::FileSystem& files) {
-  if (args.empty()) return Usage(err, "no command given");
+  if (args.empty()) return Usage(err, "명령이 없습니다");
   const std::string& command = args[0];
   if (command == "--help" || command == "-h" || command == "help") {
     out << kUsage;
@@ -127,22 +127,23 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   std::string bad;
   if (command == "dump") {
     if (!SplitArgs(args, {"--json"}, options, operands, bad))
-      return Usage(err, "unknown option " + bad);
+      return Usage(err, "알 수 없는 옵션입니다: " + bad);
     return Dump(options, operands, out, err, code_page, files);
   }
   if (command == "verify") {
-    if (!SplitArgs(args, {}, options, operands, bad)) return Usage(err, "unknown option " + bad);
-    if (operands.size() != 1) return Usage(err, "verify takes one DIR");
+    if (!SplitArgs(args, {}, options, operands, bad))
+      return Usage(err, "알 수 없는 옵션입니다: " + bad);
+    if (operands.size() != 1) return Usage(err, "verify에는 DIR 하나를 주어야 합니다");
     return Verify(operands, out, code_page, files);
   }
   if (command == "extract") {
     if (!SplitArgs(args, {"--lf", "--utf8"}, options, operands, bad)) {
-      return Usage(err, "unknown option " + bad);
+      return Usage(err, "알 수 없는 옵션입니다: " + bad);
     }
-    if (operands.size() != 2) return Usage(err, "extract takes DIR and OUTDIR");
+    if (operands.size() != 2) return Usage(err, "extract에는 DIR과 OUTDIR을 주어야 합니다");
     return Extract(options, operands, out, err, code_page, files);
   }
-  return Usage(err, "unknown command " + command);
+  return Usage(err, "알 수 없는 명령입니다: " + command);
 }
 
 }  // namespace cvdtool

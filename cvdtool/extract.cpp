@@ -204,6 +204,8 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
     const std::string id = TextField(docs, doc, "DOC_ID");
     const std::string title = code_page.FromAnsi(TextField(docs, doc, "DOC_NAME"));
     const std::string label = "document " + std::to_string(d) + " \"" + Printable(title) + "\"";
+    // The errors go to standard error, which speaks Korean; the report's notes are English.
+    const std::string error_label = "문서 " + std::to_string(d) + " \"" + Printable(title) + "\"";
     const auto found = parts_of.find(id);
     if (id.empty() || found == parts_of.end()) {
       report.notes.push_back(label + ": no pieces, nothing written");
@@ -214,7 +216,8 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
         JoinPieces(parts, found->second, (status & tables::kStatusCompressedBit) != 0,
                    IntField(docs, doc, "NUM_PARTS"));
     if (!text.ok()) {
-      report.errors.push_back(label + ": " + text.status().message() + "; nothing written");
+      report.errors.push_back(error_label + ": " + text.status().message() +
+                              "; 아무것도 쓰지 않았습니다");
       continue;
     }
     ToFileForm(*text, options, code_page);
@@ -222,7 +225,7 @@ ExtractReport ExtractDirectory(platform::FileSystem& files, const std::string& d
     const std::string name = names.Take(SafeFileName(title));
     const base::Status written = (*out)->WriteNewFile(name, *text);
     if (!written.ok()) {
-      report.errors.push_back(label + ": " + written.message());
+      report.errors.push_back(error_label + ": " + written.message());
       continue;
     }
     const std::size_t piece_count = found->second.size();

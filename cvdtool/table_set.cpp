@@ -13,8 +13,12 @@ using base::Status;
 
 Result<tables::Bytes> ReadFileBytes(platform::FileSystem& files, const std::string& path) {
   if (!files.IsFile(path)) {
-    if (files.Exists(path)) return Status::InvalidInput(path + ": not a regular file");
-    return Status::NotFound(path + ": no such file");
+    if (files.Exists(path)) {
+      return Status::Io(base::StatusCode::kInvalidInput, base::IoStep::kRead, path,
+                        base::IoProblem::kNotRegularFile, {});
+    }
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kOpen, path,
+                      base::IoProblem::kNoSuchFile, {});
   }
   return files.ReadAll(path);
 }

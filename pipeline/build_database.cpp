@@ -126,8 +126,9 @@ base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& stat
   auto show = [&services](std::string_view text) { services.status.ShowStatus(std::string(text)); };
   show(build_messages::kMakingDocParts);
   BuildResults results;
-  Status built = BuildPartsTable(batch, outputs.temporary_path(OutputTable::kParts), state,
-                                 parts_ids, services, results, control);
+  Status built =
+      BuildPartsTable(batch, outputs.temporary_path(OutputTable::kParts), state, parts_ids,
+                      services, results, control, outputs.final_path(OutputTable::kParts));
   if (!built.ok()) return Status::Failed(built.message());
   if (control != nullptr && control->cancelled()) return Status::Failed("the build was stopped");
 
@@ -141,7 +142,7 @@ base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& stat
                                       outputs.temporary_path(OutputTable::kDocuments),
                                       services.files, services.code_page);
   if (!built.ok()) {
-    ShowError(services.messages, built);
+    ShowError(services.messages, outputs.OfTable(built));
     return built;
   }
   if (!state.doc_set_active) return std::size_t{2};
@@ -151,7 +152,7 @@ base::Result<std::size_t> WriteTables(const DocumentBatch& batch, AppState& stat
                                         outputs.temporary_path(OutputTable::kDocumentSet),
                                         services.files, services.code_page);
   if (!built.ok()) {
-    ShowError(services.messages, built);
+    ShowError(services.messages, outputs.OfTable(built));
     return built;
   }
   return std::size_t{3};
@@ -263,7 +264,7 @@ Status BuildDatabase(const DocumentBatch& batch, AppState& state, tables::PartsI
   try {
     return Build(batch, state, parts_ids, services, control);
   } catch (const std::bad_alloc&) {
-    return ResourcesExhausted(state, services, "out of memory");
+    return ResourcesExhausted(state, services, "메모리가 모자랍니다");
   } catch (const std::system_error& e) {
     return ResourcesExhausted(state, services, e.what());
   }

@@ -43,11 +43,24 @@ BuildOutputs::BuildOutputs(const std::string& dir, platform::FileSystem& files,
 
 BuildOutputs::~BuildOutputs() { Abandon(); }
 
+base::Status BuildOutputs::OfTable(const base::Status& s) const {
+  if (s.step() == base::IoStep::kNone) return s;
+  for (std::size_t t = 0; t < kOutputTableCount; ++t) {
+    // Whatever failed on the temporary name, and a rename onto the table's name, kept the new
+    // table from being written; a delete under the table's name is one of the older table.
+    const bool temporary = s.path() == temps_[t];
+    if (!temporary && s.path() != finals_[t]) continue;
+    const bool writing = temporary || s.step() == base::IoStep::kRename;
+    return s.Of(std::string(kFileNames[t]), finals_[t], writing ? base::IoStep::kWrite : s.step());
+  }
+  return s;
+}
+
 base::Status BuildOutputs::Start() {
   for (const std::string& path : temps_) {
     if (!files_.Exists(path)) continue;
     base::Status deleted = files_.Delete(path);
-    if (!deleted.ok()) return deleted;
+    if (!deleted.ok()) return OfTable(deleted);
   }
   for (const std::string& path : temps_) files_.RemoveOnSignal(path, true);
   started_ = true;
@@ -60,7 +73,7 @@ base::Status BuildOutputs::Commit(std::size_t tables) {
   std::vector<std::string> renamed;
   for (std::size_t t = 0; t < tables; ++t) {
     base::Status s = files_.Rename(temps_[t], finals_[t]);
-    if (!s.ok()) return s;
+    if (!s.ok()) return OfTable(s);
     files_.RemoveOnSignal(temps_[t], false);
     renamed.push_back(finals_[t]);
     renamed_ = renamed.size();
@@ -70,7 +83,7 @@ base::Status BuildOutputs::Commit(std::size_t tables) {
   for (std::size_t t = tables; t < kOutputTableCount; ++t) {
     if (!files_.IsFile(finals_[t])) continue;
     base::Status s = files_.Delete(finals_[t]);
-    if (!s.ok()) return s;
+    if (!s.ok()) return OfTable(s);
   }
   base::Status s = files_.SyncDirectory(dir_);
   if (!s.ok()) return s;

@@ -51,6 +51,11 @@ class BuildOutputs {
   // than once.
   void Abandon();
 
+  // `s`, a failure on one of the tables under its name or its temporary one, said of the table
+  // under its name, as the user knows it: "DOCPARTS.CVD를 쓸 수 없습니다: /dir/DOCPARTS.CVD (…)".
+  // Any other status is returned as it is.
+  base::Status OfTable(const base::Status& s) const;
+
   const std::string& final_path(OutputTable table) const { return finals_[Index(table)]; }
   const std::string& temporary_path(OutputTable table) const { return temps_[Index(table)]; }
   // The tables under their names, once Commit() succeeded.

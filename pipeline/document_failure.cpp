@@ -1,6 +1,7 @@
 #include "pipeline/document_failure.h"
 
 #include "base/escape_text.h"
+#include "base/status_text.h"
 #include "pipeline/build_messages.h"
 
 namespace pipeline {
@@ -21,20 +22,18 @@ void ShowDocumentProblem(platform::Messages& messages, const std::string& path,
                          DocumentProblem problem, const base::Status& why) {
   switch (problem) {
     case DocumentProblem::kUnreadable:
-      messages.Show(build_messages::Unreadable(path, why.message()), platform::kApplicationTitle,
-                    MessageIcon::kStop);
-      return;  // the stage ends: no document fails alone
-    case DocumentProblem::kRefused:
-      ShowError(messages, why);
-      break;
+      messages.Show(build_messages::Unreadable(path, base::StatusReason(why)),
+                    platform::kApplicationTitle, MessageIcon::kStop);
+      return;                        // the stage ends: no document fails alone
+    case DocumentProblem::kRefused:  // too long to cut, or grown beyond its pieces while read
     case DocumentProblem::kTooLarge:
-      messages.Show(build_messages::TooLarge(path, why.message()), platform::kErrorTitle,
+      messages.Show(build_messages::TooLarge(path, base::StatusReason(why)), platform::kErrorTitle,
                     MessageIcon::kStop);
       break;
     case DocumentProblem::kCompressorFailed:
       // The pieces are in memory: the failure is the compressor's own, never the disk's.
-      messages.Show(build_messages::CompressorFailed(why.message()), platform::kErrorTitle,
-                    MessageIcon::kStop);
+      messages.Show(build_messages::CompressorFailed(base::StatusReason(why)),
+                    platform::kErrorTitle, MessageIcon::kStop);
       break;
   }
   messages.Show(build_messages::DocumentFailed(path), platform::kErrorTitle, MessageIcon::kStop);

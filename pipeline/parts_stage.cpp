@@ -45,7 +45,7 @@ class PartsStage {
         documents_(batch.size()),
         workers_(state.compress && state.compression_threads > 1 ? state.compression_threads : 0) {}
 
-  Status Run(const std::string& parts_path);
+  Status Run(const std::string& parts_path, const std::string& shown_path);
 
  private:
   // What the parts table holds of each document so far; its records are numbered from
@@ -60,7 +60,14 @@ class PartsStage {
   void Show(std::string_view text) { services_.status.ShowStatus(std::string(text)); }
   bool Stopped() const { return control_ != nullptr && control_->cancelled(); }
   // The status of a failure of the parts table file itself, which has been shown.
-  Status TableFailed() const { return Status::Failed("cannot write " + parts_path_); }
+  Status TableFailed() const { return Status::Failed("DOCPARTS.CVD: " + shown_path_); }
+  // Shows a failure of the parts table file under the table's name and the user's path.
+  void ShowTableError(const Status& s) {
+    ShowError(services_.messages,
+              s.path() == parts_path_
+                  ? s.Of(std::string(tables::kPartsFileName), shown_path_, base::IoStep::kWrite)
+                  : s);
+  }
 
   // Reads, cuts and hands in document `i`. Ok to go on with the next document, or the status
   // that ends the stage.
@@ -99,6 +106,7 @@ class PartsStage {
   const BuildControl* const control_;
   const std::string stamp_;
   std::string parts_path_;
+  std::string shown_path_;
   DocumentListView* const view_;  // the window's, in Interactive mode
   BuildProgress progress_;
   std::vector<DocumentState> documents_;
@@ -108,21 +116,22 @@ class PartsStage {
   std::optional<CompressionPool> pool_;
 };
 
-Status PartsStage::Run(const std::string& parts_path) {
+Status PartsStage::Run(const std::string& parts_path, const std::string& shown_path) {
   parts_path_ = parts_path;
+  shown_path_ = shown_path.empty() ? parts_path : shown_path;
   results_.assign(batch_.size(), DocumentResult{});
   if (view_ != nullptr) view_->ResetRegisteredSizes();
 
   base::Result<std::unique_ptr<platform::WritableFile>> created =
       services_.files.Create(parts_path);
   if (!created.ok()) {
-    ShowError(services_.messages, created.status());
-    return Status::Failed("cannot create " + parts_path);
+    ShowTableError(created.status());
+    return TableFailed();
   }
   Show(build_messages::kWritingHeader);
   builder_.emplace(std::move(*created), services_.code_page);
   if (!builder_->status().ok()) {
-    ShowError(services_.messages, builder_->status());
+    ShowTableError(builder_->status());
     return EndStage(TableFailed());
   }
   progress_.Start(batch_, services_.files);
@@ -130,7 +139,7 @@ Status PartsStage::Run(const std::string& parts_path) {
   pool_.emplace(services_.compressor, state_.compress, workers_,
                 [this](PieceSlot& slot) { return Deliver(slot); });
   for (std::size_t i = 0; i < batch_.size(); ++i) {
-    if (Stopped()) return EndStage(Status::Failed("the build was stopped"));
+    if (Stopped()) return EndStage(Status::Failed("빌드를 멈추었습니다"));
     const Status s = ReadDocument(i);
     if (!s.ok()) return EndStage(s);
   }
@@ -176,7 +185,7 @@ Status PartsStage::ReadDocument(std::size_t i) {
   }
   if (pieces == 0) {
     // Empty: the build cannot go on with a parts table short of this document.
-    return StopUnreadable(path, Status::NotFound("the document is empty"));
+    return StopUnreadable(path, Status::NotFound("문서가 비어 있습니다"));
   }
   Show(build_messages::kWritingPieces);
   base::Result<PieceSlot*> end_mark = pool_->NextSlot();
@@ -197,9 +206,8 @@ Status PartsStage::CheckPieceCount(const std::string& path, const platform::Read
   }
   if (*count <= static_cast<std::size_t>(tables::kMaxPieces)) return Status::Ok();
   problem = DocumentProblem::kTooLarge;
-  return Status::InvalidInput("a document of " + std::to_string(opened.length()) +
-                              " bytes needs more than " + std::to_string(tables::kMaxPieces) +
-                              " pieces");
+  return Status::InvalidInput(std::to_string(opened.length()) + "바이트로, 조각이 " +
+                              std::to_string(tables::kMaxPieces) + "개보다 많이 필요합니다");
 }
 
 Status PartsStage::CutDocument(std::size_t i, platform::ReadableFile& opened, std::int32_t& pieces,
@@ -210,7 +218,7 @@ Status PartsStage::CutDocument(std::size_t i, platform::ReadableFile& opened, st
   Status ended;
   while (!d.failed) {
     if (Stopped()) {
-      ended = Status::Failed("the build was stopped");
+      ended = Status::Failed("빌드를 멈추었습니다");
       break;
     }
     base::Result<PieceSlot*> slot = pool_->NextSlot();
@@ -227,8 +235,8 @@ Status PartsStage::CutDocument(std::size_t i, platform::ReadableFile& opened, st
     }
     if (*piece == 0) break;
     if (pieces == tables::kMaxPieces) {
-      why = Status::InvalidInput(path + " grew beyond " + std::to_string(tables::kMaxPieces) +
-                                 " pieces");
+      why = Status::InvalidInput("읽는 동안 커져 조각이 " + std::to_string(tables::kMaxPieces) +
+                                 "개를 넘었습니다");
       break;
     }
     (*slot)->document = i;
@@ -272,11 +280,11 @@ Status PartsStage::Finish() {
   if (failed_documents_ == 0) Show(build_messages::kPatchingCount);
   const Status finished = builder_->Finish();
   if (!finished.ok()) {
-    ShowError(services_.messages, finished);
+    ShowTableError(finished);
     return TableFailed();
   }
   if (failed_documents_ > 0) {
-    return Status::Failed(std::to_string(failed_documents_) + " document(s) failed");
+    return Status::Failed("문서 " + std::to_string(failed_documents_) + "개를 만들지 못했습니다");
   }
   return Status::Ok();
 }
@@ -308,7 +316,7 @@ Status PartsStage::DeliverPiece(PieceSlot& slot, DocumentState& d) {
   }
   builder_->Add({parts_ids_.next + d.written, DocumentId(stamp_, i), slot.part_id, data});
   if (!builder_->status().ok()) {
-    ShowError(services_.messages, builder_->status());
+    ShowTableError(builder_->status());
     return TableFailed();
   }
   ++d.written;
@@ -319,10 +327,9 @@ Status PartsStage::DeliverPiece(PieceSlot& slot, DocumentState& d) {
 
 void PartsStage::DeliverEnd(std::size_t i, DocumentState& d) {
   if (d.registered > std::numeric_limits<std::int32_t>::max()) {
-    FailDocument(
-        i, DocumentProblem::kTooLarge,
-        Status::InvalidInput(batch_[i].path + " registers " + std::to_string(d.registered) +
-                             " bytes, more than 32 bits hold"));
+    FailDocument(i, DocumentProblem::kTooLarge,
+                 Status::InvalidInput("등록할 크기 " + std::to_string(d.registered) +
+                                      "바이트가 32비트에 담기지 않습니다"));
     return;
   }
   const auto registered_size = static_cast<std::int32_t>(d.registered);
@@ -336,9 +343,9 @@ void PartsStage::DeliverEnd(std::size_t i, DocumentState& d) {
 
 Status BuildPartsTable(const DocumentBatch& batch, const std::string& parts_path, AppState& state,
                        tables::PartsIdCounter& parts_ids, Services& services, BuildResults& results,
-                       const BuildControl* control) {
+                       const BuildControl* control, const std::string& shown_path) {
   PartsStage stage(batch, state, parts_ids, services, results, control);
-  return stage.Run(parts_path);
+  return stage.Run(parts_path, shown_path);
 }
 
 }  // namespace pipeline

@@ -35,9 +35,12 @@ using BuildResults = std::vector<DocumentResult>;
 // the problems have been shown, and the caller deletes the partial table. Uses `services.status`
 // as it is: the caller hands in a silent status line outside Interactive mode.
 // In Interactive mode it shows its progress on state.list_view, in the documents' source bytes.
+// A failure of the table file is shown as one of DOCPARTS.CVD at `shown_path` (`parts_path`
+// when empty): the user's table, never the temporary name it is written under.
 base::Status BuildPartsTable(const DocumentBatch& batch, const std::string& parts_path,
                              AppState& state, tables::PartsIdCounter& parts_ids,
                              platform::Services& services, BuildResults& results,
-                             const BuildControl* control = nullptr);
+                             const BuildControl* control = nullptr,
+                             const std::string& shown_path = {});
 
 }  // namespace pipeline

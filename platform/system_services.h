@@ -56,6 +56,11 @@ using NativeArgument = char*;
 // gets it as UTF-16 (a file or a pipe the bytes); elsewhere nothing changes. Called once at start.
 void UseUtf8StandardStreams();
 
+// Makes the system's reasons for a failure (strerror's, FormatMessageW's) speak the user's
+// language, as the locale's environment asks, in UTF-8. Numbers and sorting keep the C rules.
+// Called once at start, before any thread.
+void UseUsersLanguage();
+
 // The processor cores this process may run on (`taskset` or a job's affinity narrows them), else
 // the machine's; at least 1.
 unsigned CoresOfThisProcess();

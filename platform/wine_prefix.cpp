@@ -87,7 +87,8 @@ base::Result<std::string> ToWindowsPath(FileSystem& files, const std::string& pr
     }
   }
   if (best_drive.empty())
-    return base::Status::NotFound("no drive of " + devices + " holds " + *file);
+    return base::Status::Io(base::StatusCode::kNotFound, base::IoStep::kResolve, *file,
+                            base::IoProblem::kNoWineDrive, {});
 
   std::string windows(1, static_cast<char>(FoldCase(best_drive[0]) - 'a' + 'A'));
   windows += ":";

@@ -41,13 +41,13 @@ void PartsTableBuilder::Add(const PartRecord& record) {
   assert(!closed_);
   if (!status_.ok()) return;
   if (record.data.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    status_ = Status::InvalidInput("a piece of " + std::to_string(record.data.size()) +
-                                   " bytes is too large for a parts record");
+    status_ = Status::InvalidInput(std::to_string(record.data.size()) +
+                                   "바이트 조각은 조각 레코드에 담기에 너무 큽니다");
     return;
   }
   if (record_count_ == std::numeric_limits<std::int32_t>::max()) {
-    status_ = Status::InvalidInput("a parts table holds at most " + std::to_string(record_count_) +
-                                   " records");
+    status_ = Status::InvalidInput("조각 표에는 레코드를 " + std::to_string(record_count_) +
+                                   "개까지만 담을 수 있습니다");
     return;
   }
   Bytes head;

@@ -15,9 +15,10 @@ namespace {
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kCr = 0x0D;
 
-Status TooLarge(const std::string& path, std::uint64_t length) {
-  return Status::InvalidInput(path + " is too large to cut: " + std::to_string(length) +
-                              " bytes, at most " + std::to_string(kMaxDocumentBytes));
+// The reason a document is refused; the message names the document.
+Status TooLarge(std::uint64_t length) {
+  return Status::InvalidInput(std::to_string(length) + "바이트로, 최대 " +
+                              std::to_string(kMaxDocumentBytes) + "바이트를 넘습니다");
 }
 
 // The index of the last LF in [lowest, cap), or `cap` when there is none. Lines are short, so
@@ -194,7 +195,7 @@ Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSyste
   Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
   if (!file.ok()) return file.status();
   if ((*file)->length() > static_cast<std::uint64_t>(kMaxDocumentBytes)) {
-    return TooLarge(path, (*file)->length());
+    return TooLarge((*file)->length());
   }
   if (utf8_to == nullptr) return file;
   const Result<bool> converts = IsConvertibleUtf8(**file);
@@ -231,7 +232,7 @@ Status PieceReader::FillAhead() {
     }
     read_ += *n;
     fill_ += *n;
-    if (read_ > static_cast<std::uint64_t>(kMaxDocumentBytes)) return TooLarge(path_, read_);
+    if (read_ > static_cast<std::uint64_t>(kMaxDocumentBytes)) return TooLarge(read_);
   }
   return Status::Ok();
 }

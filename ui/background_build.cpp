@@ -153,7 +153,7 @@ void BackgroundBuild::Run() {
   } catch (const std::exception& e) {
     result_ = ExceptionEnded(e.what());
   } catch (...) {
-    result_ = ExceptionEnded("unknown exception");
+    result_ = ExceptionEnded("알 수 없는 예외");
   }
   // Queued behind everything the build showed.
   Post([this] {

@@ -74,7 +74,8 @@ Status MainWindow::SaveListFromDialog() {
     if (s.ok()) s = closed;
   }
   if (!s.ok()) {
-    return Status::IoError("목록 파일을 저장하지 못했습니다: " + *path, s.message());
+    // Said of the list file at the path the user chose, whichever step failed.
+    return s.step() == base::IoStep::kNone ? s : s.Of("목록 파일", *path, base::IoStep::kWrite);
   }
   return RememberListFolder(*path);
 }

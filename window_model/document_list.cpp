@@ -44,7 +44,7 @@ base::Result<DocumentList::AddOutcome> DocumentList::Add(const std::string& path
   }
   const base::Result<std::uint64_t> length = files.Length(path);
   if (!length.ok()) {
-    return Status::IoError("문서의 크기를 읽지 못했습니다: " + path, length.status().message());
+    return length.status().Of("문서", path, base::IoStep::kLength);
   }
   if (*length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
     return Status::InvalidInput("2,147,483,647바이트보다 큰 문서는 추가할 수 없습니다: " + path);

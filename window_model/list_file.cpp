@@ -89,8 +89,7 @@ base::Result<ListFileContents> ReadListFile(const std::string& path, platform::F
   base::Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
   if (!file.ok()) {
     if (file.status().code() == base::StatusCode::kNotFound) return FileNotFound(messages, path);
-    return Refuse(messages,
-                  "목록 파일을 읽을 수 없습니다: " + base::MessageText(file.status().message()));
+    return Refuse(messages, app::list_file::Unreadable(path, file.status()));
   }
   platform::ReadableFile& readable = **file;
   app::list_file::LineReader reader(
@@ -98,8 +97,7 @@ base::Result<ListFileContents> ReadListFile(const std::string& path, platform::F
   base::Result<app::list_file::ListLines> list =
       app::list_file::ReadListLines(reader, code_page, app::kMaxEntries);
   if (!list.ok()) {
-    return Refuse(messages,
-                  "목록 파일을 읽을 수 없습니다: " + base::MessageText(list.status().message()));
+    return Refuse(messages, app::list_file::Unreadable(path, list.status()));
   }
   bool ran_out = false;
   const std::vector<Record> records = app::list_file::ParseRecords(list->lines, &ran_out);

@@ -52,21 +52,21 @@ class PosixFolder final : public Folder {
   base::Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
     assert(!name.empty() && name.find('/') == std::string::npos);
     const std::string shown = Joined(path_, name);
-    if (name.find('\0') != std::string::npos) return Fail("create", shown, EINVAL);
+    if (name.find('\0') != std::string::npos) return Fail(base::IoStep::kCreate, shown, EINVAL);
     const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             PosixFileSystem::kFileMode);
     if (fd < 0) {
       if (errno == EEXIST) {
-        return base::Status::IoError("cannot create " + shown, "already exists, not replaced");
+        return base::Status::IoError(base::IoStep::kCreate, shown, base::IoProblem::kExists);
       }
-      return Fail("create", shown, errno);
+      return Fail(base::IoStep::kCreate, shown, errno);
     }
     // A file that is not whole is not left behind.
     int error = WriteFully(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
       ::unlinkat(fd_, name.c_str(), 0);
-      return Fail("write", shown, error);
+      return Fail(base::IoStep::kWrite, shown, error);
     }
     return base::Status::Ok();
   }
@@ -102,9 +102,9 @@ bool PosixFileSystem::Exists(const std::string& path) {
 }
 
 base::Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std::string& path) {
-  if (!Nameable(path)) return Fail("list", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kList, path, EINVAL);
   DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return Fail("list", path, errno);
+  if (dir == nullptr) return Fail(base::IoStep::kList, path, errno);
   std::vector<std::string> names;
   while (true) {
     errno = 0;
@@ -115,36 +115,36 @@ base::Result<std::vector<std::string>> PosixFileSystem::ListDirectory(const std:
   }
   const int error = errno;
   ::closedir(dir);
-  if (error != 0) return Fail("list", path, error);
+  if (error != 0) return Fail(base::IoStep::kList, path, error);
   std::sort(names.begin(), names.end());
   return names;
 }
 
 base::Result<std::string> PosixFileSystem::CanonicalPath(const std::string& path) {
-  if (!Nameable(path)) return Fail("resolve", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kResolve, path, EINVAL);
   // realpath allocates the result with malloc.
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
                                                              &std::free);
-  if (resolved == nullptr) return Fail("resolve", path, errno);
+  if (resolved == nullptr) return Fail(base::IoStep::kResolve, path, errno);
   return std::string(resolved.get());
 }
 
 base::Result<std::uint64_t> PosixFileSystem::Length(const std::string& path) {
-  if (!Nameable(path)) return Fail("get the length of", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kLength, path, EINVAL);
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return Fail("get the length of", path, errno);
+  if (::stat(path.c_str(), &st) != 0) return Fail(base::IoStep::kLength, path, errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 base::Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
-  if (!Nameable(path)) return Fail("open", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kOpen, path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail("open", path, errno);
+  if (fd < 0) return Fail(base::IoStep::kOpen, path, errno);
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
     ::close(fd);
-    return Fail("read", path, error);
+    return Fail(base::IoStep::kRead, path, error);
   }
   // One allocation for the expected size and a terminator the caller may append; only a file that
   // grows meanwhile needs more.
@@ -162,7 +162,7 @@ base::Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
-      return Fail("read", path, error);
+      return Fail(base::IoStep::kRead, path, error);
     }
     if (n == 0) break;
     if (target == spill) {
@@ -178,48 +178,51 @@ base::Result<Bytes> PosixFileSystem::ReadAll(const std::string& path) {
 
 base::Result<std::unique_ptr<ReadableFile>> PosixFileSystem::OpenForReading(
     const std::string& path) {
-  if (!Nameable(path)) return Fail("open", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kOpen, path, EINVAL);
   // Non-blocking, so that opening a FIFO without a writer or a device returns at once.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR) {
-      return base::Status::NotFound("cannot open " + path + ": " + Reason(error));
+      return base::Status::Io(base::StatusCode::kNotFound, base::IoStep::kOpen, path,
+                              base::IoProblem::kSystem, Reason(error));
     }
-    return Fail("open", path, error);
+    return Fail(base::IoStep::kOpen, path, error);
   }
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
     ::close(fd);
-    return Fail("read", path, error);
+    return Fail(base::IoStep::kRead, path, error);
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
-    return base::Status::NotFound("cannot read " + path + ": not a regular file");
+    return base::Status::Io(base::StatusCode::kNotFound, base::IoStep::kRead, path,
+                            base::IoProblem::kNotRegularFile, {});
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = errno;
     ::close(fd);
-    return Fail("read", path, error);
+    return Fail(base::IoStep::kRead, path, error);
   }
   return MakeReadableFile(fd, path, static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0)));
 }
 
 base::Result<std::unique_ptr<DirectoryLock>> PosixFileSystem::LockDirectory(
     const std::string& path) {
-  if (!Nameable(path)) return Fail("lock", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kLock, path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Fail("lock", path, errno);
+  if (fd < 0) return Fail(base::IoStep::kLock, path, errno);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     if (error == EINTR) continue;
     ::close(fd);
     if (error == EWOULDBLOCK) {
-      return base::Status::Failed("another build or program holds the lock of the folder " + path);
+      return base::Status::Io(base::StatusCode::kFailed, base::IoStep::kLock, path,
+                              base::IoProblem::kLockHeld, {});
     }
-    return Fail("lock", path, error);
+    return Fail(base::IoStep::kLock, path, error);
   }
   return std::unique_ptr<DirectoryLock>(std::make_unique<PosixDirectoryLock>(fd));
 }
@@ -229,45 +232,46 @@ void PosixFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
 }
 
 base::Result<std::unique_ptr<WritableFile>> PosixFileSystem::Create(const std::string& path) {
-  if (!Nameable(path)) return Fail("create", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kCreate, path, EINVAL);
   // No old file to delete when the name or its directory is missing; open() then says why. A
   // read-only file system refuses the unlink of a name that is not there too (EROFS): only a file
   // that is there is a failed delete.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR) {
     const int error = errno;
     struct stat st;
-    if (::lstat(path.c_str(), &st) == 0) return Fail("delete", path, error);
+    if (::lstat(path.c_str(), &st) == 0) return Fail(base::IoStep::kDelete, path, error);
   }
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode);
-  if (fd < 0) return Fail("create", path, errno);
+  if (fd < 0) return Fail(base::IoStep::kCreate, path, errno);
   return MakeWritableFile(fd, path);
 }
 
 base::Result<std::unique_ptr<RandomAccessFile>> PosixFileSystem::OpenForUpdate(
     const std::string& path) {
-  if (!Nameable(path)) return Fail("open", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kOpen, path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Fail("open", path, errno);
+  if (fd < 0) return Fail(base::IoStep::kOpen, path, errno);
   return MakeRandomAccessFile(fd, path);
 }
 
 base::Status PosixFileSystem::Delete(const std::string& path) {
-  if (!Nameable(path)) return Fail("delete", path, EINVAL);
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Fail("delete", path, errno);
+  if (!Nameable(path)) return Fail(base::IoStep::kDelete, path, EINVAL);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    return Fail(base::IoStep::kDelete, path, errno);
   return base::Status::Ok();
 }
 
 base::Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (!Nameable(from) || !Nameable(to)) return Fail("rename " + from + " to", to, EINVAL);
-  if (::rename(from.c_str(), to.c_str()) != 0) return Fail("rename " + from + " to", to, errno);
+  if (!Nameable(from) || !Nameable(to)) return Fail(base::IoStep::kRename, to, EINVAL);
+  if (::rename(from.c_str(), to.c_str()) != 0) return Fail(base::IoStep::kRename, to, errno);
   return base::Status::Ok();
 }
 
 base::Status PosixFileSystem::SyncDirectory(const std::string& path) {
-  if (!Nameable(path)) return Fail("flush the folder", path, EINVAL);
+  if (!Nameable(path)) return Fail(base::IoStep::kFlushFolder, path, EINVAL);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Fail("flush the folder", path, errno);
+  if (fd < 0) return Fail(base::IoStep::kFlushFolder, path, errno);
   int error = 0;
   while (::fsync(fd) != 0) {
     if (errno == EINTR) continue;
@@ -275,7 +279,7 @@ base::Status PosixFileSystem::SyncDirectory(const std::string& path) {
     break;
   }
   ::close(fd);
-  if (error != 0) return Fail("flush the folder", path, error);
+  if (error != 0) return Fail(base::IoStep::kFlushFolder, path, error);
   return base::Status::Ok();
 }
 
@@ -291,7 +295,7 @@ base::Result<std::string> PosixFileSystem::CurrentDirectory() {
   std::string buffer(256, '\0');
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE) {
-      return base::Status::IoError("cannot get the current directory", Reason(errno));
+      return base::Status::IoError(base::IoStep::kCurrentFolder, {}, Reason(errno));
     }
     buffer.resize(buffer.size() * 2);
   }
@@ -300,8 +304,9 @@ base::Result<std::string> PosixFileSystem::CurrentDirectory() {
 }
 
 base::Result<std::unique_ptr<Folder>> PosixFileSystem::OpenFolder(const std::string& path) {
-  if (!Nameable(path)) return Fail("create", path, EINVAL);
-  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) return Fail("create", path, errno);
+  if (!Nameable(path)) return Fail(base::IoStep::kCreateFolder, path, EINVAL);
+  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+    return Fail(base::IoStep::kCreateFolder, path, errno);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     // O_NOFOLLOW and O_DIRECTORY together refuse a link with ELOOP or ENOTDIR: say which it was.
@@ -309,10 +314,9 @@ base::Result<std::unique_ptr<Folder>> PosixFileSystem::OpenFolder(const std::str
     struct stat st;
     if ((error == ELOOP || error == ENOTDIR) && ::lstat(path.c_str(), &st) == 0 &&
         S_ISLNK(st.st_mode)) {
-      return base::Status::IoError("cannot open the directory " + path,
-                                   "it is a link, not followed");
+      return base::Status::IoError(base::IoStep::kOpenFolder, path, base::IoProblem::kLink);
     }
-    return Fail("open the directory", path, error);
+    return Fail(base::IoStep::kOpenFolder, path, error);
   }
   return std::unique_ptr<Folder>(std::make_unique<PosixFolder>(fd, path));
 }
@@ -351,15 +355,17 @@ base::Result<std::string> PrivateDirectory(const std::string& base, const std::s
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   path = WithSlash(std::move(path)) + name;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    return Fail("create the temporary directory", path, errno);
+    return Fail(base::IoStep::kCreateTempFolder, path, errno);
   }
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return Fail("use the temporary directory", path, errno);
-  const std::string refused = "refusing the temporary directory " + path;
-  if (!S_ISDIR(st.st_mode)) return base::Status::IoError(refused, "it is not a directory");
-  if (st.st_uid != ::geteuid()) return base::Status::IoError(refused, "it belongs to another user");
+  constexpr base::IoStep kUse = base::IoStep::kUseTempFolder;
+  if (::lstat(path.c_str(), &st) != 0) return Fail(kUse, path, errno);
+  if (!S_ISDIR(st.st_mode)) return base::Status::IoError(kUse, path, base::IoProblem::kNotFolder);
+  if (st.st_uid != ::geteuid()) {
+    return base::Status::IoError(kUse, path, base::IoProblem::kOtherOwner);
+  }
   if ((st.st_mode & 077) != 0) {
-    return base::Status::IoError(refused, "it is open to other users (it must have mode 0700)");
+    return base::Status::IoError(kUse, path, base::IoProblem::kOpenToOthers);
   }
   return WithSlash(std::move(path));
 }

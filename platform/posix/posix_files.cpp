@@ -63,7 +63,7 @@ class PosixWritableFile final : public WritableFile {
     if (!s.ok()) return s;
     while (::fsync(fd_) != 0) {
       if (errno == EINTR) continue;
-      status_ = Fail("flush", path_, errno);
+      status_ = Fail(base::IoStep::kSync, path_, errno);
       return status_;
     }
     return base::Status::Ok();
@@ -72,7 +72,7 @@ class PosixWritableFile final : public WritableFile {
   base::Status Close() override {
     base::Status s = status_.ok() ? Flush() : status_;
     const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0 && s.ok()) s = Fail("close", path_, errno);
+    if (fd >= 0 && ::close(fd) != 0 && s.ok()) s = Fail(base::IoStep::kClose, path_, errno);
     return s;
   }
 
@@ -84,7 +84,7 @@ class PosixWritableFile final : public WritableFile {
   }
   // The first write error sticks: later writes and Close() report it.
   base::Status Keep(int error) {
-    if (error != 0) status_ = Fail("write", path_, error);
+    if (error != 0) status_ = Fail(base::IoStep::kWrite, path_, error);
     return status_;
   }
 
@@ -108,9 +108,10 @@ class PosixRandomAccessFile final : public RandomAccessFile {
           ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
-        return Fail("read", path_, errno);
+        return Fail(base::IoStep::kRead, path_, errno);
       }
-      if (n == 0) return base::Status::IoError("cannot read " + path_, "the file is too short");
+      if (n == 0)
+        return base::Status::IoError(base::IoStep::kRead, path_, base::IoProblem::kTooShort);
       done += static_cast<std::size_t>(n);
     }
     return base::Status::Ok();
@@ -118,13 +119,13 @@ class PosixRandomAccessFile final : public RandomAccessFile {
 
   base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     const int error = WriteFullyAt(fd_, offset, bytes);
-    if (error != 0) return Fail("write", path_, error);
+    if (error != 0) return Fail(base::IoStep::kWrite, path_, error);
     return base::Status::Ok();
   }
 
   base::Status Close() override {
     const int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && ::close(fd) != 0) return Fail("close", path_, errno);
+    if (fd >= 0 && ::close(fd) != 0) return Fail(base::IoStep::kClose, path_, errno);
     return base::Status::Ok();
   }
 
@@ -147,7 +148,7 @@ class PosixReadableFile final : public ReadableFile {
     while (true) {
       const ssize_t n = ::read(fd_, bytes.data(), bytes.size());
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) return Fail("read", path_, errno);
+      if (errno != EINTR) return Fail(base::IoStep::kRead, path_, errno);
     }
   }
 
@@ -172,8 +173,8 @@ int WriteFully(int fd, const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-base::Status Fail(const std::string& verb, const std::string& path, int error) {
-  return base::Status::IoError("cannot " + verb + " " + path, std::strerror(error));
+base::Status Fail(base::IoStep step, const std::string& path, int error) {
+  return base::Status::IoError(step, path, std::strerror(error));
 }
 
 std::unique_ptr<WritableFile> MakeWritableFile(int fd, std::string path) {

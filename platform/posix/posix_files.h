@@ -24,7 +24,7 @@ std::unique_ptr<ReadableFile> MakeReadableFile(int fd, std::string path, std::ui
 // signals; 0, or the errno of the failure.
 int WriteFully(int fd, const std::uint8_t* data, std::size_t size);
 
-// "cannot <verb> <path>", with the system's reason for `error` (an errno value).
-base::Status Fail(const std::string& verb, const std::string& path, int error);
+// The failed `step` on `path`, with the system's reason for `error` (an errno value).
+base::Status Fail(base::IoStep step, const std::string& path, int error);
 
 }  // namespace platform::posix

@@ -71,10 +71,12 @@ base::Status SpawnLauncher::StartWatched(const std::string& program,
   pid_t pid = 0;
   const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(),
                                    environment.empty() ? environ : envp.data());
-  if (error == ENOENT)
-    return base::Status::NotFound("cannot start " + program + ": " + std::strerror(error));
-  if (error != 0)
-    return base::Status::ToolFailed("cannot start " + program + ": " + std::strerror(error));
+  if (error != 0) {
+    const base::StatusCode code =
+        error == ENOENT ? base::StatusCode::kNotFound : base::StatusCode::kToolFailed;
+    return base::Status::Io(code, base::IoStep::kStart, program, base::IoProblem::kSystem,
+                            std::strerror(error));
+  }
   {
     const std::lock_guard lock(children_->mutex);
     ++children_->running;

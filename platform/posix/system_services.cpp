@@ -2,10 +2,12 @@
 
 #include "platform/system_services.h"
 
+#include <libintl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <iostream>
 #include <thread>
 
@@ -46,6 +48,14 @@ std::string ResolveDirectory(FileSystem& files, const std::string& wine_prefix,
 
 // A terminal takes UTF-8 as it comes.
 void UseUtf8StandardStreams() {}
+
+void UseUsersLanguage() {
+  // strerror() translates through the C library's message catalogue, in the character set of
+  // LC_CTYPE unless the catalogue is bound to one: always UTF-8 here, as the messages are.
+  std::setlocale(LC_MESSAGES, "");
+  std::setlocale(LC_CTYPE, "");
+  ::bind_textdomain_codeset("libc", "UTF-8");
+}
 
 unsigned CoresOfThisProcess() {
   cpu_set_t allowed;

@@ -20,9 +20,8 @@ base::Result<InstallCommand> WineInstallCommand::OfPcManager(const std::string& 
                                                              const std::string& pc_manager_dir) {
   const std::string program = FindWindowsProgram(pc_manager_dir);
   if (program.empty()) {
-    return base::Status::NotFound("neither " + std::string(kInstallCommand) +
-                                  " on the search path nor " + std::string(kWindowsInstallCommand) +
-                                  " in the Wine prefix");
+    return base::Status::Io(base::StatusCode::kNotFound, base::IoStep::kStart,
+                            std::string(kInstallCommand), base::IoProblem::kProgramNotFound, {});
   }
   const base::Result<std::string> windows_path = ToWindowsPath(files_, prefix_, table);
   if (!windows_path.ok()) return windows_path.status();

@@ -60,18 +60,19 @@ std::string QtSettingsStore::Read(const std::string& section, const std::string&
 base::Status QtSettingsStore::Write(const std::string& section, const std::string& key,
                                     const std::string& value) {
   if (defaults_only_) {
-    return base::Status::IoError("cannot write the setting " + section + "/" + key,
-                                 "the settings file was not used in this run");
+    return base::Status::IoError(base::IoStep::kWriteSetting, {}, base::IoProblem::kSettingsNotUsed)
+        .Of("설정 " + section + "/" + key, {}, base::IoStep::kWriteSetting);
   }
   const auto settings = Open(file_path_);
   settings->setValue(EntryName(section, key), Utf8(value));
   settings->sync();
   if (settings->status() != QSettings::NoError) {
-    const char* reason =
-        settings->status() == QSettings::AccessError ? "access denied" : "the file is malformed";
-    return base::Status::IoError("cannot write the setting " + section + "/" + key + " to " +
-                                     settings->fileName().toStdString(),
-                                 reason);
+    const base::IoProblem problem = settings->status() == QSettings::AccessError
+                                        ? base::IoProblem::kSettingsRefused
+                                        : base::IoProblem::kSettingsMalformed;
+    const std::string file = settings->fileName().toStdString();
+    return base::Status::IoError(base::IoStep::kWriteSetting, file, problem)
+        .Of("설정 " + section + "/" + key, file, base::IoStep::kWriteSetting);
   }
   return base::Status::Ok();
 }

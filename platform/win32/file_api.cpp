@@ -4,8 +4,8 @@
 
 namespace platform::win32 {
 
-base::Status Fail(const std::string& verb, const std::string& path, DWORD error) {
-  return base::Status::IoError("cannot " + verb + " " + path, SystemErrorText(error));
+base::Status Fail(base::IoStep step, const std::string& path, DWORD error) {
+  return base::Status::IoError(step, path, SystemErrorText(error));
 }
 
 HANDLE Open(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {

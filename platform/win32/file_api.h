@@ -22,7 +22,8 @@ inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 // ReadFile and WriteFile take a DWORD count; larger spans go in pieces of this size.
 inline constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
-base::Status Fail(const std::string& verb, const std::string& path, DWORD error);
+// The failed `step` on `path`, with the system's reason for `error`.
+base::Status Fail(base::IoStep step, const std::string& path, DWORD error);
 
 inline DWORD Chunk(std::size_t size) { return static_cast<DWORD>(std::min(size, kMaxChunk)); }
 

@@ -11,8 +11,6 @@
 
 namespace platform::win32 {
 
-inline constexpr const char* kLinkRefused = "it is a link, not followed";
-
 // The full form of `path` (absolute, "." and ".." gone), or `path` itself.
 std::wstring FullPath(const std::wstring& path);
 

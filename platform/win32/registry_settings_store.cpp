@@ -53,9 +53,10 @@ base::Status RegistrySettingsStore::Write(const std::string& section, const std:
                                           const std::string& value) {
   const std::string path = SectionKey(section);
   const auto failed = [&](LONG code) {
-    return base::Status::IoError(
-        "cannot write the setting " + section + "/" + key + " to HKEY_CURRENT_USER\\" + path,
-        SystemErrorText(static_cast<unsigned long>(code)));
+    const std::string where = "HKEY_CURRENT_USER\\" + path;
+    return base::Status::IoError(base::IoStep::kWriteSetting, where,
+                                 SystemErrorText(static_cast<unsigned long>(code)))
+        .Of("설정 " + section + "/" + key, where, base::IoStep::kWriteSetting);
   };
   KeyHandle created;
   LONG result =

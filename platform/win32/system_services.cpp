@@ -43,6 +43,9 @@ std::string ResolveDirectory(FileSystem&, const std::string&, const std::string&
 
 void InstallInterruptHandlers() { win32::InstallConsoleInterruptHandler(); }
 
+// FormatMessageW speaks the user's language already.
+void UseUsersLanguage() {}
+
 void UseUtf8StandardStreams() {
   // Never destroyed: the streams flush into them until the very end of the process.
   std::cout.rdbuf(new win32::StandardStreamBuffer(win32::StandardStream::kOutput));

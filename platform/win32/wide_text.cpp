@@ -36,7 +36,7 @@ std::string SystemErrorText(unsigned long code) {
                            text.back() == L'.')) {
     text.pop_back();
   }
-  if (text.empty()) return "error " + std::to_string(code);
+  if (text.empty()) return "시스템 오류 " + std::to_string(code);
   return FromWide(text);
 }
 

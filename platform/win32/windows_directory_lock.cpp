@@ -21,7 +21,7 @@ class WindowsDirectoryLock final : public DirectoryLock {
 
 base::Result<std::unique_ptr<DirectoryLock>> LockWithFile(const std::string& path,
                                                           const std::string& lock_name) {
-  if (!Nameable(path)) return Fail("lock", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kLock, path, ERROR_INVALID_NAME);
   // No sharing: a second open of the lock file fails while this one lives. An existing lock file
   // is one that another build holds, or one left behind; a link under its name is refused, since
   // the lock file is deleted when its handle closes.
@@ -32,17 +32,18 @@ base::Result<std::unique_ptr<DirectoryLock>> LockWithFile(const std::string& pat
   HANDLE file = Open(lock, kAccess, 0, CREATE_NEW, kFlags);
   if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_EXISTS) {
     if (IsLink(lock)) {
-      return base::Status::IoError("cannot lock " + path,
-                                   "its " + lock_name + " is a link, not followed");
+      return base::Status::IoError(base::IoStep::kLock, Joined(path, lock_name),
+                                   base::IoProblem::kLink);
     }
     file = Open(lock, kAccess, 0, OPEN_EXISTING, kFlags);
   }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_SHARING_VIOLATION) {
-      return base::Status::Failed("another build or program holds the lock of the folder " + path);
+      return base::Status::Io(base::StatusCode::kFailed, base::IoStep::kLock, path,
+                              base::IoProblem::kLockHeld, {});
     }
-    return Fail("lock", path, error);
+    return Fail(base::IoStep::kLock, path, error);
   }
   return std::unique_ptr<DirectoryLock>(std::make_unique<WindowsDirectoryLock>(file));
 }

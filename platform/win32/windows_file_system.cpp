@@ -54,18 +54,17 @@ base::Result<std::string> TemporaryDirectory(std::string path, bool own) {
   while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
   const std::wstring wide = ToWide(path);
   if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-    return Fail("create the temporary directory", path, ::GetLastError());
+    return Fail(base::IoStep::kCreateTempFolder, path, ::GetLastError());
   }
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    return Fail("use the temporary directory", path, ::GetLastError());
+    return Fail(base::IoStep::kUseTempFolder, path, ::GetLastError());
   }
-  const std::string refused = "refusing the temporary directory " + path;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return base::Status::IoError(refused, "it is not a directory");
+    return base::Status::IoError(base::IoStep::kUseTempFolder, path, base::IoProblem::kNotFolder);
   }
   if (own && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return base::Status::IoError(refused, "it is a link, not a directory of its own");
+    return base::Status::IoError(base::IoStep::kUseTempFolder, path, base::IoProblem::kLink);
   }
   return WithSeparator(std::move(path));
 }
@@ -88,7 +87,7 @@ bool WindowsFileSystem::Exists(const std::string& path) {
 }
 
 base::Result<std::vector<std::string>> WindowsFileSystem::ListDirectory(const std::string& path) {
-  if (!Nameable(path)) return Fail("list", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kList, path, ERROR_INVALID_NAME);
   WIN32_FIND_DATAW entry;
   const HANDLE find = ::FindFirstFileExW(ToWide(JoinPath(path, "*")).c_str(), FindExInfoBasic,
                                          &entry, FindExSearchNameMatch, nullptr, 0);
@@ -97,7 +96,7 @@ base::Result<std::vector<std::string>> WindowsFileSystem::ListDirectory(const st
     const DWORD error = ::GetLastError();
     // Only the root of a drive can be without even "." and "..".
     if (error == ERROR_FILE_NOT_FOUND && IsDirectory(path)) return names;
-    return Fail("list", path, error);
+    return Fail(base::IoStep::kList, path, error);
   }
   do {
     const std::wstring_view name(entry.cFileName);
@@ -105,18 +104,18 @@ base::Result<std::vector<std::string>> WindowsFileSystem::ListDirectory(const st
   } while (::FindNextFileW(find, &entry));
   const DWORD error = ::GetLastError();
   ::FindClose(find);
-  if (error != ERROR_NO_MORE_FILES) return Fail("list", path, error);
+  if (error != ERROR_NO_MORE_FILES) return Fail(base::IoStep::kList, path, error);
   std::sort(names.begin(), names.end());
   return names;
 }
 
 base::Result<std::string> WindowsFileSystem::CanonicalPath(const std::string& path) {
-  if (!Nameable(path)) return Fail("resolve", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kResolve, path, ERROR_INVALID_NAME);
   const Handle file(Open(ToWide(path), FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS));
-  if (!file.valid()) return Fail("resolve", path, ::GetLastError());
+  if (!file.valid()) return Fail(base::IoStep::kResolve, path, ::GetLastError());
   const std::optional<std::wstring> final_path = FinalPath(file.get());
-  if (!final_path) return Fail("resolve", path, ::GetLastError());
+  if (!final_path) return Fail(base::IoStep::kResolve, path, ::GetLastError());
   std::wstring_view shown = *final_path;
   if (shown.starts_with(L"\\\\?\\UNC\\")) return "\\\\" + FromWide(shown.substr(8));
   if (shown.starts_with(L"\\\\?\\")) shown.remove_prefix(4);
@@ -124,29 +123,31 @@ base::Result<std::string> WindowsFileSystem::CanonicalPath(const std::string& pa
 }
 
 base::Result<std::uint64_t> WindowsFileSystem::Length(const std::string& path) {
-  if (!Nameable(path)) return Fail("get the length of", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kLength, path, ERROR_INVALID_NAME);
   const Handle file(Open(ToWide(path), FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS));
   LARGE_INTEGER size;
   if (!file.valid() || !::GetFileSizeEx(file.get(), &size)) {
-    return Fail("get the length of", path, ::GetLastError());
+    return Fail(base::IoStep::kLength, path, ::GetLastError());
   }
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 base::Result<Bytes> WindowsFileSystem::ReadAll(const std::string& path) {
-  if (!Nameable(path)) return Fail("open", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kOpen, path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
-  if (NamesDevice(wide)) return base::Status::IoError("cannot read " + path, "not a regular file");
+  if (NamesDevice(wide)) {
+    return base::Status::IoError(base::IoStep::kRead, path, base::IoProblem::kNotRegularFile);
+  }
   const Handle file(Open(wide, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
-  if (!file.valid()) return Fail("open", path, ::GetLastError());
+  if (!file.valid()) return Fail(base::IoStep::kOpen, path, ::GetLastError());
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    return base::Status::IoError("cannot read " + path, "not a regular file");
+    return base::Status::IoError(base::IoStep::kRead, path, base::IoProblem::kNotRegularFile);
   }
   LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file.get(), &size)) return Fail("read", path, ::GetLastError());
+  if (!::GetFileSizeEx(file.get(), &size)) return Fail(base::IoStep::kRead, path, ::GetLastError());
   if (static_cast<std::uint64_t>(size.QuadPart) >= std::numeric_limits<std::size_t>::max()) {
-    return base::Status::IoError("cannot read " + path, "the file is too large");
+    return base::Status::IoError(base::IoStep::kRead, path, base::IoProblem::kTooLarge);
   }
   // One allocation for the expected size and a terminator the caller may append; only a file that
   // grows meanwhile needs more.
@@ -163,7 +164,7 @@ base::Result<Bytes> WindowsFileSystem::ReadAll(const std::string& path) {
     if (!::ReadFile(file.get(), target, Chunk(room), &n, nullptr)) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      return Fail("read", path, error);
+      return Fail(base::IoStep::kRead, path, error);
     }
     if (n == 0) break;
     if (target == spill) {
@@ -178,9 +179,9 @@ base::Result<Bytes> WindowsFileSystem::ReadAll(const std::string& path) {
 
 base::Result<std::unique_ptr<ReadableFile>> WindowsFileSystem::OpenForReading(
     const std::string& path) {
-  if (!Nameable(path)) return Fail("open", path, ERROR_INVALID_NAME);
-  const base::Status not_regular =
-      base::Status::NotFound("cannot read " + path + ": not a regular file");
+  if (!Nameable(path)) return Fail(base::IoStep::kOpen, path, ERROR_INVALID_NAME);
+  const base::Status not_regular = base::Status::Io(
+      base::StatusCode::kNotFound, base::IoStep::kRead, path, base::IoProblem::kNotRegularFile, {});
   const std::wstring wide = ToWide(path);
   // A device is never opened: reading one might wait for ever.
   if (NamesDevice(wide)) return not_regular;
@@ -190,14 +191,16 @@ base::Result<std::unique_ptr<ReadableFile>> WindowsFileSystem::OpenForReading(
   if (!file.valid()) {
     const DWORD error = ::GetLastError();
     if (IsMissing(error)) {
-      return base::Status::NotFound("cannot open " + path + ": " + SystemErrorText(error));
+      return base::Status::Io(base::StatusCode::kNotFound, base::IoStep::kOpen, path,
+                              base::IoProblem::kSystem, SystemErrorText(error));
     }
     if (error == ERROR_PIPE_BUSY) return not_regular;
-    return Fail("open", path, error);
+    return Fail(base::IoStep::kOpen, path, error);
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_regular;
-  if (!::GetFileInformationByHandle(file.get(), &info)) return Fail("read", path, ::GetLastError());
+  if (!::GetFileInformationByHandle(file.get(), &info))
+    return Fail(base::IoStep::kRead, path, ::GetLastError());
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return not_regular;
   const std::uint64_t length =
       (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -214,55 +217,55 @@ void WindowsFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
 }
 
 base::Result<std::unique_ptr<WritableFile>> WindowsFileSystem::Create(const std::string& path) {
-  if (!Nameable(path)) return Fail("create", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kCreate, path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
   // No old file to delete when the name or its directory is missing, and CreateFileW then says
   // why.
   if (DeletingFollowsLink(wide))
-    return base::Status::IoError("cannot create " + path, kLinkRefused);
+    return base::Status::IoError(base::IoStep::kCreate, path, base::IoProblem::kLink);
   if (!::DeleteFileW(wide.c_str()) && !IsMissing(::GetLastError())) {
-    return Fail("delete", path, ::GetLastError());
+    return Fail(base::IoStep::kDelete, path, ::GetLastError());
   }
   // CREATE_NEW fails on anything that is there, so a link planted meanwhile is never followed.
   const HANDLE file = Open(wide, GENERIC_WRITE, kShareReadDelete, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
-  if (file == INVALID_HANDLE_VALUE) return Fail("create", path, ::GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return Fail(base::IoStep::kCreate, path, ::GetLastError());
   return MakeWritableFile(file, path);
 }
 
 base::Result<std::unique_ptr<RandomAccessFile>> WindowsFileSystem::OpenForUpdate(
     const std::string& path) {
-  if (!Nameable(path)) return Fail("open", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kOpen, path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
   Handle file(Open(wide, GENERIC_READ | GENERIC_WRITE, kShareReadDelete, OPEN_EXISTING,
                    FILE_FLAG_OPEN_REPARSE_POINT));
-  if (!file.valid()) return Fail("open", path, ::GetLastError());
+  if (!file.valid()) return Fail(base::IoStep::kOpen, path, ::GetLastError());
   if (HasReparsePoint(file.get()) || IsHiddenLink(file.get(), wide)) {
-    return base::Status::IoError("cannot open " + path, kLinkRefused);
+    return base::Status::IoError(base::IoStep::kOpen, path, base::IoProblem::kLink);
   }
   return MakeRandomAccessFile(file.release(), path);
 }
 
 base::Status WindowsFileSystem::Delete(const std::string& path) {
-  if (!Nameable(path)) return Fail("delete", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kDelete, path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
   if (DeletingFollowsLink(wide))
-    return base::Status::IoError("cannot delete " + path, kLinkRefused);
+    return base::Status::IoError(base::IoStep::kDelete, path, base::IoProblem::kLink);
   if (!::DeleteFileW(wide.c_str()) && !IsMissing(::GetLastError())) {
-    return Fail("delete", path, ::GetLastError());
+    return Fail(base::IoStep::kDelete, path, ::GetLastError());
   }
   return base::Status::Ok();
 }
 
 base::Status WindowsFileSystem::Rename(const std::string& from, const std::string& to) {
   if (!Nameable(from) || !Nameable(to)) {
-    return Fail("rename " + from + " to", to, ERROR_INVALID_NAME);
+    return Fail(base::IoStep::kRename, to, ERROR_INVALID_NAME);
   }
   // Written through: the rename is on the disk when the call returns, so the folder needs no flush
   // of its own.
   if (!::MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return Fail("rename " + from + " to", to, ::GetLastError());
+    return Fail(base::IoStep::kRename, to, ::GetLastError());
   }
   return base::Status::Ok();
 }
@@ -285,7 +288,7 @@ base::Result<std::string> WindowsFileSystem::CurrentDirectory() {
   while (true) {
     const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length == 0) {
-      return base::Status::IoError("cannot get the current directory",
+      return base::Status::IoError(base::IoStep::kCurrentFolder, {},
                                    SystemErrorText(::GetLastError()));
     }
     if (length < buffer.size()) {
@@ -309,7 +312,7 @@ base::Result<std::string> WindowsFileSystem::TempDirectory() {
   while (true) {
     const DWORD length = ::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
     if (length == 0) {
-      return base::Status::IoError("cannot find the temporary directory",
+      return base::Status::IoError(base::IoStep::kFindTempFolder, {},
                                    SystemErrorText(::GetLastError()));
     }
     if (length < buffer.size()) {

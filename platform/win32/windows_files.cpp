@@ -46,13 +46,14 @@ class WindowsWritableFile final : public WritableFile {
     if (!status_.ok()) return status_;
     base::Status s = Flush();
     if (!s.ok()) return s;
-    if (!::FlushFileBuffers(file_.get())) status_ = Fail("flush", path_, ::GetLastError());
+    if (!::FlushFileBuffers(file_.get()))
+      status_ = Fail(base::IoStep::kSync, path_, ::GetLastError());
     return status_;
   }
 
   base::Status Close() override {
     base::Status s = status_.ok() ? Flush() : status_;
-    if (!file_.Close() && s.ok()) s = Fail("close", path_, ::GetLastError());
+    if (!file_.Close() && s.ok()) s = Fail(base::IoStep::kClose, path_, ::GetLastError());
     return s;
   }
 
@@ -64,7 +65,7 @@ class WindowsWritableFile final : public WritableFile {
   }
   // The first write error sticks: later writes and Close() report it.
   base::Status Keep(DWORD error) {
-    if (error != 0) status_ = Fail("write", path_, error);
+    if (error != 0) status_ = Fail(base::IoStep::kWrite, path_, error);
     return status_;
   }
 
@@ -85,10 +86,11 @@ class WindowsRandomAccessFile final : public RandomAccessFile {
       DWORD n = 0;
       if (!::ReadFile(file_.get(), bytes.data() + done, Chunk(bytes.size() - done), &n, &at)) {
         const DWORD error = ::GetLastError();
-        if (error != ERROR_HANDLE_EOF) return Fail("read", path_, error);
+        if (error != ERROR_HANDLE_EOF) return Fail(base::IoStep::kRead, path_, error);
         n = 0;
       }
-      if (n == 0) return base::Status::IoError("cannot read " + path_, "the file is too short");
+      if (n == 0)
+        return base::Status::IoError(base::IoStep::kRead, path_, base::IoProblem::kTooShort);
       done += n;
     }
     return base::Status::Ok();
@@ -96,12 +98,12 @@ class WindowsRandomAccessFile final : public RandomAccessFile {
 
   base::Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     const DWORD error = WriteFullyAt(file_.get(), offset, bytes);
-    if (error != 0) return Fail("write", path_, error);
+    if (error != 0) return Fail(base::IoStep::kWrite, path_, error);
     return base::Status::Ok();
   }
 
   base::Status Close() override {
-    if (!file_.Close()) return Fail("close", path_, ::GetLastError());
+    if (!file_.Close()) return Fail(base::IoStep::kClose, path_, ::GetLastError());
     return base::Status::Ok();
   }
 
@@ -122,7 +124,7 @@ class WindowsReadableFile final : public ReadableFile {
     if (!::ReadFile(file_.get(), bytes.data(), Chunk(bytes.size()), &n, nullptr)) {
       const DWORD error = ::GetLastError();
       if (error == ERROR_HANDLE_EOF) return std::size_t{0};
-      return Fail("read", path_, error);
+      return Fail(base::IoStep::kRead, path_, error);
     }
     return std::size_t{n};
   }

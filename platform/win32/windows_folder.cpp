@@ -26,7 +26,7 @@ class WindowsFolder final : public Folder {
     const std::string shown = Joined(path_, name);
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(std::string_view("/\\:\0", 4)) != std::string::npos) {
-      return base::Status::IoError("cannot create " + shown, "not a plain file name");
+      return base::Status::IoError(base::IoStep::kCreate, shown, base::IoProblem::kNotPlainName);
     }
     const std::wstring wide = real_ + L"\\" + ToWide(name);
     Handle file(Open(wide, GENERIC_WRITE | DELETE, FILE_SHARE_READ, CREATE_NEW,
@@ -35,19 +35,19 @@ class WindowsFolder final : public Folder {
       const DWORD error = ::GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
           ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return base::Status::IoError("cannot create " + shown, "already exists, not replaced");
+        return base::Status::IoError(base::IoStep::kCreate, shown, base::IoProblem::kExists);
       }
-      return Fail("create", shown, error);
+      return Fail(base::IoStep::kCreate, shown, error);
     }
     const DWORD error = WriteFully(file.get(), bytes.data(), bytes.size());
     if (error != 0) {
       DeleteOnClose(file.get());
-      return Fail("write", shown, error);
+      return Fail(base::IoStep::kWrite, shown, error);
     }
     if (!file.Close()) {
       const DWORD close_error = ::GetLastError();
       ::DeleteFileW(wide.c_str());
-      return Fail("write", shown, close_error);
+      return Fail(base::IoStep::kWrite, shown, close_error);
     }
     return base::Status::Ok();
   }
@@ -61,12 +61,12 @@ class WindowsFolder final : public Folder {
 }  // namespace
 
 base::Result<std::unique_ptr<Folder>> OpenWindowsFolder(const std::string& path) {
-  if (!Nameable(path)) return Fail("create", path, ERROR_INVALID_NAME);
+  if (!Nameable(path)) return Fail(base::IoStep::kCreateFolder, path, ERROR_INVALID_NAME);
   const std::wstring wide = ToWide(path);
   if (!::CreateDirectoryW(wide.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-    return Fail("create", path, ::GetLastError());
+    return Fail(base::IoStep::kCreateFolder, path, ::GetLastError());
   }
-  const std::string what = "open the directory";
+  constexpr base::IoStep what = base::IoStep::kOpenFolder;
   Handle held(Open(wide, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
                    FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT));
@@ -79,10 +79,10 @@ base::Result<std::unique_ptr<Folder>> OpenWindowsFolder(const std::string& path)
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
       (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) ||
       IsHiddenLink(held.get(), wide)) {
-    return base::Status::IoError("cannot " + what + " " + path, kLinkRefused);
+    return base::Status::IoError(what, path, base::IoProblem::kLink);
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return base::Status::IoError("cannot " + what + " " + path, "it is not a directory");
+    return base::Status::IoError(what, path, base::IoProblem::kNotFolder);
   }
   std::optional<std::wstring> real = FinalPath(held.get());
   if (!real) return Fail(what, path, ::GetLastError());

@@ -12,8 +12,9 @@ base::Result<InstallCommand> WindowsInstallCommand::OfPcManager(const std::strin
       pc_manager_dir.empty() ? ""
                              : files_.JoinPath(pc_manager_dir, std::string(kWindowsInstallCommand));
   if (program.empty() || !files_.IsFile(program)) {
-    return base::Status::NotFound("neither " + std::string(kWindowsInstallCommand) +
-                                  " on the search path nor in the PC manager's directory");
+    return base::Status::Io(base::StatusCode::kNotFound, base::IoStep::kStart,
+                            std::string(kWindowsInstallCommand), base::IoProblem::kProgramNotFound,
+                            {});
   }
   return InstallCommand{program, {table}, {}};
 }

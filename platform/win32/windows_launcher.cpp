@@ -186,8 +186,8 @@ base::Status WindowsLauncher::StartWatched(const std::string& program,
   const std::wstring name = ToWide(program);
   const std::optional<std::wstring> path = FindProgram(name);
   if (!path) {
-    return base::Status::NotFound("cannot start " + program + ": " +
-                                  SystemErrorText(ERROR_FILE_NOT_FOUND));
+    return base::Status::Io(base::StatusCode::kNotFound, base::IoStep::kStart, program,
+                            base::IoProblem::kSystem, SystemErrorText(ERROR_FILE_NOT_FOUND));
   }
   std::vector<std::wstring> words;
   words.reserve(arguments.size());
@@ -206,11 +206,11 @@ base::Status WindowsLauncher::StartWatched(const std::string& program,
                        environment.empty() ? nullptr : block.data(), nullptr, &startup,
                        &started) == 0) {
     const DWORD error = ::GetLastError();
-    const std::string message = "cannot start " + program + ": " + SystemErrorText(error);
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return base::Status::NotFound(message);
-    }
-    return base::Status::ToolFailed(message);
+    const base::StatusCode code = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                                      ? base::StatusCode::kNotFound
+                                      : base::StatusCode::kToolFailed;
+    return base::Status::Io(code, base::IoStep::kStart, program, base::IoProblem::kSystem,
+                            SystemErrorText(error));
   }
   ::CloseHandle(started.hThread);
   HANDLE watched = nullptr;

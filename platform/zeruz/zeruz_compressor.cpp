@@ -15,8 +15,8 @@ base::Result<std::int32_t> ZeruzCompressor::Compress(std::span<const std::uint8_
   // A length beyond the room given would be the library's fault; it is no stream either.
   if (length < 1 || static_cast<std::size_t>(length) > output.size()) {
     output.clear();
-    return base::Status::ToolFailed("zeruz could not compress a piece of " +
-                                    std::to_string(input.size()) + " bytes");
+    return base::Status::ToolFailed("zeruz가 " + std::to_string(input.size()) +
+                                    "바이트 조각에서 실패했습니다");
   }
   output.resize(static_cast<std::size_t>(length));
   return length;

@@ -130,7 +130,8 @@ TEST_F(BadInput, AListThatNeverEndsIsReadOnlyToItsEnd) {
   WriteTextFile(work_ / "cr.lst", std::string(1 << 20, '\r'));
   RunResult r = Marvok({"-f", "cr.lst"});
   EXPECT_EQ(r.exit_status, 2) << r.err;
-  EXPECT_NE(r.err.find("no complete document entry"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("목록 파일에 제목/경로/설명을 모두 갖춘 문서가 없습니다"), std::string::npos)
+      << r.err;
   EXPECT_TRUE(Tables().empty());
 
   // A sparse file of 2 GiB zeros: one line, far too long.

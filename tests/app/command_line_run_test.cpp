@@ -98,8 +98,7 @@ TEST_F(CommandLineRunTest, TheFilesFormChecksEveryFileAndTheFolderFirst) {
   EXPECT_EQ(fake_.messages.boxes(),
             (std::vector<Box>{{"missing.txt", "File not found!", MessageIcon::kNone}}));
   EXPECT_EQ(RunWords({"-o", "nowhere", "A/a.txt/d"}), 2);
-  EXPECT_EQ(err_.str(),
-            "marvok: the output folder nowhere does not exist (marvok --help for more)\n");
+  EXPECT_EQ(err_.str(), "marvok: 출력 폴더가 없습니다: nowhere (자세한 내용은 marvok --help)\n");
   EXPECT_TRUE(Outputs().empty());
 }
 

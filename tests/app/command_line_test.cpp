@@ -124,18 +124,19 @@ TEST(ParseWords, NamesEachUsageError) {
     std::string message;
   };
   const Case cases[] = {
-      {{"-o"}, "-o needs a value after it"},
-      {{"--output", "", "A/a.txt/d"}, "--output needs a value after it"},
-      {{"--compress"}, "the options name no documents to build"},
-      {{"--"}, "the options name no documents to build"},
-      {{"--files"}, "--files names no FILE"},
-      {{"--files", "a.txt", "--files"}, "--files is given twice"},
-      {{"--files", "a.txt", "--title", "T"}, "--title names no FILE after it"},
-      {{"--files", "--description", "D"}, "--description names no FILE after it"},
-      {{"--files", "--title"}, "--title needs a value after it"},
-      {{"--files", "-x", "a.txt"}, "unknown option -x"},
-      {{"--files", "a.txt", "--set", "N"}, "--set needs a NAME and a DESCRIPTION"},
-      {{"--files", "a.txt", "--set", "N", "", "--set", "M", ""}, "--set is given twice"},
+      {{"-o"}, "다음에 값이 와야 하는 옵션입니다: -o"},
+      {{"--output", "", "A/a.txt/d"}, "다음에 값이 와야 하는 옵션입니다: --output"},
+      {{"--compress"}, "옵션만 있고 만들 문서가 없습니다"},
+      {{"--"}, "옵션만 있고 만들 문서가 없습니다"},
+      {{"--files"}, "--files 다음에 파일이 없습니다"},
+      {{"--files", "a.txt", "--files"}, "두 번 쓸 수 없는 옵션입니다: --files"},
+      {{"--files", "a.txt", "--title", "T"}, "다음에 파일이 와야 하는 옵션입니다: --title"},
+      {{"--files", "--description", "D"}, "다음에 파일이 와야 하는 옵션입니다: --description"},
+      {{"--files", "--title"}, "다음에 값이 와야 하는 옵션입니다: --title"},
+      {{"--files", "-x", "a.txt"}, "알 수 없는 옵션입니다: -x"},
+      {{"--files", "a.txt", "--set", "N"}, "--set 다음에는 이름과 설명이 와야 합니다"},
+      {{"--files", "a.txt", "--set", "N", "", "--set", "M", ""},
+       "두 번 쓸 수 없는 옵션입니다: --set"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -231,20 +234,21 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
       {"no complete triple",
        {"memo.txt"},
        2,
-       {"marvok: no complete title/path/description triple (marvok --help for more)\n"}},
+       {"marvok: 제목/경로/설명을 모두 갖춘 문서가 없습니다 (자세한 내용은 marvok --help)\n"}},
       {"list file without an entry",
        {"-f", "sets.lst"},
        2,
-       {"marvok: sets.lst: no complete document entry (marvok --help for more)\n"}},
+       {"marvok: 목록 파일에 제목/경로/설명을 모두 갖춘 문서가 없습니다: sets.lst (자세한 내용은 "
+        "marvok --help)\n"}},
       {"missing file", {"--files", "memo.txt", "missing.txt"}, 1, {"File not found!: missing.txt"}},
       {"missing output folder",
        {"-o", "nowhere", "--files", "memo.txt"},
        2,
-       {"marvok: the output folder nowhere does not exist (marvok --help for more)\n"}},
+       {"marvok: 출력 폴더가 없습니다: nowhere (자세한 내용은 marvok --help)\n"}},
       {"unknown option",
        {"--files", "--frobnicate", "memo.txt"},
        2,
-       {"marvok: unknown option --frobnicate (marvok --help for more)\n"},
+       {"marvok: 알 수 없는 옵션입니다: --frobnicate (자세한 내용은 marvok --help)\n"},
        false,
        true},
       {"missing list file", {"-f", "nothing.lst"}, 1, {"File Not Found!: nothing.lst"}},
@@ -274,6 +278,7 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
     for (const std::string& text : c.texts) {
       EXPECT_NE(run.err.find(text), std::string::npos) << "[" << text << "] in:\n" << run.err;
     }
+    EXPECT_EQ(run.err.find("marvok-tmp"), std::string::npos) << run.err;  // the user's files only
     // The older table stays whole, also when a build started: it is replaced only at the end.
     EXPECT_EQ(Tables(), std::vector<std::string>{"DOCS.CVD"});
     EXPECT_EQ(ReadTextFile(work_ / "DOCS.CVD"), "older");
@@ -281,6 +286,28 @@ TEST_F(EndToEnd, StoppedRunsTouchNoTableAndReportOnStandardError) {
       EXPECT_FALSE(fs::exists(work_ / ".DOCPARTS.CVD.marvok-tmp"));  // the partial one is gone
     }
   }
+}
+
+// The system's reason speaks the user's language: a run in a Korean locale tells why a table
+// could not be written in Korean, naming the table and never the temporary name that failed.
+// Skipped where the Korean locale is not built (LOCPATH may point at one).
+TEST_F(EndToEnd, TheSystemsReasonIsInTheUsersLanguage) {
+  const locale_t korean = ::newlocale(LC_ALL_MASK, "ko_KR.UTF-8", nullptr);
+  if (korean == nullptr) GTEST_SKIP() << "the ko_KR.UTF-8 locale is not available";
+  const std::string reason = ::strerror_l(EISDIR, korean);
+  ::freelocale(korean);
+  // A leftover under the temporary name that cannot be removed: a folder.
+  WriteTextFile(work_ / "memo.txt", "memo\n");
+  fs::create_directories(work_ / ".DOCPARTS.CVD.marvok-tmp");
+  extra_env_ = {"LC_ALL=ko_KR.UTF-8"};
+  if (const char* locales = std::getenv("LOCPATH")) {
+    extra_env_.push_back(std::string("LOCPATH=") + locales);
+  }
+  const RunResult run = Run({"A/memo.txt/d"});
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.err, "에러 발생: DOCPARTS.CVD를 쓸 수 없습니다: " +
+                         (work_ / "DOCPARTS.CVD").string() + " (" + reason + ")\n");
+  EXPECT_NE(reason, std::strerror(EISDIR));  // Korean, not the C locale's English
 }
 
 // The build pipeline as a user meets it: the same bytes with any number of workers, one build per

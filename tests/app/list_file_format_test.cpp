@@ -98,12 +98,12 @@ TEST(ListFileLines, ALineOverTheLimitStopsTheReader) {
 
 TEST(ListFileLines, AFailedReadIsItsStatus) {
   LineReader reader([](std::span<std::uint8_t>) -> base::Result<std::size_t> {
-    return base::Status::IoError("cannot read list.lst", "Input/output error");
+    return base::Status::IoError(base::IoStep::kRead, "list.lst", "Input/output error");
   });
   std::string line;
   const base::Result<LineReader::Got> got = reader.Next(line);
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.status().message(), "cannot read list.lst: Input/output error");
+  EXPECT_EQ(got.status().message(), "파일을 읽을 수 없습니다: list.lst (Input/output error)");
 }
 
 TEST(ListFileLines, ReadingStopsWhereTheListEnds) {

@@ -114,7 +114,9 @@ TEST_F(CliTest, BadFilesExitWithOneAndUsageErrorsWithTwo) {
   EXPECT_NE(err.find("offset 0: expected a 20-byte table name"), std::string::npos) << err;
   EXPECT_EQ(Run({"dump", tables_ / "MISSING.CVD"}, nullptr, &err), kExitProblem);
   EXPECT_EQ(Run({"dump", tables_.path()}, nullptr, &err), kExitProblem);  // a directory
-  EXPECT_NE(err.find(tables_.path() + ": not a regular file"), std::string::npos) << err;
+  EXPECT_NE(err.find("파일을 읽을 수 없습니다: " + tables_.path() + " (일반 파일이 아닙니다)"),
+            std::string::npos)
+      << err;
   for (const Strings& args : std::vector<Strings>{{},
                                                   {"frobnicate"},
                                                   {"dump"},

@@ -149,7 +149,7 @@ TEST(ExtractTest, HostileTitlesStayInsideTheOutputDirectory) {
   const auto files = test_support::MakeSystemFileSystem();
   const ExtractReport report = ExtractDirectory(*files, dir.path(), out, {}, code_page);
   ASSERT_EQ(report.errors.size(), 1u);
-  EXPECT_NE(report.errors[0].find("victim: already exists, not replaced"), std::string::npos)
+  EXPECT_NE(report.errors[0].find("victim (같은 이름의 파일이 이미 있습니다)"), std::string::npos)
       << report.errors[0];
   EXPECT_EQ(AsString(ReadFile(target)), "keep me");
   if (no_link) {
@@ -192,18 +192,18 @@ TEST(ExtractTest, AFileNotWrittenIsReportedAndLeavesNothing) {
        [](test_support::FaultyFileSystem& files) {
          files.FailOn(test_support::FileCall::kCreate, "/out/One");
        },
-       {"document 0 \"One\": cannot create /out/One: Permission denied"},
+       {"문서 0 \"One\": 파일을 만들 수 없습니다: /out/One (Permission denied)"},
        {"/out/Two"}},
       {"the disk full in the middle of the first file",
        [](test_support::FaultyFileSystem& files) { files.FailWritesAfter(5); },
-       {"document 0 \"One\": cannot write /out/One: No space left on device",
-        "document 1 \"Two\": cannot write /out/Two: No space left on device"},
+       {"문서 0 \"One\": 파일을 쓸 수 없습니다: /out/One (No space left on device)",
+        "문서 1 \"Two\": 파일을 쓸 수 없습니다: /out/Two (No space left on device)"},
        {}},
       {"the folder refused",
        [](test_support::FaultyFileSystem& files) {
          files.FailOn(test_support::FileCall::kOpenFolder, "/out");
        },
-       {"cannot create /out: Permission denied"},
+       {"폴더를 만들 수 없습니다: /out (Permission denied)"},
        {}},
   };
   test_support::Utf8CodePage code_page;

@@ -427,9 +427,8 @@ TEST_F(BuildDatabaseTest, AnUnreadableDocumentStopsTheBuildAndLeavesNothing) {
     EXPECT_THAT(BuildDatabase(batch, state, parts_ids, fake.services()),
                 StatusIs(StatusCode::kFailed));
     // The reason follows on a line of its own.
-    const std::string reason = std::string(second) == "<none>"
-                                   ? "cannot open /docs/b.txt: no such file"
-                                   : "the document is empty";
+    const std::string reason =
+        std::string(second) == "<none>" ? "No such file or directory" : "문서가 비어 있습니다";
     EXPECT_EQ(fake.messages.boxes(),
               (std::vector<Box>{{"/docs/b.txt을(를) 읽지 못했습니다.\r\n" + reason, "Marvok",
                                  MessageIcon::kStop}}));
@@ -454,8 +453,8 @@ TEST_F(BuildDatabaseTest, AFailedDocumentIsReportedTheOthersAreTriedAndNothingIs
   EXPECT_THAT(BuildDatabase(batch, state_, parts_ids_, fake_.services()),
               StatusIs(StatusCode::kFailed));
   EXPECT_EQ(fake_.messages.boxes(),
-            (std::vector<Box>{{"압축 실패: 압축기가 조각 문서를 압축하지 못했습니다 (cannot "
-                               "compress a piece of 10200 bytes).",
+            (std::vector<Box>{{"압축 실패: 압축기가 조각 문서를 압축하지 못했습니다 (압축기가 "
+                               "10200바이트 조각에서 실패했습니다).",
                                "에러 발생", MessageIcon::kStop},
                               {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop}}));
   EXPECT_EQ(fake_.compressor.calls().size(), 3u);  // c.txt was still cut and compressed
@@ -606,7 +605,10 @@ TEST_F(BuildDatabaseTest, AFullDiskEndsTheBuildAtOnce) {
   const std::vector<Box>& boxes = fake_.messages.boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "에러 발생");
-  EXPECT_NE(boxes[0].text.find(kTempParts), std::string::npos) << boxes[0].text;
+  // The user's table, never the temporary name it is written under.
+  EXPECT_EQ(
+      boxes[0].text,
+      "DOCPARTS.CVD를 쓸 수 없습니다: /tmp/marvok/4242/DOCPARTS.CVD (No space left on device)");
   EXPECT_TRUE(Outputs().empty());
   EXPECT_TRUE(fake_.launcher.starts().empty());
   for (const std::string& entry : fake_.files.log()) {

@@ -93,8 +93,9 @@ TEST(CompressionPoolTest, ASinkFailureStopsEverything) {
     ReversingCompressor compressor;
     int delivered = 0;
     CompressionPool pool(compressor, true, workers, [&](PieceSlot&) {
-      return ++delivered == 10 ? Status::IoError("cannot write /out", "No space left on device")
-                               : Status::Ok();
+      return ++delivered == 10
+                 ? Status::IoError(base::IoStep::kWrite, "/out", "No space left on device")
+                 : Status::Ok();
     });
     EXPECT_THAT(Feed(pool, 500), StatusIs(base::StatusCode::kIoError));
     EXPECT_EQ(delivered, 10);

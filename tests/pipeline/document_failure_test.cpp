@@ -33,21 +33,24 @@ TEST(DocumentFailureTest, EachProblemShowsItsMessagesAndOnlyAnUnreadableOneEndsT
   const Case cases[] = {
       {"unreadable",
        DocumentProblem::kUnreadable,
-       Status::NotFound("cannot open /docs/a.txt: no such file"),
+       Status::Io(base::StatusCode::kNotFound, base::IoStep::kOpen, "/docs/a.txt",
+                  base::IoProblem::kSystem, "No such file or directory"),
        true,
-       {{"/docs/a.txt을(를) 읽지 못했습니다.\r\ncannot open /docs/a.txt: no such file", "Marvok",
+       {{"/docs/a.txt을(를) 읽지 못했습니다.\r\nNo such file or directory", "Marvok",
          MessageIcon::kStop}}},
       {"refused",
        DocumentProblem::kRefused,
-       Status::InvalidInput("/docs/a.txt grew too long"),
+       Status::InvalidInput("읽는 동안 커져 조각이 32767개를 넘었습니다"),
        false,
-       {{"/docs/a.txt grew too long", "에러 발생", MessageIcon::kStop}, failed}},
+       {{"/docs/a.txt 문서는 표에 담기에 너무 큽니다 (읽는 동안 커져 조각이 32767개를 넘었습니다).",
+         "에러 발생", MessageIcon::kStop},
+        failed}},
       {"too large",
        DocumentProblem::kTooLarge,
-       Status::InvalidInput("a document of 335534081 bytes needs more than 32767 pieces"),
+       Status::InvalidInput("335534081바이트로, 조각이 32767개보다 많이 필요합니다"),
        false,
-       {{"/docs/a.txt 문서는 표에 담기에 너무 큽니다 (a document of 335534081 bytes needs more "
-         "than 32767 pieces).",
+       {{"/docs/a.txt 문서는 표에 담기에 너무 큽니다 (335534081바이트로, 조각이 32767개보다 많이 "
+         "필요합니다).",
          "에러 발생", MessageIcon::kStop},
         failed}},
       {"compressor",
@@ -70,7 +73,7 @@ TEST(DocumentFailureTest, EachProblemShowsItsMessagesAndOnlyAnUnreadableOneEndsT
 TEST(DocumentFailureTest, AReadingFailureIsRefusedOnlyForWhatTheDocumentHolds) {
   EXPECT_EQ(ProblemOfReading(Status::InvalidInput("not a text")), DocumentProblem::kRefused);
   EXPECT_EQ(ProblemOfReading(Status::NotFound("gone")), DocumentProblem::kUnreadable);
-  EXPECT_EQ(ProblemOfReading(Status::IoError("cannot read /a", "Input/output error")),
+  EXPECT_EQ(ProblemOfReading(Status::IoError(base::IoStep::kRead, "/a", "Input/output error")),
             DocumentProblem::kUnreadable);
 }
 
@@ -99,7 +102,10 @@ TEST(DocumentFailureTest, OutsideTextsInEveryMessageReachTheTerminalEscaped) {
       {"an input that is an output", text(build_messages::InputIsAnOutput(hostile, "DOCS.CVD")), 1},
       {"tables not replaced",
        text(build_messages::TablesNotReplaced({"DOCPARTS.CVD"}, {"DOCS.CVD"}, hostile)), 4},
-      {"a status", [&](platform::Messages& m) { ShowError(m, Status::IoError(hostile, hostile)); },
+      {"a status",
+       [&](platform::Messages& m) {
+         ShowError(m, Status::IoError(base::IoStep::kOpen, hostile, hostile));
+       },
        1},
       {"each document problem",
        [&](platform::Messages& m) {

@@ -146,15 +146,14 @@ TEST(ParallelBuildTest, ACompressionFailureFailsItsDocumentInOrder) {
                               {"/docs/gone.txt", "G", ""}};
     EXPECT_THAT(BuildPartsTable(batch, "/cwd/parts", state, parts_ids, fake.services(), results),
                 StatusIs(StatusCode::kFailed));
-    EXPECT_EQ(
-        fake.messages.boxes(),
-        (std::vector<Box>{
-            {"압축 실패: 압축기가 조각 문서를 압축하지 못했습니다 (cannot compress a "
-             "piece of 10240 bytes).",
-             "에러 발생", MessageIcon::kStop},
-            {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop},
-            {"/docs/gone.txt을(를) 읽지 못했습니다.\r\ncannot open /docs/gone.txt: no such file",
-             "Marvok", MessageIcon::kStop}}));
+    EXPECT_EQ(fake.messages.boxes(),
+              (std::vector<Box>{
+                  {"압축 실패: 압축기가 조각 문서를 압축하지 못했습니다 (압축기가 10240바이트 "
+                   "조각에서 실패했습니다).",
+                   "에러 발생", MessageIcon::kStop},
+                  {"/docs/b.txt 문서 생성 실패", "에러 발생", MessageIcon::kStop},
+                  {"/docs/gone.txt을(를) 읽지 못했습니다.\r\nNo such file or directory", "Marvok",
+                   MessageIcon::kStop}}));
     std::vector<std::int32_t> part_counts;
     for (const DocumentResult& result : results) part_counts.push_back(result.part_count);
     EXPECT_EQ(part_counts, (std::vector<std::int32_t>{5, 0, 4, 0}));

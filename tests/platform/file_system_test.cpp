@@ -80,7 +80,7 @@ TEST_F(PosixFileSystemTest, ErrorsNameThePathAndTheReason) {
   auto file = fs_.Create(path);
   ASSERT_FALSE(file.ok());
   EXPECT_EQ(file.status().code(), base::StatusCode::kIoError);
-  EXPECT_EQ(file.status().message(), "cannot create " + path + ": Not a directory");
+  EXPECT_EQ(file.status().message(), "파일을 만들 수 없습니다: " + path + " (Not a directory)");
 
   if (::geteuid() != 0) {
     const std::string locked = dir_ / "locked";
@@ -88,13 +88,14 @@ TEST_F(PosixFileSystemTest, ErrorsNameThePathAndTheReason) {
     auto denied = fs_.Create(locked + "/DOCS.CVD");
     ASSERT_FALSE(denied.ok());
     EXPECT_EQ(denied.status().message(),
-              "cannot create " + locked + "/DOCS.CVD: Permission denied");
+              "파일을 만들 수 없습니다: " + locked + "/DOCS.CVD (Permission denied)");
   }
 
   const std::string missing = dir_ / "missing.txt";
   auto read = fs_.ReadAll(missing);
   ASSERT_FALSE(read.ok());
-  EXPECT_EQ(read.status().message(), "cannot open " + missing + ": No such file or directory");
+  EXPECT_EQ(read.status().message(),
+            "파일을 열 수 없습니다: " + missing + " (No such file or directory)");
   EXPECT_EQ(fs_.Length(missing).status().code(), base::StatusCode::kIoError);
   EXPECT_EQ(fs_.OpenForUpdate(missing).status().code(), base::StatusCode::kIoError);
   EXPECT_EQ(fs_.Rename(missing, dir_ / "other").code(), base::StatusCode::kIoError);
@@ -120,7 +121,7 @@ TEST_F(PosixFileSystemTest, AWriteThatDoesNotFitIsReportedNotShortened) {
   EXPECT_TRUE(first.ok());  // still in the buffer
   EXPECT_TRUE(second.ok());
   EXPECT_EQ(closed.code(), base::StatusCode::kIoError);
-  EXPECT_EQ(closed.message(), "cannot write " + path + ": File too large");
+  EXPECT_EQ(closed.message(), "파일을 쓸 수 없습니다: " + path + " (File too large)");
 }
 
 TEST_F(PosixFileSystemTest, ReadAllReadsTheWholeFileWithRoomForATerminator) {
@@ -223,8 +224,8 @@ TEST_F(PosixFileSystemTest, SyncFlushesAFileAndAFolder) {
   EXPECT_TRUE((*file)->Close().ok());
   EXPECT_TRUE(fs_.SyncDirectory(dir_.path()).ok());
   const base::Status missing = fs_.SyncDirectory(dir_ / "none");
-  EXPECT_EQ(missing.message(),
-            "cannot flush the folder " + (dir_ / "none") + ": No such file or directory");
+  EXPECT_EQ(missing.message(), "폴더의 변경을 디스크에 기록할 수 없습니다: " + (dir_ / "none") +
+                                   " (No such file or directory)");
 }
 
 TEST_F(PosixFileSystemTest, ExistsCountsLinksAndListsEntriesInByteOrder) {
@@ -248,9 +249,10 @@ TEST_F(PosixFileSystemTest, ExistsCountsLinksAndListsEntriesInByteOrder) {
   EXPECT_TRUE(empty->empty());
 
   const std::string none = dir_ / "none";
-  EXPECT_THAT(fs_.ListDirectory(none),
-              test_support::StatusIs(base::StatusCode::kIoError,
-                                     "cannot list " + none + ": No such file or directory"));
+  EXPECT_THAT(
+      fs_.ListDirectory(none),
+      test_support::StatusIs(base::StatusCode::kIoError, "폴더의 내용을 읽을 수 없습니다: " + none +
+                                                             " (No such file or directory)"));
   EXPECT_THAT(fs_.ListDirectory(dir_ / "b.txt"),
               test_support::StatusIs(base::StatusCode::kIoError));
 }
@@ -300,10 +302,10 @@ TEST_F(PosixFileSystemTest, AFolderNeverReplacesNorFollowsWhatIsThere) {
   ASSERT_EQ(::symlink(victim.c_str(), (dir_ / "link").c_str()), 0);
   ASSERT_EQ(::symlink((dir_ / "nowhere").c_str(), (dir_ / "dangling").c_str()), 0);
   for (const char* name : {"victim", "link", "dangling"}) {
-    EXPECT_THAT(
-        (*folder)->WriteNewFile(name, AsBytes("new")),
-        test_support::StatusIs(base::StatusCode::kIoError, "cannot create " + (dir_ / name) +
-                                                               ": already exists, not replaced"));
+    EXPECT_THAT((*folder)->WriteNewFile(name, AsBytes("new")),
+                test_support::StatusIs(base::StatusCode::kIoError,
+                                       "파일을 만들 수 없습니다: " + (dir_ / name) +
+                                           " (같은 이름의 파일이 이미 있습니다)"));
   }
   EXPECT_EQ(ReadTextFile(victim), "precious");
   EXPECT_FALSE(fs_.Exists(dir_ / "nowhere"));
@@ -313,15 +315,15 @@ TEST_F(PosixFileSystemTest, AFolderNeverReplacesNorFollowsWhatIsThere) {
   ASSERT_EQ(::symlink(elsewhere.path().c_str(), (dir_ / "linked").c_str()), 0);
   EXPECT_THAT(fs_.OpenFolder(dir_ / "linked"),
               test_support::StatusIs(base::StatusCode::kIoError,
-                                     "cannot open the directory " + (dir_ / "linked") +
-                                         ": it is a link, not followed"));
+                                     "폴더를 열 수 없습니다: " + (dir_ / "linked") +
+                                         " (링크이므로 따라가지 않습니다)"));
   EXPECT_THAT(fs_.OpenFolder(victim),
               test_support::StatusIs(base::StatusCode::kIoError,
-                                     "cannot open the directory " + victim + ": Not a directory"));
-  EXPECT_THAT(
-      fs_.OpenFolder(dir_ / "no/such"),
-      test_support::StatusIs(base::StatusCode::kIoError, "cannot create " + (dir_ / "no/such") +
-                                                             ": No such file or directory"));
+                                     "폴더를 열 수 없습니다: " + victim + " (Not a directory)"));
+  EXPECT_THAT(fs_.OpenFolder(dir_ / "no/such"),
+              test_support::StatusIs(base::StatusCode::kIoError,
+                                     "폴더를 만들 수 없습니다: " + (dir_ / "no/such") +
+                                         " (No such file or directory)"));
 }
 
 TEST_F(PosixFileSystemTest, AFolderRemovesAFileItCouldNotWriteWhole) {
@@ -336,9 +338,9 @@ TEST_F(PosixFileSystemTest, AFolderRemovesAFileItCouldNotWriteWhole) {
   const base::Status written = (*folder)->WriteNewFile("big", AsBytes(std::string(1200, 'x')));
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
-  EXPECT_THAT(written,
-              test_support::StatusIs(base::StatusCode::kIoError,
-                                     "cannot write " + (dir_ / "big") + ": File too large"));
+  EXPECT_THAT(written, test_support::StatusIs(
+                           base::StatusCode::kIoError,
+                           "파일을 쓸 수 없습니다: " + (dir_ / "big") + " (File too large)"));
   EXPECT_FALSE(fs_.Exists(dir_ / "big"));
 }
 
@@ -384,9 +386,9 @@ TEST_F(PosixFileSystemTest, TempDirectoryRefusals) {
     const char* name;
     const char* reason;
   } cases[] = {
-      {"open", "open to other users"},
-      {"link", "not a directory"},
-      {"file", "not a directory"},
+      {"open", "(다른 사용자에게 열려 있습니다. 권한은 0700이어야 합니다)"},
+      {"link", "(폴더가 아닙니다)"},
+      {"file", "(폴더가 아닙니다)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -178,7 +178,8 @@ TEST(SpawnLauncherTest, AProgramThatCannotStartFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     EXPECT_THAT(launcher.Start(c.program, {"/tmp/DOCS.CVD"}, {}),
-                StatusIs(c.code, StartsWith(std::string("cannot start ") + c.program + ": ")));
+                StatusIs(c.code, StartsWith(std::string("프로그램을 실행할 수 없습니다: ") +
+                                            c.program + " (")));
   }
   EXPECT_EQ(launcher.RunningPrograms(), 0u);
 }

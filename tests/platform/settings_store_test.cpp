@@ -52,7 +52,8 @@ TEST(QtSettingsStoreTest, AFailedWriteIsReported) {
   QtSettingsStore store(dir / "Marvok.ini");
   const base::Status s = store.Write("Option", "Compress", "False");
   EXPECT_EQ(s.code(), base::StatusCode::kIoError);
-  EXPECT_NE(s.message().find("Option/Compress"), std::string::npos) << s.message();
+  EXPECT_EQ(s.message(), "설정 Option/Compress를 저장할 수 없습니다: " + (dir / "Marvok.ini") +
+                             " (접근이 거부되었습니다)");
   EXPECT_EQ(store.Read("Option", "Compress", "True"), "True");
 }
 

@@ -136,7 +136,7 @@ TEST(ZeruzCompressorTest, ALibraryResultBelowOneIsAFailure) {
       EXPECT_EQ(*result, *c.length);
       EXPECT_EQ(output.size(), static_cast<std::size_t>(*c.length));
     } else {
-      EXPECT_THAT(result, StatusIs(base::StatusCode::kToolFailed, HasSubstr("100 bytes")));
+      EXPECT_THAT(result, StatusIs(base::StatusCode::kToolFailed, HasSubstr("100바이트")));
     }
   }
 }

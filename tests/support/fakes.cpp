@@ -90,19 +90,20 @@ class MemWritableFile : public platform::WritableFile {
   MemWritableFile(MemFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
 
   Status Write(std::span<const std::uint8_t> bytes) override {
-    if (closed_) return Status::IoError("cannot write " + path_, "file closed");
+    if (closed_) return Status::IoError(base::IoStep::kWrite, path_, "file closed");
     auto it = files_.files_.find(path_);
-    if (it == files_.files_.end()) return Status::IoError("cannot write " + path_, "file is gone");
+    if (it == files_.files_.end())
+      return Status::IoError(base::IoStep::kWrite, path_, "file is gone");
     return files_.WriteInto(path_, it->second.size(), bytes);
   }
 
   Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-    if (closed_) return Status::IoError("cannot write " + path_, "file closed");
+    if (closed_) return Status::IoError(base::IoStep::kWrite, path_, "file closed");
     return files_.WriteInto(path_, offset, bytes);
   }
 
   Status Sync() override {
-    if (closed_) return Status::IoError("cannot flush " + path_, "file closed");
+    if (closed_) return Status::IoError(base::IoStep::kSync, path_, "file closed");
     files_.log_.push_back("sync " + path_);
     return Status::Ok();
   }
@@ -125,10 +126,11 @@ class MemRandomAccessFile : public platform::RandomAccessFile {
 
   Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
     auto it = files_.files_.find(path_);
-    if (it == files_.files_.end()) return Status::IoError("cannot read " + path_, "file is gone");
+    if (it == files_.files_.end())
+      return Status::IoError(base::IoStep::kRead, path_, "file is gone");
     const Bytes& data = it->second;
     if (offset > data.size() || data.size() - offset < bytes.size()) {
-      return Status::IoError("cannot read " + path_, "file too short");
+      return Status::IoError(base::IoStep::kRead, path_, base::IoProblem::kTooShort);
     }
     std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(offset), bytes.size(), bytes.begin());
     return Status::Ok();
@@ -194,7 +196,7 @@ class MemFolder : public platform::Folder {
     const std::string path = files_.JoinPath(path_, name);
     files_.log_.push_back("create " + path);
     if (files_.Exists(path))
-      return Status::IoError("cannot create " + path, "already exists, not replaced");
+      return Status::IoError(base::IoStep::kCreate, path, base::IoProblem::kExists);
     files_.files_[path] = Bytes(bytes.begin(), bytes.end());
     return Status::Ok();
   }
@@ -273,7 +275,9 @@ bool MemFileSystem::Exists(const std::string& path) {
 }
 
 Result<std::vector<std::string>> MemFileSystem::ListDirectory(const std::string& path) {
-  if (!IsDirectory(path)) return Status::NotFound("cannot list " + path + ": no such directory");
+  if (!IsDirectory(path))
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kList, path,
+                      base::IoProblem::kSystem, "No such file or directory");
   std::string parent = path;
   if (parent.empty() || parent.back() != '/') parent += '/';
   std::set<std::string> names;
@@ -289,13 +293,17 @@ Result<std::vector<std::string>> MemFileSystem::ListDirectory(const std::string&
 }
 
 Result<std::string> MemFileSystem::CanonicalPath(const std::string& path) {
-  if (!Exists(path)) return Status::NotFound("cannot resolve " + path + ": no such file");
+  if (!Exists(path))
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kResolve, path,
+                      base::IoProblem::kSystem, "No such file or directory");
   return path;
 }
 
 Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
   auto it = files_.find(path);
-  if (it == files_.end()) return Status::NotFound("cannot stat " + path + ": no such file");
+  if (it == files_.end())
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kLength, path,
+                      base::IoProblem::kSystem, "No such file or directory");
   if (auto reported = reported_lengths_.find(path); reported != reported_lengths_.end()) {
     return reported->second;
   }
@@ -305,7 +313,9 @@ Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
 Result<Bytes> MemFileSystem::ReadAll(const std::string& path) {
   log_.push_back("read " + path);
   auto it = files_.find(path);
-  if (it == files_.end()) return Status::NotFound("cannot read " + path + ": no such file");
+  if (it == files_.end())
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kRead, path,
+                      base::IoProblem::kSystem, "No such file or directory");
   return it->second;
 }
 
@@ -313,7 +323,9 @@ Result<std::unique_ptr<platform::ReadableFile>> MemFileSystem::OpenForReading(
     const std::string& path) {
   log_.push_back("open for reading " + path);
   auto it = files_.find(path);
-  if (it == files_.end()) return Status::NotFound("cannot open " + path + ": no such file");
+  if (it == files_.end())
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kOpen, path,
+                      base::IoProblem::kSystem, "No such file or directory");
   std::uint64_t length = it->second.size();
   if (auto reported = reported_lengths_.find(path); reported != reported_lengths_.end()) {
     length = reported->second;
@@ -324,9 +336,10 @@ Result<std::unique_ptr<platform::ReadableFile>> MemFileSystem::OpenForReading(
 
 Result<std::unique_ptr<platform::DirectoryLock>> MemFileSystem::LockDirectory(
     const std::string& path) {
-  if (!IsDirectory(path)) return Status::IoError("cannot lock " + path, "No such directory");
+  if (!IsDirectory(path)) return Status::IoError(base::IoStep::kLock, path, "No such directory");
   if (!locked_.insert(path).second) {
-    return Status::Failed("another build or program holds the lock of the folder " + path);
+    return Status::Io(base::StatusCode::kFailed, base::IoStep::kLock, path,
+                      base::IoProblem::kLockHeld, {});
   }
   return std::unique_ptr<platform::DirectoryLock>(new MemDirectoryLock(*this, path));
 }
@@ -348,7 +361,9 @@ Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std:
 Result<std::unique_ptr<platform::RandomAccessFile>> MemFileSystem::OpenForUpdate(
     const std::string& path) {
   log_.push_back("open " + path);
-  if (!files_.contains(path)) return Status::NotFound("cannot open " + path + ": no such file");
+  if (!files_.contains(path))
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kOpen, path,
+                      base::IoProblem::kSystem, "No such file or directory");
   return std::unique_ptr<platform::RandomAccessFile>(new MemRandomAccessFile(*this, path));
 }
 
@@ -362,7 +377,7 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
   log_.push_back("rename " + from + " -> " + to);
   auto it = files_.find(from);
   if (it == files_.end()) {
-    return Status::IoError("cannot rename " + from + " to " + to, "No such file or directory");
+    return Status::IoError(base::IoStep::kRename, to, "No such file or directory");
   }
   Bytes bytes = std::move(it->second);
   files_.erase(it);
@@ -373,7 +388,7 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
 Status MemFileSystem::SyncDirectory(const std::string& path) {
   log_.push_back("sync folder " + path);
   if (!IsDirectory(path))
-    return Status::IoError("cannot flush the folder " + path, "No such directory");
+    return Status::IoError(base::IoStep::kFlushFolder, path, "No such directory");
   return Status::Ok();
 }
 
@@ -386,7 +401,8 @@ Result<std::string> MemFileSystem::CurrentDirectory() { return current_directory
 
 Result<std::unique_ptr<platform::Folder>> MemFileSystem::OpenFolder(const std::string& path) {
   log_.push_back("open folder " + path);
-  if (files_.contains(path)) return Status::IoError("cannot create " + path, "File exists");
+  if (files_.contains(path))
+    return Status::IoError(base::IoStep::kCreateFolder, path, "File exists");
   AddDirectory(path);
   return std::unique_ptr<platform::Folder>(new MemFolder(*this, path));
 }
@@ -399,7 +415,8 @@ std::string MemFileSystem::JoinPath(const std::string& dir, const std::string& n
 
 Result<std::string> MemFileSystem::TempDirectory() {
   if (fail_temp_directory_) {
-    return Status::IoError("cannot use " + temp_directory_, "owned by someone else");
+    return Status::IoError(base::IoStep::kUseTempFolder, temp_directory_,
+                           base::IoProblem::kOtherOwner);
   }
   return temp_directory_;
 }
@@ -415,8 +432,8 @@ Result<std::string> MemFileSystem::ProcessTempDirectory() {
 // ---- compressor
 
 Result<std::int32_t> FakeCompressor::Compress(std::span<const std::uint8_t> input, Bytes& output) {
-  const Status failed =
-      Status::ToolFailed("cannot compress a piece of " + std::to_string(input.size()) + " bytes");
+  const Status failed = Status::ToolFailed("압축기가 " + std::to_string(input.size()) +
+                                           "바이트 조각에서 실패했습니다");
   std::optional<Reply> scripted;
   {
     const std::lock_guard lock(mutex_);
@@ -458,10 +475,12 @@ Status FakeLauncher::Start(const std::string& program, const std::vector<std::st
                            const platform::EnvironmentVariables& environment) {
   starts_.push_back({program, arguments, environment});
   if (missing_.contains(program)) {
-    return Status::NotFound("cannot start " + program + ": No such file or directory");
+    return Status::Io(base::StatusCode::kNotFound, base::IoStep::kStart, program,
+                      base::IoProblem::kSystem, "No such file or directory");
   }
   if (fail_all_ || (!arguments.empty() && failing_.contains(arguments.back()))) {
-    return Status::ToolFailed("cannot start " + program + ": No such file or directory");
+    return Status::Io(base::StatusCode::kToolFailed, base::IoStep::kStart, program,
+                      base::IoProblem::kSystem, "No such file or directory");
   }
   return Status::Ok();
 }
@@ -525,7 +544,7 @@ std::string MemSettingsStore::Read(const std::string& section, const std::string
 Status MemSettingsStore::Write(const std::string& section, const std::string& key,
                                const std::string& value) {
   writes_.push_back({section, key, value});
-  if (fail_writes_) return Status::IoError("cannot write setting " + key, "read-only store");
+  if (fail_writes_) return Status::IoError(base::IoStep::kWriteSetting, key, "read-only store");
   values_[{section, key}] = value;
   return Status::Ok();
 }

@@ -33,9 +33,9 @@ TEST(MemFileSystemTest, AFolderNeverReplacesAndLeavesNoPartialFile) {
   EXPECT_EQ(files.JoinPath("", "a"), "a");
   EXPECT_TRUE((*folder)->WriteNewFile("a", Hex("01 02")).ok());
   EXPECT_EQ((*folder)->WriteNewFile("old", Hex("03")).message(),
-            "cannot create /out/old: already exists, not replaced");
+            "파일을 만들 수 없습니다: /out/old (같은 이름의 파일이 이미 있습니다)");
   EXPECT_EQ((*folder)->WriteNewFile("b", Hex("03 04 05")).message(),
-            "cannot write /out/b: No space left on device");
+            "파일을 쓸 수 없습니다: /out/b (No space left on device)");
   EXPECT_EQ(files.FilePaths(), (std::vector<std::string>{"/out/a", "/out/old"}));
   EXPECT_FALSE(files.OpenFolder("/out/a").ok());  // a file is no folder
 }

@@ -13,49 +13,50 @@ namespace {
 enum class CallClass : std::uint8_t { kWrite, kRead, kOpen, kOther };
 
 struct CallTraits {
-  const char* verb;  // "cannot <verb> <path>"
+  base::IoStep step;
   CallClass call_class;
 };
 
 CallTraits TraitsOf(FileCall call) {
   switch (call) {
     case FileCall::kListDirectory:
-      return {"list", CallClass::kRead};
+      return {base::IoStep::kList, CallClass::kRead};
     case FileCall::kCanonicalPath:
-      return {"resolve", CallClass::kOther};
+      return {base::IoStep::kResolve, CallClass::kOther};
     case FileCall::kLength:
-      return {"stat", CallClass::kRead};
+      return {base::IoStep::kLength, CallClass::kRead};
     case FileCall::kRead:
-      return {"read", CallClass::kRead};
+      return {base::IoStep::kRead, CallClass::kRead};
     case FileCall::kOpenForReading:
     case FileCall::kOpenForUpdate:
-      return {"open", CallClass::kOpen};
+      return {base::IoStep::kOpen, CallClass::kOpen};
     case FileCall::kLockDirectory:
-      return {"lock", CallClass::kOpen};
+      return {base::IoStep::kLock, CallClass::kOpen};
     case FileCall::kCreate:
+      return {base::IoStep::kCreate, CallClass::kOpen};
     case FileCall::kOpenFolder:
-      return {"create", CallClass::kOpen};
+      return {base::IoStep::kCreateFolder, CallClass::kOpen};
     case FileCall::kWrite:
     case FileCall::kWriteAt:
-      return {"write", CallClass::kWrite};
+      return {base::IoStep::kWrite, CallClass::kWrite};
     case FileCall::kSync:
-      return {"flush", CallClass::kWrite};
+      return {base::IoStep::kSync, CallClass::kWrite};
     case FileCall::kClose:
-      return {"close", CallClass::kWrite};
+      return {base::IoStep::kClose, CallClass::kWrite};
     case FileCall::kDelete:
-      return {"delete", CallClass::kOpen};
+      return {base::IoStep::kDelete, CallClass::kOpen};
     case FileCall::kRename:
-      return {"rename", CallClass::kOther};
+      return {base::IoStep::kRename, CallClass::kOther};
     case FileCall::kSyncDirectory:
-      return {"flush the folder", CallClass::kOther};
+      return {base::IoStep::kFlushFolder, CallClass::kOther};
     case FileCall::kCurrentDirectory:
-      return {"get the current directory", CallClass::kOther};
+      return {base::IoStep::kCurrentFolder, CallClass::kOther};
     case FileCall::kTempDirectory:
-      return {"get the temporary directory", CallClass::kOther};
+      return {base::IoStep::kFindTempFolder, CallClass::kOther};
     case FileCall::kProcessTempDirectory:
-      return {"get the process's temporary directory", CallClass::kOther};
+      return {base::IoStep::kCreateTempFolder, CallClass::kOther};
   }
-  return {"use", CallClass::kOther};
+  return {base::IoStep::kNone, CallClass::kOther};
 }
 
 const char* ReasonOf(CallClass call_class) {
@@ -119,8 +120,7 @@ Status FaultyFileSystem::Before(const FileCallSite& site, std::size_t& written_f
   if (!fails) return Status::Ok();
   const char* reason = ReasonOf(traits.call_class);
   if (faults_++ == 0) first_reason_ = reason;
-  return Status::IoError(
-      std::string("cannot ") + traits.verb + (site.path.empty() ? "" : " ") + site.path, reason);
+  return Status::IoError(traits.step, site.path, reason);
 }
 
 Result<std::int32_t> FaultyCompressor::Compress(std::span<const std::uint8_t> input,

@@ -43,8 +43,8 @@ struct Fault {
 };
 
 // Wraps a file system and fails the calls that the faults planted in it strike; the calls of the
-// files it opened count too, in the order they are made. A failure reads "cannot <verb> <path>:
-// <reason>". Safe from several threads.
+// files it opened count too, in the order they are made. A failure is the call's step on its path,
+// with a reason as the system words it. Safe from several threads.
 class FaultyFileSystem : public FileSystemWrapper {
  public:
   explicit FaultyFileSystem(platform::FileSystem& inner) : FileSystemWrapper(inner) {}

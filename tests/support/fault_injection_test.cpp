@@ -47,14 +47,14 @@ TEST_F(FaultyFileSystemTest, EachCallFailsWhereItsFaultIsPlanted) {
   } cases[] = {
       {"list", FileCall::kListDirectory, "/d",
        [](auto& fs) { return fs.ListDirectory("/d").status(); },
-       "cannot list /d: Input/output error"},
+       "폴더의 내용을 읽을 수 없습니다: /d (Input/output error)"},
       {"resolve", FileCall::kCanonicalPath, "/f",
        [](auto& fs) { return fs.CanonicalPath("/f").status(); },
-       "cannot resolve /f: Input/output error"},
+       "경로를 찾을 수 없습니다: /f (Input/output error)"},
       {"length", FileCall::kLength, "/f", [](auto& fs) { return fs.Length("/f").status(); },
-       "cannot stat /f: Input/output error"},
+       "파일의 크기를 알 수 없습니다: /f (Input/output error)"},
       {"read whole", FileCall::kRead, "/f", [](auto& fs) { return fs.ReadAll("/f").status(); },
-       "cannot read /f: Input/output error"},
+       "파일을 읽을 수 없습니다: /f (Input/output error)"},
       {"read an open file", FileCall::kRead, "/f",
        [](auto& fs) {
          return OnFile([&] { return fs.OpenForReading("/f"); },
@@ -63,7 +63,7 @@ TEST_F(FaultyFileSystemTest, EachCallFailsWhereItsFaultIsPlanted) {
                          return file.Read(byte).status();
                        });
        },
-       "cannot read /f: Input/output error"},
+       "파일을 읽을 수 없습니다: /f (Input/output error)"},
       {"read a file open for update", FileCall::kRead, "/f",
        [](auto& fs) {
          return OnFile([&] { return fs.OpenForUpdate("/f"); },
@@ -72,85 +72,85 @@ TEST_F(FaultyFileSystemTest, EachCallFailsWhereItsFaultIsPlanted) {
                          return file.ReadAt(1, byte);
                        });
        },
-       "cannot read /f: Input/output error"},
+       "파일을 읽을 수 없습니다: /f (Input/output error)"},
       {"open for reading", FileCall::kOpenForReading, "/f",
        [](auto& fs) { return fs.OpenForReading("/f").status(); },
-       "cannot open /f: Permission denied"},
+       "파일을 열 수 없습니다: /f (Permission denied)"},
       {"lock", FileCall::kLockDirectory, "/d",
        [](auto& fs) { return fs.LockDirectory("/d").status(); },
-       "cannot lock /d: Permission denied"},
+       "폴더를 잠글 수 없습니다: /d (Permission denied)"},
       {"create", FileCall::kCreate, "/n", [](auto& fs) { return fs.Create("/n").status(); },
-       "cannot create /n: Permission denied"},
+       "파일을 만들 수 없습니다: /n (Permission denied)"},
       {"create in a folder", FileCall::kCreate, "/d/n",
        [&](auto& fs) {
          return OnFile([&] { return fs.OpenFolder("/d"); },
                        [&](platform::Folder& folder) { return folder.WriteNewFile("n", two); });
        },
-       "cannot create /d/n: Permission denied"},
+       "파일을 만들 수 없습니다: /d/n (Permission denied)"},
       {"open for update", FileCall::kOpenForUpdate, "/f",
        [](auto& fs) { return fs.OpenForUpdate("/f").status(); },
-       "cannot open /f: Permission denied"},
+       "파일을 열 수 없습니다: /f (Permission denied)"},
       {"write", FileCall::kWrite, "/n",
        [&](auto& fs) {
          return OnFile([&] { return fs.Create("/n"); },
                        [&](platform::WritableFile& file) { return file.Write(two); });
        },
-       "cannot write /n: No space left on device"},
+       "파일을 쓸 수 없습니다: /n (No space left on device)"},
       {"patch a file being written", FileCall::kWriteAt, "/n",
        [&](auto& fs) {
          return OnFile([&] { return fs.Create("/n"); },
                        [&](platform::WritableFile& file) { return file.WriteAt(0, {}); });
        },
-       "cannot write /n: No space left on device"},
+       "파일을 쓸 수 없습니다: /n (No space left on device)"},
       {"write a file open for update", FileCall::kWriteAt, "/f",
        [&](auto& fs) {
          return OnFile([&] { return fs.OpenForUpdate("/f"); },
                        [&](platform::RandomAccessFile& file) { return file.WriteAt(1, two); });
        },
-       "cannot write /f: No space left on device"},
+       "파일을 쓸 수 없습니다: /f (No space left on device)"},
       {"write in a folder", FileCall::kWrite, "/d/n",
        [&](auto& fs) {
          return OnFile([&] { return fs.OpenFolder("/d"); },
                        [&](platform::Folder& folder) { return folder.WriteNewFile("n", two); });
        },
-       "cannot write /d/n: No space left on device"},
+       "파일을 쓸 수 없습니다: /d/n (No space left on device)"},
       {"flush", FileCall::kSync, "/n",
        [](auto& fs) {
          return OnFile([&] { return fs.Create("/n"); },
                        [](platform::WritableFile& file) { return file.Sync(); });
        },
-       "cannot flush /n: No space left on device"},
+       "파일을 디스크에 기록할 수 없습니다: /n (No space left on device)"},
       {"close", FileCall::kClose, "/n",
        [](auto& fs) {
          return OnFile([&] { return fs.Create("/n"); },
                        [](platform::WritableFile& file) { return file.Close(); });
        },
-       "cannot close /n: No space left on device"},
+       "파일을 끝까지 쓸 수 없습니다: /n (No space left on device)"},
       {"close a file open for update", FileCall::kClose, "/f",
        [](auto& fs) {
          return OnFile([&] { return fs.OpenForUpdate("/f"); },
                        [](platform::RandomAccessFile& file) { return file.Close(); });
        },
-       "cannot close /f: No space left on device"},
+       "파일을 끝까지 쓸 수 없습니다: /f (No space left on device)"},
       {"delete", FileCall::kDelete, "/f", [](auto& fs) { return fs.Delete("/f"); },
-       "cannot delete /f: Permission denied"},
+       "파일을 지울 수 없습니다: /f (Permission denied)"},
       {"rename", FileCall::kRename, "/f", [](auto& fs) { return fs.Rename("/f", "/g"); },
-       "cannot rename /f: Input/output error"},
+       "파일의 이름을 바꿀 수 없습니다: /f (Input/output error)"},
       {"flush a folder", FileCall::kSyncDirectory, "/d",
        [](auto& fs) { return fs.SyncDirectory("/d"); },
-       "cannot flush the folder /d: Input/output error"},
+       "폴더의 변경을 디스크에 기록할 수 없습니다: /d (Input/output error)"},
       {"current directory", FileCall::kCurrentDirectory, "",
        [](auto& fs) { return fs.CurrentDirectory().status(); },
-       "cannot get the current directory: Input/output error"},
+       "현재 폴더를 알 수 없습니다 (Input/output error)"},
       {"open a folder", FileCall::kOpenFolder, "/d",
        [](auto& fs) { return fs.OpenFolder("/d").status(); },
-       "cannot create /d: Permission denied"},
+       "폴더를 만들 수 없습니다: /d (Permission denied)"},
       {"temporary directory", FileCall::kTempDirectory, "",
        [](auto& fs) { return fs.TempDirectory().status(); },
-       "cannot get the temporary directory: Input/output error"},
+       "임시 폴더를 찾을 수 없습니다 (Input/output error)"},
       {"process's temporary directory", FileCall::kProcessTempDirectory, "",
        [](auto& fs) { return fs.ProcessTempDirectory().status(); },
-       "cannot get the process's temporary directory: Input/output error"},
+       "임시 폴더를 만들 수 없습니다 (Input/output error)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -239,7 +239,8 @@ TEST_F(FaultyFileSystemTest, StrikesAfterItsCallsOnceOrForGood) {
     files.Plant(fault);
     EXPECT_TRUE(files.ReadAll("/f").ok());
     EXPECT_TRUE(files.Length("/f").ok());
-    EXPECT_EQ(files.ReadAll("/f").status().message(), "cannot read /f: Input/output error");
+    EXPECT_EQ(files.ReadAll("/f").status().message(),
+              "파일을 읽을 수 없습니다: /f (Input/output error)");
     EXPECT_EQ(files.ReadAll("/f").ok(), kind == FaultKind::kTransient);
     EXPECT_EQ(files.Length("/f").ok(), kind == FaultKind::kTransient);
     EXPECT_TRUE(files.Create("/n").ok());

@@ -268,7 +268,8 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
   faulty_files.FailOn(test_support::FileCall::kRead, "/unreadable.txt");
 
   EXPECT_THAT(OpenDocument(files, "/huge.txt"),
-              StatusIs(StatusCode::kInvalidInput, HasSubstr("/huge.txt is too large to cut")));
+              StatusIs(StatusCode::kInvalidInput,
+                       HasSubstr("2147483647바이트로, 최대 2147483646바이트를 넘습니다")));
   EXPECT_THAT(OpenDocument(files, "/largest.txt"), IsOk());
   EXPECT_THAT(OpenDocument(files, "/missing.txt"), StatusIs(StatusCode::kNotFound));
   EXPECT_THAT(OpenDocument(files, "/dir"), StatusIs(StatusCode::kNotFound));

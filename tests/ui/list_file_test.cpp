@@ -193,6 +193,27 @@ class ListFileTest : public QObject {
     QVERIFY(QString::fromStdString(f.fake.messages.boxes()[3].text)
                 .endsWith(QStringLiteral("문서 45개는 추가하지 않았습니다.")));
   }
+
+  // A list file that cannot be read or written is named, with the system's reason.
+  void aListFileThatFailsIsNamedWithTheReason() {
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 5);
+    f.fake.files.PutFile("/docs/locked.lst", "제목\r\n/docs/a.txt\r\n\r\n");
+    f.fake.faulty_files.FailOn(test_support::FileCall::kRead, "/docs/locked.lst");
+    ChooseListFile(f, "/docs/locked.lst");
+    form.mnuOpenList->trigger();
+    f.fake.faulty_files.FailOn(test_support::FileCall::kCreate, "/docs/saved.lst");
+    f.dialog.save_answers.push_back("/docs/saved.lst");
+    form.mnuSaveList->trigger();
+    QCOMPARE(f.fake.messages.boxes().size(), 2u);
+    QCOMPARE(f.fake.messages.boxes()[0].text,
+             std::string("목록 파일을 읽을 수 없습니다: /docs/locked.lst (Input/output error)"));
+    QCOMPARE(f.fake.messages.boxes()[1].text,
+             std::string(
+                 "에러 번호 3: 목록 파일을 쓸 수 없습니다: /docs/saved.lst (Permission denied)"));
+    QCOMPARE(f.List()->topLevelItemCount(), 1);
+  }
 };
 
 QTEST_MAIN(ListFileTest)

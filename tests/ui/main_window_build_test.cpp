@@ -294,9 +294,8 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(f.fake.files.Delete("/docs/b.txt").ok());  // a was done before b fails
     f.Build();
     QCOMPARE(messages.boxes().size(), 1u);
-    QCOMPARE(
-        messages.boxes()[0].text,
-        std::string("/docs/b.txt을(를) 읽지 못했습니다.\r\ncannot open /docs/b.txt: no such file"));
+    QCOMPARE(messages.boxes()[0].text,
+             std::string("/docs/b.txt을(를) 읽지 못했습니다.\r\nNo such file or directory"));
     QCOMPARE(messages.on_window_thread, std::vector<bool>{true});
     QCOMPARE(Column(f.List(), 3), (QStringList{"", ""}));
     QCOMPARE(form.lblSizeCompressed->text(), QString("? Bytes"));
@@ -304,6 +303,43 @@ class MainWindowBuildTest : public QObject {
     QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
     QVERIFY(f.fake.files.GetFile(f.state.doc_parts_path) == first_parts);
     QVERIFY(form.mnuAdd->isEnabled() && form.tbPrepareAutosync->isEnabled());
+  }
+
+  // A build's failure is told in one box: a Korean sentence that names the user's file, never a
+  // temporary name, and keeps the system's reason.
+  void failuresAreKoreanSentencesNamingTheUsersFile_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing document")
+        << "missing"
+        << "/docs/a.txt을(를) 읽지 못했습니다.\r\nNo such file or directory";
+    QTest::newRow("unreadable document")
+        << "unreadable"
+        << "/docs/a.txt을(를) 읽지 못했습니다.\r\nInput/output error";
+    QTest::newRow("temporary folder refused")
+        << "temporary folder"
+        << "임시 폴더를 쓸 수 없습니다: /tmp/marvok/ (다른 사용자의 폴더입니다)";
+    QTest::newRow("disk full while writing a table")
+        << "disk full"
+        << "DOCPARTS.CVD를 쓸 수 없습니다: /tmp/marvok/4242/DOCPARTS.CVD (No space left on device)";
+  }
+  void failuresAreKoreanSentencesNamingTheUsersFile() {
+    QFETCH(QString, failure);
+    QFETCH(QString, text);
+    Fixture f;
+    ui::MainWindow& form = f.Open();
+    f.Add("a.txt", 25'000);
+    if (failure == "missing") QVERIFY(f.fake.files.Delete("/docs/a.txt").ok());
+    if (failure == "unreadable")
+      f.fake.faulty_files.FailOn(test_support::FileCall::kRead, "/docs/a.txt");
+    if (failure == "temporary folder") f.fake.files.fail_temp_directory(true);
+    if (failure == "disk full") f.fake.faulty_files.FailWritesAfter(300);
+    f.Build();
+    QCOMPARE(f.fake.messages.boxes().size(), 1u);
+    const std::string& shown = f.fake.messages.boxes()[0].text;
+    QCOMPARE(QString::fromStdString(shown), text);
+    QVERIFY(shown.find("marvok-tmp") == std::string::npos);
+    QCOMPARE(form.lblStatusPanel->text(), QString("실패.."));
   }
 
   // An exception that leaves the build on its worker is a failed build the window shows, never the

@@ -32,7 +32,7 @@ TEST(WideTextTest, SystemErrorTextIsTheSystemsSentence) {
   const std::string text = SystemErrorText(2);  // ERROR_FILE_NOT_FOUND
   EXPECT_FALSE(text.empty());
   EXPECT_NE(text.back(), '\n');
-  EXPECT_EQ(SystemErrorText(0xDEADBEEF).rfind("error ", 0), 0u);
+  EXPECT_EQ(SystemErrorText(0xDEADBEEF).rfind("시스템 오류 ", 0), 0u);
 }
 
 }  // namespace

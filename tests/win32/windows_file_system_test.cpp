@@ -243,19 +243,21 @@ TEST_F(WindowsFileSystemTest, LookupsAndErrorsNameThePathAndTheReason) {
   EXPECT_EQ(ReadTextFile(file), "a");
 
   const std::string missing = dir_ / "missing.txt";
-  EXPECT_THAT(fs_.ReadAll(missing),
-              StatusIs(base::StatusCode::kIoError,
-                       "cannot open " + missing + ": " + SystemErrorText(ERROR_FILE_NOT_FOUND)));
+  EXPECT_THAT(fs_.ReadAll(missing), StatusIs(base::StatusCode::kIoError,
+                                             "파일을 열 수 없습니다: " + missing + " (" +
+                                                 SystemErrorText(ERROR_FILE_NOT_FOUND) + ")"));
   const std::string below_file = file + "\\DOCS.CVD";
-  EXPECT_THAT(fs_.Create(below_file), StatusIs(base::StatusCode::kIoError,
-                                               HasSubstr("cannot create " + below_file + ": ")));
+  EXPECT_THAT(fs_.Create(below_file),
+              StatusIs(base::StatusCode::kIoError,
+                       HasSubstr("파일을 만들 수 없습니다: " + below_file + " (")));
   EXPECT_THAT(fs_.Length(missing), StatusIs(base::StatusCode::kIoError, HasSubstr(missing)));
   EXPECT_THAT(fs_.OpenForUpdate(missing), StatusIs(base::StatusCode::kIoError, HasSubstr(missing)));
   EXPECT_THAT(fs_.Rename(missing, dir_ / "other"),
-              StatusIs(base::StatusCode::kIoError, HasSubstr("cannot rename " + missing + " to ")));
-  EXPECT_THAT(
-      fs_.ListDirectory(dir_ / "none"),
-      StatusIs(base::StatusCode::kIoError, HasSubstr("cannot list " + dir_ / "none" + ": ")));
+              StatusIs(base::StatusCode::kIoError,
+                       HasSubstr("파일의 이름을 바꿀 수 없습니다: " + dir_ / "other" + " (")));
+  EXPECT_THAT(fs_.ListDirectory(dir_ / "none"),
+              StatusIs(base::StatusCode::kIoError,
+                       HasSubstr("폴더의 내용을 읽을 수 없습니다: " + dir_ / "none" + " (")));
   EXPECT_THAT(fs_.ListDirectory(file), StatusIs(base::StatusCode::kIoError));
   EXPECT_THAT(fs_.Delete(dir_.path()), StatusIs(base::StatusCode::kIoError));
 }
@@ -362,17 +364,18 @@ TEST_F(WindowsFileSystemTest, LinksAreNeverFollowed) {
   ASSERT_EQ(MakeLink(dir_link, victim_dir, true, &why), kind) << why;
   ASSERT_EQ(MakeLink(links.paths[3], victim, false, &why), kind) << why;
 
-  EXPECT_THAT(
-      fs_.OpenForUpdate(link),
-      StatusIs(base::StatusCode::kIoError, "cannot open " + link + ": it is a link, not followed"));
+  EXPECT_THAT(fs_.OpenForUpdate(link),
+              StatusIs(base::StatusCode::kIoError,
+                       "파일을 열 수 없습니다: " + link + " (링크이므로 따라가지 않습니다)"));
   EXPECT_THAT(fs_.OpenFolder(dir_link),
               StatusIs(base::StatusCode::kIoError,
-                       "cannot open the directory " + dir_link + ": it is a link, not followed"));
+                       "폴더를 열 수 없습니다: " + dir_link + " (링크이므로 따라가지 않습니다)"));
   EXPECT_THAT(fs_.LockDirectory(locked), StatusIs(base::StatusCode::kIoError, HasSubstr(locked)));
   auto folder = fs_.OpenFolder(dir_.path());
   ASSERT_THAT(folder, IsOk());
-  EXPECT_THAT((*folder)->WriteNewFile("DOCS.CVD", AsBytes("table")),
-              StatusIs(base::StatusCode::kIoError, HasSubstr("already exists, not replaced")));
+  EXPECT_THAT(
+      (*folder)->WriteNewFile("DOCS.CVD", AsBytes("table")),
+      StatusIs(base::StatusCode::kIoError, HasSubstr("(같은 이름의 파일이 이미 있습니다)")));
   auto through_dangling = fs_.Create(dangling);
   if (through_dangling.ok()) {
     EXPECT_THAT((*through_dangling)->Close(), IsOk());
@@ -390,10 +393,11 @@ TEST_F(WindowsFileSystemTest, LinksAreNeverFollowed) {
     EXPECT_EQ(::GetFileAttributesW(Wide(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
   } else {
     // Deleting a Unix link through Windows' calls would delete its target: it is refused.
-    EXPECT_THAT(deleted, StatusIs(base::StatusCode::kIoError, "cannot delete " + links.paths[3] +
-                                                                  ": it is a link, not followed"));
-    EXPECT_THAT(file, StatusIs(base::StatusCode::kIoError,
-                               "cannot create " + link + ": it is a link, not followed"));
+    EXPECT_THAT(deleted,
+                StatusIs(base::StatusCode::kIoError, "파일을 지울 수 없습니다: " + links.paths[3] +
+                                                         " (링크이므로 따라가지 않습니다)"));
+    EXPECT_THAT(file, StatusIs(base::StatusCode::kIoError, "파일을 만들 수 없습니다: " + link +
+                                                               " (링크이므로 따라가지 않습니다)"));
   }
   EXPECT_EQ(ReadTextFile(victim), "precious");
   EXPECT_FALSE(fs_.Exists(dir_ / "nowhere"));
@@ -433,14 +437,15 @@ TEST_F(WindowsFileSystemTest, TheLockHoldsOffASecondHolderAndGoesWithIt) {
     WindowsFileSystem other;
     EXPECT_THAT(other.LockDirectory(dir_.path()),
                 StatusIs(base::StatusCode::kFailed,
-                         "another build or program holds the lock of the folder " + dir_.path()));
+                         "폴더를 잠글 수 없습니다: " + dir_.path() +
+                             " (다른 Marvok 빌드나 다른 프로그램이 잠그고 있습니다)"));
   }
   EXPECT_FALSE(fs_.Exists(lock_file));
   EXPECT_THAT(fs_.LockDirectory(dir_.path()), IsOk());
   EXPECT_FALSE(fs_.Exists(lock_file));
-  EXPECT_THAT(
-      fs_.LockDirectory(dir_ / "none"),
-      StatusIs(base::StatusCode::kIoError, HasSubstr("cannot lock " + dir_ / "none" + ": ")));
+  EXPECT_THAT(fs_.LockDirectory(dir_ / "none"),
+              StatusIs(base::StatusCode::kIoError,
+                       HasSubstr("폴더를 잠글 수 없습니다: " + dir_ / "none" + " (")));
 }
 
 TEST_F(WindowsFileSystemTest, OpenForReadingTakesOnlyFilesOnADisk) {
@@ -480,9 +485,10 @@ TEST_F(WindowsFileSystemTest, FolderWritesNewFilesOnly) {
   EXPECT_EQ((*folder)->path(), out);
   ASSERT_THAT((*folder)->WriteNewFile(kMemo, AsBytes("first")), IsOk());
   EXPECT_EQ(ReadTextFile(out + "\\" + kMemo), "first");
-  EXPECT_THAT((*folder)->WriteNewFile(kMemo, AsBytes("second")),
-              StatusIs(base::StatusCode::kIoError,
-                       "cannot create " + out + "\\" + kMemo + ": already exists, not replaced"));
+  EXPECT_THAT(
+      (*folder)->WriteNewFile(kMemo, AsBytes("second")),
+      StatusIs(base::StatusCode::kIoError, "파일을 만들 수 없습니다: " + out + "\\" + kMemo +
+                                               " (같은 이름의 파일이 이미 있습니다)"));
   EXPECT_EQ(ReadTextFile(out + "\\" + kMemo), "first");
   for (const char* name : {"a\\b", "a/b", "DOCS.CVD:hidden", "..", ""}) {
     EXPECT_THAT((*folder)->WriteNewFile(name, AsBytes("x")), StatusIs(base::StatusCode::kIoError))
@@ -499,10 +505,10 @@ TEST_F(WindowsFileSystemTest, FolderWritesNewFilesOnly) {
   WriteTextFile(dir_ / "file", "");
   EXPECT_THAT(fs_.OpenFolder(dir_ / "file"),
               StatusIs(base::StatusCode::kIoError,
-                       "cannot open the directory " + dir_ / "file" + ": it is not a directory"));
-  EXPECT_THAT(
-      fs_.OpenFolder(dir_ / "file\\sub"),
-      StatusIs(base::StatusCode::kIoError, HasSubstr("cannot create " + dir_ / "file\\sub")));
+                       "폴더를 열 수 없습니다: " + dir_ / "file" + " (폴더가 아닙니다)"));
+  EXPECT_THAT(fs_.OpenFolder(dir_ / "file\\sub"),
+              StatusIs(base::StatusCode::kIoError,
+                       HasSubstr("폴더를 만들 수 없습니다: " + dir_ / "file\\sub")));
 }
 
 TEST(WindowsJoinPathTest, JoinsWithOneBackslash) {
@@ -554,7 +560,7 @@ TEST_F(WindowsFileSystemTest, TemporaryDirectoriesComeFromGetTempPath) {
 
   WriteTextFile(dir_ / ("marvok-" + std::to_string(::GetCurrentProcessId())), "");
   EXPECT_THAT(fs_.ProcessTempDirectory(),
-              StatusIs(base::StatusCode::kIoError, HasSubstr("it is not a directory")));
+              StatusIs(base::StatusCode::kIoError, HasSubstr("(폴더가 아닙니다)")));
 
   const ScopedVariable missing(L"TMP", dir_ / "made\\");
   auto made = fs_.TempDirectory();

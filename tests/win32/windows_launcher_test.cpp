@@ -289,7 +289,7 @@ TEST(WindowsLauncherTest, AProgramThatCannotStartFails) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     EXPECT_THAT(launcher.Start(c.program, {"C:\\DOCS.CVD"}, {}),
-                StatusIs(c.code, StartsWith("cannot start " + c.program + ": ")));
+                StatusIs(c.code, StartsWith("프로그램을 실행할 수 없습니다: " + c.program + " (")));
   }
   EXPECT_EQ(launcher.RunningPrograms(), 0u);
   EXPECT_TRUE(launcher.WaitForPrograms(std::chrono::milliseconds(0)));

@@ -119,7 +119,7 @@ TEST_F(DocumentListTest, FileThatCannotBeAddedLeavesNoRow) {
        "문서 파일을 찾을 수 없습니다: /docs/missing.txt"},
       {"/docs", StatusCode::kInvalidInput, "폴더는 문서로 추가할 수 없습니다: /docs"},
       {"/docs/locked.txt", StatusCode::kIoError,
-       "문서의 크기를 읽지 못했습니다: /docs/locked.txt: "},
+       "문서의 크기를 알 수 없습니다: /docs/locked.txt (Input/output error)"},
       {"/docs/huge.txt", StatusCode::kInvalidInput,
        "2,147,483,647바이트보다 큰 문서는 추가할 수 없습니다: /docs/huge.txt"},
       {"/docs/big2.txt", StatusCode::kInvalidInput,  // the total would pass 2,147,483,647
