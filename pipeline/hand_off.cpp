@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "base/status_text.h"
 #include "pipeline/build_messages.h"
 #include "platform/install_command.h"
 
@@ -35,8 +36,10 @@ bool HandOff(const std::vector<std::string>& paths, const AppState& state,
     const base::Status started = StartInstallCommand(paths[i], state, services);
     if (!started.ok()) {
       all_started = false;
-      services.messages.Show(build_messages::InstallCommandNotStarted(paths[i], started.message()),
-                             platform::kErrorTitle, platform::MessageIcon::kStop);
+      // The sentence already names the program: the status adds only why it did not start.
+      services.messages.Show(
+          build_messages::InstallCommandNotStarted(paths[i], base::StatusReason(started)),
+          platform::kErrorTitle, platform::MessageIcon::kStop);
     }
   }
   return all_started;

@@ -33,7 +33,6 @@ using test_support::ScratchDir;
 using test_support::WriteTextFile;
 using Started = FakeLauncher::Started;
 using ::testing::EndsWith;
-using ::testing::HasSubstr;
 
 // `text` followed by a reason in parentheses.
 ::testing::Matcher<const std::string&> NamesItsReason(const std::string& text) {
@@ -124,7 +123,8 @@ TEST_F(HandOffTest, NothingToStartIsReportedForEachTable) {
   // The text that the window has always shown, then why: here, that none was found.
   EXPECT_THAT(fake_.messages.boxes()[1].text,
               NamesItsReason("cvxinst " + tables_ + "/DOCS.CVD을(를) 실행하지 못했습니다."));
-  EXPECT_THAT(fake_.messages.boxes()[1].text, HasSubstr("cvxinst.exe"));
+  EXPECT_THAT(fake_.messages.boxes()[1].text,
+              EndsWith("다. (검색 경로에도 PC 관리자의 폴더에도 없습니다)"));
   EXPECT_EQ(fake_.messages.boxes()[1].title, "에러 발생");
   EXPECT_EQ(fake_.messages.boxes()[1].icon, platform::MessageIcon::kStop);
   EXPECT_EQ(launcher.starts().size(), 2u);  // the native tries only
