@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -13,12 +14,35 @@
 
 #include "ui/dialog_layout.h"
 
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
 namespace ui {
 namespace {
 
 // The desktop entry's name without ".desktop", and the name of its icon in the icon theme.
 constexpr char kApplicationId[] = "org.marvok.Marvok";
 
+// The tool bar's picture: the icon of a program that has none of its own (in a build folder).
+QPixmap FallbackIcon() { return QPixmap(QStringLiteral(":/toolbar/PrepareAutosync.png")); }
+
+#if defined(Q_OS_WIN)
+// The application's icon: the program's own icon resource (IDI_ICON1), the one that Explorer and
+// the Start menu show, in the sizes it holds; else the tool bar's picture.
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 256}) {
+    auto* handle = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"IDI_ICON1",
+                                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    if (handle == nullptr) continue;
+    icon.addPixmap(QPixmap::fromImage(QImage::fromHICON(handle)));
+    ::DestroyIcon(handle);
+  }
+  if (icon.isNull()) icon.addPixmap(FallbackIcon());
+  return icon;
+}
+#else
 // The application's icon: from the icon theme, else the installed tree's own (the program in
 // bin/, the icons in share/icons/hicolor/), else, in a build folder, the tool bar's picture.
 QIcon ApplicationIcon() {
@@ -31,9 +55,10 @@ QIcon ApplicationIcon() {
     const QString path = hicolor.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(id));
     if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
   }
-  if (icon.isNull()) icon.addPixmap(QPixmap(QStringLiteral(":/toolbar/PrepareAutosync.png")));
+  if (icon.isNull()) icon.addPixmap(FallbackIcon());
   return icon;
 }
+#endif
 
 }  // namespace
 
