@@ -40,6 +40,12 @@ struct SystemServices {
 
 SystemServices MakeSystemServices();
 
+#if defined(_WIN32)
+// The messages of a program without a console (marvokw.exe) before its window opens: message
+// boxes, where the batch modes' messages would reach no one.
+std::unique_ptr<Messages> MakeMessageBoxMessages();
+#endif
+
 // The path of this system at which to look for the directory that a registry value names: on
 // Linux a Windows path is looked up through the Wine prefix (see ResolveWindowsPath); on Windows
 // every path is the system's own and comes back unchanged.

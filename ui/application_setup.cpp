@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
@@ -12,6 +13,10 @@
 #include <QTranslator>
 
 #include "ui/dialog_layout.h"
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
 
 namespace ui {
 namespace {
@@ -25,6 +30,29 @@ constexpr char kQtTranslation[] = "qtbase";
 // has its picture, and a picture of twice its size for screens scaled by 2.
 constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
 
+// The application's pictures built into the program: its icon where no other is found.
+void AddBuiltInIcons(QIcon& icon) {
+  for (const int size : kIconSizes) {
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  }
+}
+
+#if defined(Q_OS_WIN)
+// The application's icon: the program's own icon resource (IDI_ICON1), the one that Explorer and
+// the Start menu show, in the sizes it holds; else the pictures built into the program.
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int size : kIconSizes) {
+    auto* handle = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"IDI_ICON1",
+                                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    if (handle == nullptr) continue;
+    icon.addPixmap(QPixmap::fromImage(QImage::fromHICON(handle)));
+    ::DestroyIcon(handle);
+  }
+  if (icon.isNull()) AddBuiltInIcons(icon);
+  return icon;
+}
+#else
 // The application's icon: from the icon theme, else the installed tree's own (the program in
 // bin/, the icons in share/icons/hicolor/), else, in a build folder, the same pictures built into
 // the program.
@@ -38,12 +66,10 @@ QIcon ApplicationIcon() {
     const QString path = hicolor.filePath(QStringLiteral("%1x%1/apps/%2.png").arg(size).arg(id));
     if (QFile::exists(path)) icon.addFile(path, QSize(size, size));
   }
-  if (!icon.isNull()) return icon;
-  for (const int size : kIconSizes) {
-    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
-  }
+  if (icon.isNull()) AddBuiltInIcons(icon);
   return icon;
 }
+#endif
 
 // Qt 6 names the file dialog's kinds of entry ("Folder", "Drive") in the context of its file icon
 // provider, which Qt's Korean translation does not hold; the file dialog's own context holds the

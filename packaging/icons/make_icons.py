@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Marvok's application icon: icon.svg and icon-<size>.png for the hicolor theme.
+"""Draws Marvok's application icon: icon.svg and icon-<size>.png for the hicolor theme, and
+icon.ico (the same pictures, for the Windows programs' resources).
 
 Both come from the same shapes (in a 256 x 256 square), so the pictures agree at every size.
 Run once after changing a shape; the files are kept in the repository.
@@ -10,6 +11,8 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZES = (16, 24, 32, 48, 64, 128, 256)
+# The sizes that Windows shows (lists, the task bar, the desktop, large tiles).
+ICO_SIZES = (16, 24, 32, 48, 64, 256)
 SAMPLES = 4  # per pixel and axis
 
 # (kind, parameters, colour): drawn in order, later shapes on top.
@@ -103,12 +106,29 @@ def svg():
     return "\n".join(out) + "\n"
 
 
+def ico(pictures):
+    """A Windows icon file whose images are PNG pictures (read so since Windows Vista)."""
+    header = struct.pack("<HHH", 0, 1, len(pictures))
+    directory = b""
+    offset = len(header) + 16 * len(pictures)
+    for size, data in pictures:
+        side = size if size < 256 else 0  # 0 stands for 256
+        directory += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return header + directory + b"".join(data for _, data in pictures)
+
+
 def main():
     with open(os.path.join(HERE, "icon.svg"), "w", encoding="utf-8") as f:
         f.write(svg())
+    pictures = []
     for size in SIZES:
+        data = png(render(size), size)
+        pictures.append((size, data))
         with open(os.path.join(HERE, f"icon-{size}.png"), "wb") as f:
-            f.write(png(render(size), size))
+            f.write(data)
+    with open(os.path.join(HERE, "icon.ico"), "wb") as f:
+        f.write(ico([(size, data) for size, data in pictures if size in ICO_SIZES]))
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "platform/batch_messages.h"
 #include "platform/win32/console_interrupts.h"
 #include "platform/win32/console_text.h"
+#include "platform/win32/message_box_messages.h"
 #include "platform/win32/windows_clock.h"
 #include "platform/win32/windows_code_page.h"
 #include "platform/win32/windows_file_system.h"
@@ -35,6 +36,10 @@ SystemServices MakeSystemServices() {
       // The PC manager's registry is the system's own.
       .wine_prefix = std::string(),
   };
+}
+
+std::unique_ptr<Messages> MakeMessageBoxMessages() {
+  return std::make_unique<win32::MessageBoxMessages>();
 }
 
 std::string ResolveDirectory(FileSystem&, const std::string&, const std::string& text) {
