@@ -30,7 +30,9 @@
 #include <utility>
 #include <vector>
 
+#if !defined(_WIN32)
 #include "platform/posix/spawn_launcher.h"
+#endif
 #include "tables/table_reader.h"
 #include "tests/support/fakes.h"
 #include "tests/support/scratch_dir.h"
@@ -174,6 +176,7 @@ platform::ProgramEnd EndOf(const QString& text) {
           words[1].toLongLong()};
 }
 
+#if !defined(_WIN32)
 // A PC manager's install command that is always there: `loader` started with the program and the
 // table's path in Windows form, as Wine is.
 class WineLikeInstallCommand : public platform::InstallCommandLocator {
@@ -192,6 +195,7 @@ class WineLikeInstallCommand : public platform::InstallCommandLocator {
  private:
   std::string loader_;
 };
+#endif
 
 // The fakes' services with another file system, message boxes or launcher.
 platform::Services ServicesWith(Fixture& f, platform::FileSystem& files,
@@ -486,6 +490,7 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(form.tbPrepareAutosync->isEnabled());
   }
 
+#if !defined(_WIN32)
   // The real thing: the cvxinst stand-in on PATH exiting 1 for both tables, or, with no cvxinst
   // on PATH, a Wine loader exiting 3. The programs end when they do, maybe after the build: their
   // failures still make one notice, which names both tables in the end.
@@ -528,6 +533,7 @@ class MainWindowBuildTest : public QObject {
     QVERIFY(f.fake.messages.boxes().empty());
     form.close();
   }
+#endif
 
   // The build takes the rows in the order the list shows them, with their titles as last edited,
   // and each size to register reaches its own row.
