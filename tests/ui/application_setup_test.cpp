@@ -95,7 +95,13 @@ class ApplicationSetupTest : public QObject {
         date = cell(3).toString();
       }
     }
+#if defined(Q_OS_WIN)
+    // There the kind is the system's own word, in the user's language ("파일 폴더").
+    QCOMPARE(folder.size(), 1);
+    QVERIFY2(folder[0].contains("폴더"), qPrintable(folder[0]));
+#else
     QCOMPARE(folder, QStringList{"폴더"});
+#endif
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
     QCOMPARE(date, korean.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
   }
