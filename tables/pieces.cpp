@@ -118,7 +118,10 @@ std::size_t CompletePrefix(const std::uint8_t* data, std::size_t size) {
 class ConvertingFile final : public platform::ReadableFile {
  public:
   ConvertingFile(std::unique_ptr<platform::ReadableFile> file, const platform::CodePage& code_page)
-      : file_(std::move(file)), code_page_(code_page), in_(kReadWindowBytes) {}
+      : file_(std::move(file)),
+        code_page_(code_page),
+        table_(code_page.DocumentTable()),
+        in_(kReadWindowBytes) {}
 
   std::uint64_t length() const override { return file_->length(); }
 
@@ -153,7 +156,13 @@ class ConvertingFile final : public platform::ReadableFile {
       if (std::string_view(data, held_).starts_with(kUtf8Bom)) from = kUtf8Bom.size();
     }
     cut = std::max(cut, from);
-    out_ = code_page_.ToAnsi(std::string_view(data + from, cut - from));
+    const std::string_view text(data + from, cut - from);
+    if (table_ != nullptr) {
+      out_.clear();
+      table_->ToAnsi(text, out_);
+    } else {
+      out_ = code_page_.ToAnsi(text);
+    }
     out_pos_ = 0;
     std::memmove(in_.data(), in_.data() + cut, held_ - cut);
     held_ -= cut;
@@ -162,6 +171,8 @@ class ConvertingFile final : public platform::ReadableFile {
 
   std::unique_ptr<platform::ReadableFile> file_;
   const platform::CodePage& code_page_;
+  // The code page's table, made when the first document needs it; null: through ToAnsi().
+  const platform::CodePageTable* const table_;
   Bytes in_;  // the file's bytes read and not yet converted: held_ at the front
   std::size_t held_ = 0;
   std::string out_;          // the converted bytes of the last window
