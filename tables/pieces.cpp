@@ -55,6 +55,25 @@ std::size_t SequenceLength(std::uint8_t lead) {
   return 0;
 }
 
+// The length of the well-formed sequence of two or three bytes that starts at bytes[at], when all
+// of it is there; 0 otherwise (another lead byte, an invalid sequence or one cut short).
+std::size_t WholeSequenceAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+  const std::uint32_t b0 = bytes[at];
+  if (b0 >= 0xE0 && b0 <= 0xEF && at + 2 < bytes.size()) {
+    const std::uint32_t b1 = bytes[at + 1];
+    const std::uint32_t b2 = bytes[at + 2];
+    const std::uint32_t code = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+    // Two continuation bytes, no overlong form, no surrogate.
+    const bool valid = ((b1 & 0xC0) | (b2 & 0xC0) << 8) == 0x8080 && code >= 0x800 &&
+                       (code < 0xD800 || code > 0xDFFF);
+    return valid ? 3 : 0;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF && at + 1 < bytes.size() && (bytes[at + 1] & 0xC0) == 0x80) {
+    return 2;
+  }
+  return 0;
+}
+
 // Checks a document's bytes for well-formed UTF-8 (no overlong form, no surrogate, nothing past
 // U+10FFFF) as they are read, window by window.
 class Utf8Scan {
@@ -78,6 +97,13 @@ class Utf8Scan {
           if ((word & 0x8080808080808080ULL) != 0) break;
           i += 8;
         }
+        continue;
+      }
+      // A whole character of two or three bytes at once: most of a document that is not ASCII.
+      const std::size_t whole = WholeSequenceAt(bytes, i);
+      if (whole > 0) {
+        above_ascii_ = true;
+        i += whole - 1;
         continue;
       }
       const std::size_t length = SequenceLength(b);
