@@ -15,7 +15,7 @@
 #   batch build of one 2 KB document / cp of that file                at most 4
 #   peak memory, the corpora and one 335,534,080-byte document without LF: at most 32 MiB
 #   with BASELINE_BUILD: the tables of both corpora, compressed and not, byte for byte those of
-#     that build's marvok
+#     that build's marvok, and its times in the same rounds (this build no slower)
 # Usage: bench/e2e.sh [BUILD_DIR [BASELINE_BUILD]]
 #   BUILD_DIR default out-bench, configured Release with MARVOK_BUILD_BENCH=ON when missing;
 #   BASELINE_BUILD: a build folder of an older commit whose tables these must equal.
@@ -135,6 +135,8 @@ job() {
     all) set_options True && measure "$dir/run" "$marvok" -f ../list.lst ;;
     all800) set_options True && measure "$dir/run" "$marvok" -f ../list800.lst ;;
     plain800) set_options False && measure "$dir/run" "$marvok" -f ../list800.lst ;;
+    base_plain) set_options False && measure "$dir/run" "$baseline/app/marvok" -f ../list.lst ;;
+    base_all) set_options True && measure "$dir/run" "$baseline/app/marvok" -f ../list.lst ;;
   esac
 }
 
@@ -186,6 +188,7 @@ for corpus in perf korean; do
   [[ $corpus == korean ]] && deflate_flags=--convert-utf8
   names=(cp plain deflate one all all800 plain800)
   [[ $corpus == korean ]] && names+=(as_is)
+  [[ -n "$baseline" ]] && names+=(base_plain base_all)
   for n in "${core_counts[@]}"; do names+=("cores_$n"); done
   for name in "${names[@]}"; do walls[$name]="" peaks[$name]=0; done
   for ((round = 0; round < rounds; round++)); do
@@ -208,6 +211,10 @@ for corpus in perf korean; do
   done
   row "$corpus: compressed, $cores cores / libdeflate 1 thread" "${t[all]}" "${t[deflate]}" \
     "$(awk -v n="$cores" 'BEGIN { printf "%.3f", 1.25 / n }')"
+  if [[ -n "$baseline" ]]; then
+    row "$corpus: uncompressed, this build / the baseline build" "${t[plain]}" "${t[base_plain]}" 1
+    row "$corpus: compressed, $cores cores, this build / the baseline" "${t[all]}" "${t[base_all]}" 1
+  fi
   row "$corpus: compressed, 800 documents / 200" "${t[all800]}" "${t[all]}" 4.2
   row "$corpus: uncompressed, 800 documents / 200" "${t[plain800]}" "${t[plain]}" 4.2
   memory "$corpus: peak, compressed, $cores cores" "${peaks[all]}"
