@@ -27,6 +27,10 @@ namespace {
 using base::Status;
 using platform::Services;
 
+// The most threads that check and convert UTF-8 documents, the reading thread among them: at
+// about 0.7 GB/s each, eight outrun the reading thread, and more only wait on each other.
+constexpr std::size_t kConversionThreads = 8;
+
 // One run of the parts stage. The reading loop runs on the caller's thread and hands the pieces
 // to the pool; the pool hands them back, in batch order and on the same thread, to Deliver(),
 // which writes their records.
@@ -45,7 +49,7 @@ class PartsStage {
         progress_(view_),
         documents_(batch.size()),
         workers_(state.compress && state.compression_threads > 1 ? state.compression_threads : 0),
-        tasks_(std::max<std::size_t>(state.compression_threads, 1) - 1),
+        tasks_(std::clamp<std::size_t>(state.compression_threads, 1, kConversionThreads) - 1),
         workspace_(tasks_) {}
 
   Status Run(const std::string& parts_path);

@@ -312,9 +312,12 @@ Result<bool> IsConvertibleUtf8(platform::ReadableFile& file, ConversionWorkspace
   HeldWindows windows(workspace);
   std::vector<Checked> checked(windows.read.size());
   bool above_ascii = false;
+  // Most documents that are not UTF-8 show it in their first bytes: the batches start with one
+  // window and double.
+  std::size_t batch = 1;
   while (!blocks.ended()) {
     std::size_t filled = 0;
-    while (filled < checked.size() && !blocks.ended()) {
+    while (filled < batch && !blocks.ended()) {
       const Result<std::size_t> n = blocks.Next(windows.read[filled]);
       if (!n.ok()) return n.status();
       checked[filled++].size = *n;
@@ -331,6 +334,7 @@ Result<bool> IsConvertibleUtf8(platform::ReadableFile& file, ConversionWorkspace
       if (!checked[k].well_formed) return false;
       above_ascii = above_ascii || checked[k].above_ascii;
     }
+    batch = std::min(batch * 2, checked.size());
   }
   return above_ascii;
 }
