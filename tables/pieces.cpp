@@ -312,8 +312,8 @@ Result<bool> IsConvertibleUtf8(platform::ReadableFile& file, ConversionWorkspace
   HeldWindows windows(workspace);
   std::vector<Checked> checked(windows.read.size());
   bool above_ascii = false;
-  // Most documents that are not UTF-8 show it in their first bytes: the batches start with one
-  // window and double.
+  // Most documents that are not UTF-8 show it in their first bytes: the first batch is one
+  // window, the others as many as are done at a time.
   std::size_t batch = 1;
   while (!blocks.ended()) {
     std::size_t filled = 0;
@@ -334,7 +334,7 @@ Result<bool> IsConvertibleUtf8(platform::ReadableFile& file, ConversionWorkspace
       if (!checked[k].well_formed) return false;
       above_ascii = above_ascii || checked[k].above_ascii;
     }
-    batch = std::min(batch * 2, checked.size());
+    batch = checked.size();
   }
   return above_ascii;
 }
