@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# End-to-end benchmark of the real program against `cp` and against libdeflate alone, every ratio
-# measured in the same run, on two corpora of 200 documents and 66 MiB each: the perf corpus (CP949
-# and ASCII lines) and a Korean UTF-8 corpus. Wall times are the best of 3 runs; peak memory is the
-# highest of them (/usr/bin/time). Prints one table; exits 1 when a target is missed.
-#   uncompressed batch build / cp -r of the same files            at most 1.3
-#   batch build of one 2 KB document / cp of that file             at most 4
-#   compressed build, MARVOK_THREADS=1 / libdeflate on 1 thread    at most 1.1
-#   compressed build on 2 cores (taskset) / libdeflate, 1 thread   at most 0.6
-#   compressed build on all cores / libdeflate, 1 thread           at most 0.15
-#   800 documents / 200 documents, compressed and uncompressed     at most 4.2
-#   peak memory, all threads, the corpus and one 335,534,080-byte document without LF: 32 MiB
-# Usage: bench/e2e.sh [BUILD_DIR]   (default: out-bench, configured Release with MARVOK_BUILD_BENCH=ON)
+# End-to-end benchmark of the real program against `cp` and against libdeflate alone, on two
+# corpora of 200 documents and about 66 MB each, made here from a pattern of lines, the same bytes
+# on every run: the perf corpus (CP949 and ASCII lines) and a Korean UTF-8 corpus, which
+# ConvertUtf8 (on, as a user has it) converts to CP949. Every ratio compares commands measured in
+# the same run: the commands of one corpus run one after the other in rounds (5 by default,
+# MARVOK_BENCH_ROUNDS), so that the machine's load falls on all of them alike, and each time is
+# the median of its rounds. Peak memory is the highest of the rounds (/usr/bin/time). Prints one
+# table with the core count; exits 1 when a target is missed.
+#   uncompressed build / cp -r of the same files                      at most 1.3
+#   compressed build, MARVOK_THREADS=1 / libdeflate on 1 thread       at most 1.05
+#   compressed build on N cores (taskset) / libdeflate on 1 thread    at most 1.25 / N,
+#     for N = 2, 4, 8 and all cores
+#   800 documents / 200 documents, compressed and uncompressed        at most 4.2
+#   batch build of one 2 KB document / cp of that file                at most 4
+#   peak memory, the corpora and one 335,534,080-byte document without LF: at most 32 MiB
+#   with BASELINE_BUILD: the tables of both corpora, compressed and not, byte for byte those of
+#     that build's marvok, and its times in the same rounds (this build no slower)
+# Usage: bench/e2e.sh [BUILD_DIR [BASELINE_BUILD]]
+#   BUILD_DIR default out-bench, configured Release with MARVOK_BUILD_BENCH=ON when missing;
+#   BASELINE_BUILD: a build folder of an older commit whose tables these must equal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
 build=${1:-$repo/out-bench}
 [[ "$build" == /* ]] || build=$repo/$build
+baseline=${2:-}
 if [[ ! -x "$build/app/marvok" || ! -x "$build/bench/deflate_pieces" ]]; then
   cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMARVOK_BUILD_BENCH=ON \
     -DMARVOK_BUILD_TESTS=OFF >/dev/null
@@ -24,17 +33,22 @@ if [[ ! -x "$build/app/marvok" || ! -x "$build/bench/deflate_pieces" ]]; then
 fi
 marvok=$build/app/marvok
 deflate=$build/bench/deflate_pieces
+if [[ -n "$baseline" && ! -x "$baseline/app/marvok" ]]; then
+  echo "no $baseline/app/marvok: build the baseline first" >&2
+  exit 1
+fi
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 command -v iconv >/dev/null || { echo "needs iconv" >&2; exit 1; }
 cores=$(nproc)
+rounds=${MARVOK_BENCH_ROUNDS:-5}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/marvok-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config/Marvok" "$work/runtime" "$work/home"
 chmod 700 "$work/runtime"
 export WINEPREFIX=$repo/examples/wineprefix XDG_CONFIG_HOME=$work/config \
-  XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
-unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM MARVOK_THREADS
+  XDG_RUNTIME_DIR=$work/runtime HOME=$work/home SOURCE_DATE_EPOCH=946684800
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM MARVOK_THREADS MARVOK_CODEPAGE
 
 # One corpus in $work/$1/docs: 200 documents, 66 MiB, document i of 145,000 + i x 2,000 bytes and
 # the rest on the last one, cut from a pattern of lines ($2: perf or korean); the list file
@@ -59,11 +73,30 @@ make_corpus() {
   for ((i = 0; i < 200; i++)); do
     size=$((145000 + i * 2000))
     ((i == 199)) && size=$((total - sum))
-    head -c "$size" "$pattern" >"$dir/docs/doc$i.txt"
+    # A UTF-8 document ends at a whole character, or it would not be converted: its last line
+    # goes.
+    if [[ $kind == korean ]]; then
+      head -c "$size" "$pattern" | head -n -1 >"$dir/docs/doc$i.txt"
+    else
+      head -c "$size" "$pattern" >"$dir/docs/doc$i.txt"
+    fi
     sum=$((sum + size))
     printf 'Document %d\r\ndocs/doc%d.txt\r\nbenchmark document %d\r\n' "$i" "$i" "$i" >>"$dir/list.lst"
   done
   ln -s ../docs "$dir/run/docs"
+  # 800 documents: the 200 four times over, under other names.
+  for ((k = 1; k < 4; k++)); do
+    for ((i = 0; i < 200; i++)); do
+      ln -sf "doc$i.txt" "$dir/docs/copy${k}_doc$i.txt"
+      printf 'Document %d-%d\r\ndocs/copy%d_doc%d.txt\r\nd\r\n' "$k" "$i" "$k" "$i"
+    done
+  done >"$dir/more.lst"
+  cat "$dir/list.lst" "$dir/more.lst" >"$dir/list800.lst"
+}
+
+# Compress as $1; ConvertUtf8 as $2 (default True, as a user has it).
+set_options() {
+  printf '[Option]\nCompress=%s\nConvertUtf8=%s\n' "$1" "${2:-True}" >"$work/config/Marvok/Marvok.ini"
 }
 
 # "seconds kilobytes" of one command, run in directory $1 with the rest as the command.
@@ -80,31 +113,44 @@ measure() {
   awk -v s="$start" -v e="$end" -v r="$(tail -1 "$log")" 'BEGIN { printf "%.4f %d\n", e - s, r }'
 }
 
-# The best wall time and the highest peak memory over 3 runs; $1 is run before each run.
-best_of_3() {
-  local setup=$1
-  shift
-  local best="" peak=0 wall rss
-  for run in 1 2 3; do
-    eval "$setup"
-    read -r wall rss < <(measure "$@")
-    if [[ -z "$best" ]] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$wall; fi
-    ((rss > peak)) && peak=$rss
-  done
-  echo "$best $peak"
+# The cores of an N-core run: the first N the process may use.
+first_cores() { taskset -pc $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ if (NF == 2) for (c = $1; c <= $2; c++) print c; else print $1 }' | head -n "$1" |
+  paste -sd, -; }
+
+# The commands of one corpus, by name: each job empties the run folder, sets the options and runs.
+declare -A walls peaks
+job() {
+  local name=$1 dir=$2
+  rm -rf "$dir/copy" "$dir"/run/*.CVD
+  case $name in
+    cp) measure "$dir" cp -r docs copy ;;
+    plain) set_options False && measure "$dir/run" "$marvok" -f ../list.lst ;;
+    as_is) set_options False False && measure "$dir/run" "$marvok" -f ../list.lst ;;
+    deflate) (cd "$dir" && "$deflate" $deflate_flags docs/doc*.txt |
+      awk '{ print $1, 0 }') ;;
+    one) set_options True && MARVOK_THREADS=1 measure "$dir/run" "$marvok" -f ../list.lst ;;
+    cores_*) set_options True &&
+      measure "$dir/run" taskset -c "$(first_cores "${name#cores_}")" "$marvok" -f ../list.lst ;;
+    all) set_options True && measure "$dir/run" "$marvok" -f ../list.lst ;;
+    all800) set_options True && measure "$dir/run" "$marvok" -f ../list800.lst ;;
+    plain800) set_options False && measure "$dir/run" "$marvok" -f ../list800.lst ;;
+    base_plain) set_options False && measure "$dir/run" "$baseline/app/marvok" -f ../list.lst ;;
+    base_all) set_options True && measure "$dir/run" "$baseline/app/marvok" -f ../list.lst ;;
+  esac
 }
 
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }'; }
 
 rows=()
 fail=0
-# A row: what, seconds, the baseline's seconds, ratio, target; a missed target is marked.
+# A row: what, seconds, the baseline's seconds, target; a missed target is marked.
 row() {
-  local what=$1 wall=$2 base=$3 target=$4 r
+  local what=$1 wall=$2 base=$3 target=$4 r mark=ok
   r=$(ratio "$wall" "$base")
-  local mark=ok
   awk -v r="$r" -v t="$target" 'BEGIN { exit !(r <= t) }' || { mark=MISSED; fail=1; }
-  rows+=("$(printf '%-58s %8.3f %8.3f %7s %6s  %s' "$what" "$wall" "$base" "$r" "<=$target" "$mark")")
+  rows+=("$(printf '%-58s %8.3f %8.3f %7s %7s  %s' "$what" "$wall" "$base" "$r" "<=$target" "$mark")")
 }
 memory_rows=()
 memory() {
@@ -112,54 +158,70 @@ memory() {
   ((kib <= 32 * 1024)) || { mark=MISSED; fail=1; }
   memory_rows+=("$(printf '%-58s %8.1f MiB  <=32 MiB  %s' "$what" "$(awk -v k="$kib" 'BEGIN { print k / 1024 }')" "$mark")")
 }
-
-# Compress as $1; ConvertUtf8 as $2 (default True, as a user has it).
-set_compress() {
-  printf '[Option]\nCompress=%s\nConvertUtf8=%s\n' "$1" "${2:-True}" >"$work/config/Marvok/Marvok.ini"
+table_rows=()
+# The tables of one corpus by this build and by the baseline's, compressed and not.
+compare_tables() {
+  local corpus=$1 dir=$2 compress out program mark
+  for compress in False True; do
+    set_options "$compress"
+    for program in "$marvok" "$baseline/app/marvok"; do
+      out=$dir/tables-$compress-$([[ $program == "$marvok" ]] && echo new || echo old)
+      mkdir -p "$out"
+      (cd "$dir/run" && "$program" -o "$out" -f ../list.lst >/dev/null 2>&1)
+    done
+    mark=ok
+    for table in DOCPARTS.CVD DOCS.CVD; do
+      cmp -s "$dir/tables-$compress-new/$table" "$dir/tables-$compress-old/$table" ||
+        { mark=MISSED; fail=1; }
+    done
+    table_rows+=("$(printf '%-58s %s' "$corpus: tables, Compress=$compress, as the baseline's" "$mark")")
+  done
 }
+
+core_counts=()
+for n in 2 4 8; do ((n < cores)) && core_counts+=("$n"); done
 
 for corpus in perf korean; do
   make_corpus "$corpus" "$corpus"
   dir=$work/$corpus
-  read -r cp_wall _ < <(best_of_3 'rm -rf "$dir/copy"' "$dir" cp -r docs copy)
-  rm -rf "$dir/copy"
-
-  set_compress False
-  read -r plain_wall plain_rss < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list.lst)
-  row "$corpus: uncompressed build / cp -r" "$plain_wall" "$cp_wall" 1.3
-  if [[ $corpus == korean ]]; then
-    # The Korean corpus is UTF-8: the row above converts it to the code page, this one takes it as
-    # it is.
-    set_compress False False
-    read -r as_is_wall _ < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list.lst)
-    row "$corpus: uncompressed, ConvertUtf8 off / cp -r" "$as_is_wall" "$cp_wall" 1.3
-    set_compress False
-  fi
-
-  read -r deflate_wall _ _ < <(cd "$dir" && "$deflate" docs/doc*.txt)
-  set_compress True
-  read -r one_wall _ < <(MARVOK_THREADS=1 best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list.lst)
-  row "$corpus: compressed, MARVOK_THREADS=1 / libdeflate 1 thread" "$one_wall" "$deflate_wall" 1.1
-  read -r two_wall _ < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" taskset -c 0,1 "$marvok" -f ../list.lst)
-  row "$corpus: compressed, 2 cores / libdeflate 1 thread" "$two_wall" "$deflate_wall" 0.6
-  read -r all_wall all_rss < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list.lst)
-  row "$corpus: compressed, $cores cores / libdeflate 1 thread" "$all_wall" "$deflate_wall" 0.15
-  memory "$corpus: peak, compressed, $cores cores" "$all_rss"
-  memory "$corpus: peak, uncompressed" "$plain_rss"
-
-  # 800 documents: the 200 four times over, under other names.
-  for ((k = 1; k < 4; k++)); do
-    for ((i = 0; i < 200; i++)); do
-      ln -sf "doc$i.txt" "$dir/docs/copy${k}_doc$i.txt"
-      printf 'Document %d-%d\r\ndocs/copy%d_doc%d.txt\r\nd\r\n' "$k" "$i" "$k" "$i"
+  deflate_flags=""
+  [[ $corpus == korean ]] && deflate_flags=--convert-utf8
+  names=(cp plain deflate one all all800 plain800)
+  [[ $corpus == korean ]] && names+=(as_is)
+  [[ -n "$baseline" ]] && names+=(base_plain base_all)
+  for n in "${core_counts[@]}"; do names+=("cores_$n"); done
+  for name in "${names[@]}"; do walls[$name]="" peaks[$name]=0; done
+  for ((round = 0; round < rounds; round++)); do
+    for name in "${names[@]}"; do
+      read -r wall rss < <(job "$name" "$dir")
+      walls[$name]+=" $wall"
+      ((rss > peaks[$name])) && peaks[$name]=$rss
     done
-  done >"$dir/more.lst"
-  cat "$dir/list.lst" "$dir/more.lst" >"$dir/list800.lst"
-  read -r all800 _ < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list800.lst)
-  row "$corpus: compressed, 800 documents / 200" "$all800" "$all_wall" 4.2
-  set_compress False
-  read -r plain800 _ < <(best_of_3 'rm -f "$dir"/run/*.CVD' "$dir/run" "$marvok" -f ../list800.lst)
-  row "$corpus: uncompressed, 800 documents / 200" "$plain800" "$plain_wall" 4.2
+  done
+  declare -A t=()
+  for name in "${names[@]}"; do t[$name]=$(echo "${walls[$name]}" | median); done
+
+  row "$corpus: uncompressed build / cp -r" "${t[plain]}" "${t[cp]}" 1.3
+  [[ $corpus == korean ]] &&
+    row "$corpus: uncompressed, ConvertUtf8 off / cp -r" "${t[as_is]}" "${t[cp]}" 1.3
+  row "$corpus: compressed, MARVOK_THREADS=1 / libdeflate 1 thread" "${t[one]}" "${t[deflate]}" 1.05
+  for n in "${core_counts[@]}"; do
+    row "$corpus: compressed, $n cores / libdeflate 1 thread" "${t[cores_$n]}" "${t[deflate]}" \
+      "$(awk -v n="$n" 'BEGIN { printf "%.3f", 1.25 / n }')"
+  done
+  row "$corpus: compressed, $cores cores / libdeflate 1 thread" "${t[all]}" "${t[deflate]}" \
+    "$(awk -v n="$cores" 'BEGIN { printf "%.3f", 1.25 / n }')"
+  if [[ -n "$baseline" ]]; then
+    row "$corpus: uncompressed, this build / the baseline build" "${t[plain]}" "${t[base_plain]}" 1
+    row "$corpus: compressed, $cores cores, this build / the baseline" "${t[all]}" "${t[base_all]}" 1
+  fi
+  row "$corpus: compressed, 800 documents / 200" "${t[all800]}" "${t[all]}" 4.2
+  row "$corpus: uncompressed, 800 documents / 200" "${t[plain800]}" "${t[plain]}" 4.2
+  memory "$corpus: peak, compressed, $cores cores" "${peaks[all]}"
+  memory "$corpus: peak, compressed, 800 documents, $cores cores" "${peaks[all800]}"
+  memory "$corpus: peak, uncompressed" "${peaks[plain]}"
+  [[ -n "$baseline" ]] && compare_tables "$corpus" "$dir"
+  unset t
   rm -rf "$dir"
 done
 
@@ -167,10 +229,16 @@ done
 small=$work/small
 mkdir -p "$small"
 head -c 2048 /dev/urandom | base64 -w 76 | head -c 2048 >"$small/memo.txt"
-set_compress True
-read -r cp1 _ < <(best_of_3 'rm -f "$small/copy.txt"' "$small" cp memo.txt copy.txt)
-read -r one_doc _ < <(best_of_3 'rm -f "$small"/*.CVD' "$small" "$marvok" "A/memo.txt/d")
-row "one 2 KB document / cp of it" "$one_doc" "$cp1" 4
+set_options True
+cp1="" one_doc=""
+for ((round = 0; round < rounds; round++)); do
+  rm -f "$small/copy.txt" "$small"/*.CVD
+  read -r wall _ < <(measure "$small" cp memo.txt copy.txt)
+  cp1+=" $wall"
+  read -r wall _ < <(measure "$small" "$marvok" "A/memo.txt/d")
+  one_doc+=" $wall"
+done
+row "one 2 KB document / cp of it" "$(echo "$one_doc" | median)" "$(echo "$cp1" | median)" 4
 
 # The format's largest document: 32,767 full pieces, no LF.
 big=$work/big
@@ -178,13 +246,18 @@ mkdir -p "$big"
 head -c 335534080 /dev/zero | tr '\0' 'a' >"$big/big.txt"
 read -r _ big_rss < <(measure "$big" "$marvok" "B/big.txt/d")
 memory "one document of 335,534,080 bytes, compressed, $cores cores" "$big_rss"
-set_compress False
+set_options False
 read -r _ big_plain_rss < <(measure "$big" "$marvok" "B/big.txt/d")
 memory "one document of 335,534,080 bytes, uncompressed" "$big_plain_rss"
 
-printf '\n%s cores; each corpus 200 documents, 66 MiB; times in seconds, best of 3\n' "$cores"
-printf '%-58s %8s %8s %7s %6s\n' "ratio" "time" "base" "ratio" "target"
+printf '\n%s cores (nproc); each corpus 200 documents, about 66 MB; times in seconds, the median\n' "$cores"
+printf 'of %s interleaved rounds; libdeflate: its best of 3 compressions, reading not timed\n' "$rounds"
+printf '%-58s %8s %8s %7s %7s\n' "ratio" "time" "base" "ratio" "target"
 printf '%s\n' "${rows[@]}"
 printf '\n%-58s %8s\n' "peak memory" "resident"
 printf '%s\n' "${memory_rows[@]}"
+if ((${#table_rows[@]} > 0)); then
+  printf '\n%s\n' "tables byte for byte those of $baseline/app/marvok"
+  printf '%s\n' "${table_rows[@]}"
+fi
 exit "$fail"

@@ -1,7 +1,8 @@
 // Every code page's conversion, both ways, against one stretch at a time: the input cut at each
 // "0" converts as its stretches converted one by one and joined by "0". A "0" is ASCII and no
 // trail byte of these code pages, so no character spans it, and a converter that reads past a
-// character it cannot convert, or stops short of one, shows up as a lost or an extra byte.
+// character it cannot convert, or stops short of one, shows up as a lost or an extra byte. Where a
+// code page has a document table, the table converts as the code page does.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto from = [&](std::string_view s) { return page->FromAnsi(s); };
     const auto to = [&](std::string_view s) { return page->ToAnsi(s); };
     if (page->FromAnsi(text) != OneStretchAtATime(text, from)) __builtin_trap();
-    if (page->ToAnsi(text) != OneStretchAtATime(text, to)) __builtin_trap();
+    const std::string ansi = page->ToAnsi(text);
+    if (ansi != OneStretchAtATime(text, to)) __builtin_trap();
+    if (const platform::CodePageTable* table = page->DocumentTable()) {
+      std::string through_table;
+      table->ToAnsi(text, through_table);
+      if (through_table != ansi) __builtin_trap();
+    }
   }
   return 0;
 }

@@ -87,6 +87,8 @@ bool CompressionPool::DeliverOldest(bool wait) {
     if (delivered_ == submitted_) return false;
     if (wait) {
       reader_waiting_ = true;
+      // Pieces that no worker has taken may wait for a wake-up (Submit()): now is the time.
+      if (taken_ < submitted_ && idle_workers_ > 0) work_ready_.notify_all();
       while (!done_[at]) piece_done_.wait(lock);
       reader_waiting_ = false;
     } else if (!done_[at]) {
@@ -128,15 +130,20 @@ Status CompressionPool::Submit() {
     if (!s.ok()) failed_ = s;
     return failed_;
   }
+  bool idle = false;
   bool wake_worker = false;
   {
     const base::MutexLock lock(mutex_);
     ++submitted_;
-    wake_worker = idle_workers_ > 0;
+    // A waiting worker is woken for a few pieces at once, not for each: a wake-up costs a call to
+    // the system and a switch of threads, more than a piece's compression on many cores. The
+    // pieces below that wait for a busy worker, or until this thread waits for one of them.
+    idle = idle_workers_ > 0;
+    wake_worker = idle && submitted_ - taken_ >= kWakeForPieces;
   }
   if (wake_worker) {
     work_ready_.notify_one();
-  } else if (workers_.size() < max_workers_ && !no_more_workers_) {
+  } else if (!idle && workers_.size() < max_workers_ && !no_more_workers_) {
     StartWorker();
   }
   return failed_;

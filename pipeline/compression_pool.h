@@ -52,6 +52,8 @@ class CompressionPool {
   // The most pieces a worker takes at once: fewer wake-ups, and the reading thread is never
   // kept waiting by one worker holding many.
   static constexpr std::size_t kMaxBatch = 8;
+  // The pieces waiting that wake a waiting worker (Submit()).
+  static constexpr std::size_t kWakeForPieces = 4;
 
   // With `compress`, every piece goes through `compressor`: on `workers` threads, or on the
   // caller's thread when `workers` is 0 (or compression is off). The compressor must allow calls

@@ -18,6 +18,7 @@
 #include "pipeline/document_failure.h"
 #include "pipeline/document_ids.h"
 #include "pipeline/document_list_view.h"
+#include "pipeline/task_pool.h"
 #include "tables/pieces.h"
 
 namespace pipeline {
@@ -25,6 +26,10 @@ namespace {
 
 using base::Status;
 using platform::Services;
+
+// The most threads that check and convert UTF-8 documents, the reading thread among them: at
+// about 0.7 GB/s each, eight outrun the reading thread, and more only wait on each other.
+constexpr std::size_t kConversionThreads = 8;
 
 // One run of the parts stage. The reading loop runs on the caller's thread and hands the pieces
 // to the pool; the pool hands them back, in batch order and on the same thread, to Deliver(),
@@ -43,7 +48,9 @@ class PartsStage {
         view_(state.mode == RunMode::kInteractive ? state.list_view : nullptr),
         progress_(view_),
         documents_(batch.size()),
-        workers_(state.compress && state.compression_threads > 1 ? state.compression_threads : 0) {}
+        workers_(state.compress && state.compression_threads > 1 ? state.compression_threads : 0),
+        tasks_(std::clamp<std::size_t>(state.compression_threads, 1, kConversionThreads) - 1),
+        workspace_(tasks_) {}
 
   Status Run(const std::string& parts_path, const std::string& shown_path);
 
@@ -114,6 +121,13 @@ class PartsStage {
   const std::size_t workers_;
   std::optional<tables::PartsTableBuilder> builder_;
   std::optional<CompressionPool> pool_;
+  // Checks and converts UTF-8 documents ahead of the cut, with this thread; its threads start
+  // with the first document that needs them.
+  TaskPool tasks_;
+  tables::ConversionWorkspace workspace_;
+  tables::ConversionWorkspace* workspace() {
+    return state_.compression_threads > 1 ? &workspace_ : nullptr;
+  }
 };
 
 Status PartsStage::Run(const std::string& parts_path, const std::string& shown_path) {
@@ -155,7 +169,7 @@ Status PartsStage::ReadDocument(std::size_t i) {
   // A UTF-8 document is cut, sized and registered in the code page.
   const platform::CodePage* utf8_to = state_.convert_utf8 ? &services_.code_page : nullptr;
   base::Result<std::unique_ptr<platform::ReadableFile>> opened =
-      tables::OpenDocument(services_.files, path, utf8_to);
+      tables::OpenDocument(services_.files, path, utf8_to, workspace());
   if (!opened.ok()) return Refuse(i, ProblemOfReading(opened.status()), opened.status());
   DocumentProblem problem = DocumentProblem::kUnreadable;
   const Status refused = CheckPieceCount(path, **opened, utf8_to, problem);
@@ -199,7 +213,8 @@ Status PartsStage::CheckPieceCount(const std::string& path, const platform::Read
                                    const platform::CodePage* utf8_to, DocumentProblem& problem) {
   // Only a document this long can need too many pieces; it is counted before any is written.
   if (tables::FitsThePieceCount(opened.length())) return Status::Ok();
-  const base::Result<std::size_t> count = tables::CountPieces(services_.files, path, utf8_to);
+  const base::Result<std::size_t> count =
+      tables::CountPieces(services_.files, path, utf8_to, workspace());
   if (!count.ok()) {
     problem = ProblemOfReading(count.status());
     return count.status();

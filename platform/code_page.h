@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page_table.h"
+
 namespace platform {
 
 // Why a code page cannot be used for the tables.
@@ -30,6 +32,10 @@ class CodePage {
   virtual CodePageFault Fault() const { return CodePageFault::kNone; }
   // The system's reason of a kNotLoaded fault ("Cannot allocate memory"); empty otherwise.
   virtual std::string FaultReason() const { return {}; }
+  // The table through which documents convert from UTF-8, to the bytes ToAnsi() gives: made from
+  // the system's converter at the first call, once, even when threads call at once. Null when the
+  // code page has a fault or its characters do not fit a table; such texts go through ToAnsi().
+  virtual const CodePageTable* DocumentTable() const { return nullptr; }
 };
 
 }  // namespace platform

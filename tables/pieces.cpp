@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace tables {
 
@@ -56,6 +57,25 @@ std::size_t SequenceLength(std::uint8_t lead) {
   return 0;
 }
 
+// The length of the well-formed sequence of two or three bytes that starts at bytes[at], when all
+// of it is there; 0 otherwise (another lead byte, an invalid sequence or one cut short).
+std::size_t WholeSequenceAt(std::span<const std::uint8_t> bytes, std::size_t at) {
+  const std::uint32_t b0 = bytes[at];
+  if (b0 >= 0xE0 && b0 <= 0xEF && at + 2 < bytes.size()) {
+    const std::uint32_t b1 = bytes[at + 1];
+    const std::uint32_t b2 = bytes[at + 2];
+    const std::uint32_t code = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+    // Two continuation bytes, no overlong form, no surrogate.
+    const bool valid = ((b1 & 0xC0) | (b2 & 0xC0) << 8) == 0x8080 && code >= 0x800 &&
+                       (code < 0xD800 || code > 0xDFFF);
+    return valid ? 3 : 0;
+  }
+  if (b0 >= 0xC2 && b0 <= 0xDF && at + 1 < bytes.size() && (bytes[at + 1] & 0xC0) == 0x80) {
+    return 2;
+  }
+  return 0;
+}
+
 // Checks a document's bytes for well-formed UTF-8 (no overlong form, no surrogate, nothing past
 // U+10FFFF) as they are read, window by window.
 class Utf8Scan {
@@ -81,6 +101,13 @@ class Utf8Scan {
         }
         continue;
       }
+      // A whole character of two or three bytes at once: most of a document that is not ASCII.
+      const std::size_t whole = WholeSequenceAt(bytes, i);
+      if (whole > 0) {
+        above_ascii_ = true;
+        i += whole - 1;
+        continue;
+      }
       const std::size_t length = SequenceLength(b);
       if (length == 0) return valid_ = false;
       above_ascii_ = true;
@@ -92,8 +119,9 @@ class Utf8Scan {
     }
     return true;
   }
-  // After the last bytes: true when the document is UTF-8 that is not plain ASCII.
-  bool Converts() const { return valid_ && needed_ == 0 && above_ascii_; }
+  // After the last bytes: true when they are well-formed UTF-8, no sequence cut at their end.
+  bool Complete() const { return valid_ && needed_ == 0; }
+  bool AboveAscii() const { return above_ascii_; }
 
  private:
   std::size_t needed_ = 0;  // continuation bytes still due
@@ -114,97 +142,223 @@ std::size_t CompletePrefix(const std::uint8_t* data, std::size_t size) {
   return size;
 }
 
-// A UTF-8 document read converted to the code page: each window of the file is converted up to
-// its last complete sequence, the rest carried over to the next.
+// A document's bytes in blocks of at most a read window that each end with a complete UTF-8
+// sequence, but the last: a sequence cut by a block's end begins the next block. Read on the
+// caller's thread.
+class SequenceBlocks {
+ public:
+  SequenceBlocks(platform::ReadableFile& file, std::size_t block_bytes)
+      : file_(file), block_bytes_(block_bytes) {}
+
+  // Fills `block` (resized to the block size) with the bytes carried over and then with reads,
+  // until it is full or the document has ended; the count of its bytes to use comes back.
+  Result<std::size_t> Next(Bytes& block) {
+    block.resize(block_bytes_);
+    std::size_t held = carry_.size();
+    std::copy(carry_.begin(), carry_.end(), block.begin());
+    carry_.clear();
+    while (held < block.size()) {
+      const Result<std::size_t> n = file_.Read(std::span(block).subspan(held));
+      if (!n.ok()) return n.status();
+      if (*n == 0) {
+        ended_ = true;  // a cut sequence at the end is used as it is
+        return held;
+      }
+      held += *n;
+      read_ += *n;
+    }
+    const std::size_t cut = CompletePrefix(block.data(), held);
+    carry_.assign(block.begin() + static_cast<std::ptrdiff_t>(cut),
+                  block.begin() + static_cast<std::ptrdiff_t>(held));
+    return cut;
+  }
+
+  bool ended() const { return ended_; }
+  std::uint64_t read() const { return read_; }
+
+ private:
+  platform::ReadableFile& file_;
+  const std::size_t block_bytes_;
+  Bytes carry_;  // at most three bytes
+  std::uint64_t read_ = 0;
+  bool ended_ = false;
+};
+
+// Runs task(0), ..., task(count - 1): on the workspace's threads when there is more than one.
+void RunTasks(ConversionWorkspace* workspace, std::size_t count,
+              const std::function<void(std::size_t)>& task) {
+  if (workspace != nullptr && count > 1) {
+    workspace->parallel().Run(count, task);
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k) task(k);
+}
+
+// The size of the windows read at a time: small ones for the workspace's threads.
+std::size_t WindowBytes(const ConversionWorkspace* workspace) {
+  return workspace != nullptr ? kParallelWindowBytes : kReadWindowBytes;
+}
+
+// The windows' memory of a workspace, held while one document is read: as many windows as are
+// done at a time, their buffers as earlier documents left them.
+class HeldWindows {
+ public:
+  explicit HeldWindows(ConversionWorkspace* workspace) : workspace_(workspace) {
+    if (workspace_ != nullptr) {
+      read = workspace_->TakeRead();
+      converted = workspace_->TakeConverted();
+    }
+    read.resize(workspace_ != nullptr ? kWindowsAtATime : 1);
+    converted.resize(read.size());
+  }
+  ~HeldWindows() {
+    if (workspace_ == nullptr) return;
+    workspace_->GiveBack(std::move(read));
+    workspace_->GiveBack(std::move(converted));
+  }
+  HeldWindows(const HeldWindows&) = delete;
+  HeldWindows& operator=(const HeldWindows&) = delete;
+
+  std::vector<Bytes> read;
+  std::vector<std::string> converted;
+
+ private:
+  ConversionWorkspace* const workspace_;
+};
+
+// A UTF-8 document read converted to the code page: its blocks (SequenceBlocks) are converted one
+// by one, or several at once on the workspace's threads when the code page has a table.
 class ConvertingFile final : public platform::ReadableFile {
  public:
-  ConvertingFile(std::unique_ptr<platform::ReadableFile> file, const platform::CodePage& code_page)
-      : file_(std::move(file)), code_page_(code_page), in_(kReadWindowBytes) {}
+  ConvertingFile(std::unique_ptr<platform::ReadableFile> file, const platform::CodePage& code_page,
+                 ConversionWorkspace* workspace)
+      : file_(std::move(file)),
+        code_page_(code_page),
+        table_(code_page.DocumentTable()),
+        workspace_(table_ != nullptr ? workspace : nullptr),
+        blocks_(*file_, WindowBytes(workspace_)),
+        windows_(workspace_),
+        sizes_(windows_.read.size()) {}
 
   std::uint64_t length() const override { return file_->length(); }
 
   Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
-    while (out_pos_ == out_.size()) {
-      if (ended_) return std::size_t{0};
-      const Status filled = Refill();
-      if (!filled.ok()) return filled;
+    while (current_ == filled_ || out_pos_ == windows_.converted[current_].size()) {
+      if (current_ < filled_) {
+        ++current_;
+        out_pos_ = 0;
+        continue;
+      }
+      if (blocks_.ended()) return std::size_t{0};
+      const Status refilled = Refill();
+      if (!refilled.ok()) return refilled;
     }
-    const std::size_t n = std::min(bytes.size(), out_.size() - out_pos_);
-    std::memcpy(bytes.data(), out_.data() + out_pos_, n);
+    const std::string& out = windows_.converted[current_];
+    const std::size_t n = std::min(bytes.size(), out.size() - out_pos_);
+    std::memcpy(bytes.data(), out.data() + out_pos_, n);
     out_pos_ += n;
     return n;
   }
 
  private:
+  // Reads the next windows and converts them.
   Status Refill() {
-    const Result<std::size_t> n = file_->Read(std::span(in_).subspan(held_));
-    if (!n.ok()) return n.status();
-    std::size_t cut = held_;  // at the end, a cut sequence is converted as it is (to "?")
-    if (*n == 0) {
-      ended_ = true;
-    } else {
-      held_ += *n;
-      cut = CompletePrefix(in_.data(), held_);
-    }
-    const auto* data = reinterpret_cast<const char*>(in_.data());
-    std::size_t from = 0;
-    if (!bom_checked_) {
-      if (held_ < kUtf8Bom.size() && !ended_) return Status::Ok();  // too few bytes to tell yet
-      bom_checked_ = true;
-      if (std::string_view(data, held_).starts_with(kUtf8Bom)) from = kUtf8Bom.size();
-    }
-    cut = std::max(cut, from);
-    out_ = code_page_.ToAnsi(std::string_view(data + from, cut - from));
+    filled_ = 0;
+    current_ = 0;
     out_pos_ = 0;
-    std::memmove(in_.data(), in_.data() + cut, held_ - cut);
-    held_ -= cut;
+    while (filled_ < sizes_.size() && !blocks_.ended()) {
+      const Result<std::size_t> n = blocks_.Next(windows_.read[filled_]);
+      if (!n.ok()) return n.status();
+      sizes_[filled_++] = *n;
+    }
+    const bool first = first_;
+    first_ = false;
+    RunTasks(workspace_, filled_, [&](std::size_t k) {
+      std::string_view text(reinterpret_cast<const char*>(windows_.read[k].data()), sizes_[k]);
+      if (first && k == 0 && text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
+      std::string& out = windows_.converted[k];
+      if (table_ != nullptr) {
+        out.clear();
+        table_->ToAnsi(text, out);
+      } else {
+        out = code_page_.ToAnsi(text);
+      }
+    });
     return Status::Ok();
   }
 
   std::unique_ptr<platform::ReadableFile> file_;
   const platform::CodePage& code_page_;
-  Bytes in_;  // the file's bytes read and not yet converted: held_ at the front
-  std::size_t held_ = 0;
-  std::string out_;          // the converted bytes of the last window
-  std::size_t out_pos_ = 0;  // the first of them not yet read
-  bool bom_checked_ = false;
-  bool ended_ = false;
+  // The code page's table, made when the first document needs it; null: through ToAnsi().
+  const platform::CodePageTable* const table_;
+  ConversionWorkspace* const workspace_;  // null: one window at a time, on this thread
+  SequenceBlocks blocks_;
+  HeldWindows windows_;
+  std::vector<std::size_t> sizes_;  // of each window's bytes read, to convert
+  std::size_t filled_ = 0;          // windows read and converted
+  std::size_t current_ = 0;         // the window being read
+  std::size_t out_pos_ = 0;         // the first of its converted bytes not yet read
+  bool first_ = true;               // no window read yet: a byte-order mark may start the next
 };
 
-// The first, cheap read of a document: true when it is UTF-8 with a byte above 0x7F.
-Result<bool> IsConvertibleUtf8(platform::ReadableFile& file) {
-  Bytes window(kReadWindowBytes);
-  Utf8Scan scan;
-  std::uint64_t read = 0;
-  while (true) {
-    const Result<std::size_t> n = file.Read(window);
-    if (!n.ok()) return n.status();
-    if (*n == 0) return scan.Converts();
-    if (!scan.Add(std::span(window).first(*n))) return false;
-    read += *n;
+// The first, cheap read of a document: true when it is UTF-8 with a byte above 0x7F. Its blocks
+// are checked one by one, or several at once on the workspace's threads.
+Result<bool> IsConvertibleUtf8(platform::ReadableFile& file, ConversionWorkspace* workspace) {
+  struct Checked {
+    std::size_t size = 0;
+    bool well_formed = false;
+    bool above_ascii = false;
+  };
+  SequenceBlocks blocks(file, WindowBytes(workspace));
+  HeldWindows windows(workspace);
+  std::vector<Checked> checked(windows.read.size());
+  bool above_ascii = false;
+  // Most documents that are not UTF-8 show it in their first bytes: the first batch is one
+  // window, the others as many as are done at a time.
+  std::size_t batch = 1;
+  while (!blocks.ended()) {
+    std::size_t filled = 0;
+    while (filled < batch && !blocks.ended()) {
+      const Result<std::size_t> n = blocks.Next(windows.read[filled]);
+      if (!n.ok()) return n.status();
+      checked[filled++].size = *n;
+    }
     // The cut reads no further than this either.
-    if (read > static_cast<std::uint64_t>(kMaxDocumentBytes)) return false;
+    if (blocks.read() > static_cast<std::uint64_t>(kMaxDocumentBytes)) return false;
+    RunTasks(workspace, filled, [&](std::size_t k) {
+      Utf8Scan scan;
+      checked[k].well_formed =
+          scan.Add(std::span(windows.read[k]).first(checked[k].size)) && scan.Complete();
+      checked[k].above_ascii = scan.AboveAscii();
+    });
+    for (std::size_t k = 0; k < filled; ++k) {
+      if (!checked[k].well_formed) return false;
+      above_ascii = above_ascii || checked[k].above_ascii;
+    }
+    batch = checked.size();
   }
+  return above_ascii;
 }
 
 }  // namespace
 
 Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
                                                              const std::string& path,
-                                                             const platform::CodePage* utf8_to) {
+                                                             const platform::CodePage* utf8_to,
+                                                             ConversionWorkspace* workspace) {
   Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
   if (!file.ok()) return file.status();
   if ((*file)->length() > static_cast<std::uint64_t>(kMaxDocumentBytes)) {
     return TooLarge((*file)->length());
   }
   if (utf8_to == nullptr) return file;
-  const Result<bool> converts = IsConvertibleUtf8(**file);
+  const Result<bool> converts = IsConvertibleUtf8(**file, workspace);
   if (!converts.ok()) return converts.status();
   // Read again from the start, converted or not.
   file = files.OpenForReading(path);
   if (!file.ok() || !*converts) return file;
   return std::unique_ptr<platform::ReadableFile>(
-      std::make_unique<ConvertingFile>(std::move(*file), *utf8_to));
+      std::make_unique<ConvertingFile>(std::move(*file), *utf8_to, workspace));
 }
 
 PieceReader::PieceReader(platform::ReadableFile& file, std::string path, std::size_t window)
@@ -299,8 +453,9 @@ void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out) {
 }
 
 Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,
-                                const platform::CodePage* utf8_to) {
-  Result<std::unique_ptr<platform::ReadableFile>> file = OpenDocument(files, path, utf8_to);
+                                const platform::CodePage* utf8_to, ConversionWorkspace* workspace) {
+  Result<std::unique_ptr<platform::ReadableFile>> file =
+      OpenDocument(files, path, utf8_to, workspace);
   if (!file.ok()) return file.status();
   PieceReader reader(**file, path);
   std::size_t count = 0;

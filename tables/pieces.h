@@ -10,9 +10,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/status.h"
 #include "platform/code_page.h"
@@ -31,6 +34,43 @@ inline constexpr std::int32_t kMaxPieces = 32'767;
 // The read window: far more than a piece's look-ahead, small enough to stay in the CPU cache.
 inline constexpr std::size_t kReadWindowBytes = std::size_t{256} * 1024;
 
+// Runs task(0), ..., task(count - 1), on other threads as well as the caller's, and returns when
+// all have ended; what a task throws is thrown again here. The tasks of one call touch nothing in
+// common. The caller owns the threads (pipeline/task_pool.h).
+class ParallelTasks {
+ public:
+  virtual ~ParallelTasks() = default;
+  virtual void Run(std::size_t count, const std::function<void(std::size_t)>& task) = 0;
+};
+
+// With threads to run them on, the check and the conversion of a UTF-8 document take this many
+// windows of this size at a time: 2 MiB read ahead, and as much converted, in tasks small enough
+// that even a short document keeps several threads busy.
+inline constexpr std::size_t kWindowsAtATime = 64;
+inline constexpr std::size_t kParallelWindowBytes = std::size_t{32} * 1024;
+
+// What the caller lends to the documents it opens one after another: the threads on which UTF-8
+// documents are checked and converted, several windows at a time, and the memory of those
+// windows, kept from one document to the next (a document holds it while it is read; one opened
+// meanwhile makes its own).
+class ConversionWorkspace {
+ public:
+  explicit ConversionWorkspace(ParallelTasks& parallel) : parallel_(parallel) {}
+
+  ParallelTasks& parallel() { return parallel_; }
+  // The windows' bytes as read and as converted: all of them, or none while a document holds
+  // them.
+  std::vector<Bytes> TakeRead() { return std::exchange(read_, {}); }
+  std::vector<std::string> TakeConverted() { return std::exchange(converted_, {}); }
+  void GiveBack(std::vector<Bytes> read) { read_ = std::move(read); }
+  void GiveBack(std::vector<std::string> converted) { converted_ = std::move(converted); }
+
+ private:
+  ParallelTasks& parallel_;
+  std::vector<Bytes> read_;
+  std::vector<std::string> converted_;
+};
+
 // Opens the document at `path` for reading. kNotFound when no regular file is there (a FIFO or a
 // device is refused without waiting on it); kInvalidInput when it is longer than
 // kMaxDocumentBytes; kIoError when it cannot be opened or read.
@@ -39,9 +79,12 @@ inline constexpr std::size_t kReadWindowBytes = std::size_t{256} * 1024;
 // byte above 0x7F, the file handed back reads it converted to that code page (a leading
 // byte-order mark dropped, one "?" per character the code page cannot hold), window by window as
 // it is read; its length() stays the file's. Any other document reads as its bytes are.
+// With `workspace`, the check runs on its threads, several windows at a time, and so does the
+// conversion, ahead of the reads, when the code page has a DocumentTable(); the bytes read are the
+// same. The workspace outlives the file handed back.
 base::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(
     platform::FileSystem& files, const std::string& path,
-    const platform::CodePage* utf8_to = nullptr);
+    const platform::CodePage* utf8_to = nullptr, ConversionWorkspace* workspace = nullptr);
 
 // Reads a document front to back in windows of `window` bytes and hands out its pieces in order.
 // The cut, over the document's bytes and one trailing 0x00: each piece starts where the last one
@@ -91,7 +134,8 @@ void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out);
 // converting line ends; stops counting beyond kMaxPieces. Errors as for OpenDocument() and
 // PieceReader::Next().
 base::Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,
-                                      const platform::CodePage* utf8_to = nullptr);
+                                      const platform::CodePage* utf8_to = nullptr,
+                                      ConversionWorkspace* workspace = nullptr);
 
 // True when a document of `length` bytes cannot need more than kMaxPieces pieces: every piece but
 // the last holds at least kMinCutOffset + 1 cut bytes.

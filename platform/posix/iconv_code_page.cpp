@@ -158,6 +158,23 @@ std::string Convert(iconv_t handle, std::string_view input, std::string_view que
   return output;
 }
 
+// What `handle` makes of one character alone, as ToAnsi() would: its bytes, "?" when the code page
+// lacks it (iconv stops at it), empty when iconv fails otherwise.
+std::string CharacterBytes(iconv_t handle, std::string_view utf8) {
+  char out[16];
+  char* in = const_cast<char*>(utf8.data());  // iconv's signature; not written
+  std::size_t in_left = utf8.size();
+  char* to = out;
+  std::size_t out_left = sizeof out;
+  iconv(handle, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(handle, &in, &in_left, &to, &out_left) == static_cast<std::size_t>(-1)) {
+    return errno == EILSEQ ? "?" : "";
+  }
+  // What a stateful encoding still owes.
+  if (iconv(handle, nullptr, nullptr, &to, &out_left) == static_cast<std::size_t>(-1)) return "";
+  return std::string(out, static_cast<std::size_t>(to - out));
+}
+
 // "?" in the code page, for the output of ToAnsi.
 std::string QuestionMark(iconv_t to_ansi) {
   if (to_ansi == kNoHandle) return "?";
@@ -173,7 +190,8 @@ IconvCodePage::IconvCodePage()
         return std::string(name != nullptr && *name != '\0' ? name : kDefaultEncoding);
       }()) {}
 
-IconvCodePage::IconvCodePage(std::string encoding, Opener open) : encoding_(std::move(encoding)) {
+IconvCodePage::IconvCodePage(std::string encoding, Opener open)
+    : encoding_(std::move(encoding)), open_(open) {
   // Loading the converter reads files, which a signal may interrupt; only EINVAL says that the
   // encoding is unknown.
   int error = 0;
@@ -224,6 +242,27 @@ void IconvCodePage::CloseHandles() {
 }
 
 IconvCodePage::~IconvCodePage() { CloseHandles(); }
+
+const CodePageTable* IconvCodePage::DocumentTable() const {
+  std::call_once(table_made_, [this] { table_ = MakeTable(); });
+  return table_.get();
+}
+
+std::unique_ptr<const CodePageTable> IconvCodePage::MakeTable() const {
+  if (fault_ != CodePageFault::kNone || !ascii_compatible_ || question_ != "?") return nullptr;
+  // A handle of its own, so that other texts may convert meanwhile.
+  iconv_t handle = kNoHandle;
+  do {
+    errno = 0;
+    handle = open_(encoding_.c_str(), "UTF-8");
+  } while (handle == kNoHandle && errno == EINTR);
+  if (handle == kNoHandle) return nullptr;
+  std::unique_ptr<const CodePageTable> table = CodePageTable::Make(
+      [&](char32_t, std::string_view utf8) { return CharacterBytes(handle, utf8); },
+      [&](std::string_view text) { return Convert(handle, text, question_, Utf8SkipLength); });
+  iconv_close(handle);
+  return table;
+}
 
 std::string IconvCodePage::ToAnsi(std::string_view utf8) const {
   if (ascii_compatible_ && IsAscii(utf8)) return std::string(utf8);

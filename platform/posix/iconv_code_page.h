@@ -5,6 +5,8 @@
 
 #include <iconv.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,7 +18,8 @@ namespace platform::posix {
 inline constexpr char kCodePageVariable[] = "MARVOK_CODEPAGE";
 
 // Owns one iconv handle per direction, opened once. The handles are reset before each conversion,
-// so the object is reusable, but it is not safe to share between threads.
+// so the object is reusable, but it is not safe to share between threads; its DocumentTable() is
+// (the table is made through a handle of its own).
 class IconvCodePage final : public CodePage {
  public:
   // The encoding named by MARVOK_CODEPAGE when set and not empty, else CP949.
@@ -37,13 +40,16 @@ class IconvCodePage final : public CodePage {
   std::string Name() const override { return encoding_; }
   CodePageFault Fault() const override { return fault_; }
   std::string FaultReason() const override { return fault_reason_; }
+  const CodePageTable* DocumentTable() const override;
 
   const std::string& encoding() const { return encoding_; }
 
  private:
   void CloseHandles();
+  std::unique_ptr<const CodePageTable> MakeTable() const;
 
   std::string encoding_;
+  Opener open_;
   CodePageFault fault_ = CodePageFault::kNone;
   std::string fault_reason_;
   iconv_t to_ansi_;
@@ -52,6 +58,8 @@ class IconvCodePage final : public CodePage {
   // True when the code page writes the 128 ASCII characters as themselves, so pure ASCII text
   // needs no conversion.
   bool ascii_compatible_ = false;
+  mutable std::once_flag table_made_;
+  mutable std::unique_ptr<const CodePageTable> table_;  // null until made, or when none fits
 };
 
 }  // namespace platform::posix

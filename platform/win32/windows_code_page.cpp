@@ -176,6 +176,25 @@ std::string WindowsCodePage::Encode(std::wstring_view utf16) const {
   return out;
 }
 
+const CodePageTable* WindowsCodePage::DocumentTable() const {
+  std::call_once(table_made_, [this] { table_ = MakeTable(); });
+  return table_.get();
+}
+
+std::unique_ptr<const CodePageTable> WindowsCodePage::MakeTable() const {
+  // The single and double byte code pages, which hold no character beyond U+FFFF.
+  if (fault_ != CodePageFault::kNone || decoding_ != Decoding::kByPieces || !ascii_compatible_ ||
+      holds_supplementary_ || !default_char_) {
+    return nullptr;
+  }
+  return CodePageTable::Make(
+      [this](char32_t code, std::string_view) {
+        const auto unit = static_cast<wchar_t>(code);
+        return Encode(std::wstring_view(&unit, 1));
+      },
+      [this](std::string_view text) { return ToAnsi(text); });
+}
+
 std::string WindowsCodePage::ToAnsi(std::string_view utf8) const {
   if (ascii_compatible_ && IsAscii(utf8)) return std::string(utf8);
   const std::wstring utf16 = Utf16Of(utf8, holds_supplementary_);

@@ -4,10 +4,13 @@
 // MultiByteToWideChar. The rules are the POSIX IconvCodePage's: one "?" for each character the code
 // page cannot hold (a character beyond U+FFFF, two UTF-16 units, is still one "?"), one "?" for
 // each invalid UTF-8 sequence, and one "?" for each byte that begins no character of the code page.
-// The object keeps no state between conversions, so threads may share it.
+// The object keeps no state between conversions, so threads may share it; its document table is
+// made once, at the first call.
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -26,6 +29,7 @@ class WindowsCodePage final : public CodePage {
   std::string FromAnsi(std::string_view ansi) const override;
   std::string Name() const override;  // "CP949"
   CodePageFault Fault() const override { return fault_; }
+  const CodePageTable* DocumentTable() const override;
 
   unsigned code_page() const { return code_page_; }
 
@@ -44,6 +48,7 @@ class WindowsCodePage final : public CodePage {
   // byte there begins no character.
   bool Decode(std::string_view bytes, std::wstring& out) const;
   std::string Encode(std::wstring_view utf16) const;
+  std::unique_ptr<const CodePageTable> MakeTable() const;
 
   unsigned code_page_ = 0;
   CodePageFault fault_ = CodePageFault::kNone;
@@ -53,6 +58,8 @@ class WindowsCodePage final : public CodePage {
   unsigned long encode_flags_ = 0;    // WC_NO_BEST_FIT_CHARS where the code page takes it
   bool default_char_ = false;         // "?" given as the default character
   std::array<bool, 256> lead_byte_{};
+  mutable std::once_flag table_made_;
+  mutable std::unique_ptr<const CodePageTable> table_;  // null until made, or when none fits
 };
 
 }  // namespace platform::win32

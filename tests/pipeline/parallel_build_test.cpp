@@ -89,6 +89,27 @@ TEST(ParallelBuildTest, AnyNumberOfWorkersWritesTheBytesOfOneThread) {
   }
 }
 
+// UTF-8 documents are checked and converted on workers too, compressed or not: the bytes of one
+// thread. Some are longer than the windows converted at a time, one is not UTF-8 at its very end.
+TEST(ParallelBuildTest, Utf8DocumentsConvertOnWorkersToTheBytesOfOneThread) {
+  std::vector<std::string> corpus = Corpus();
+  corpus.push_back(std::string(3'000'000, 'a') + "한글 문서\n");
+  corpus.push_back(std::string("\xEF\xBB\xBF") + std::string(2'500'000, 'b') + "끝\xFF");
+  for (std::string& text : corpus) text += "\n😀 가나다 é\n";
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compressed" : "uncompressed");
+    const Tables one = Build(corpus, compress, 1);
+    for (const std::size_t threads : {2u, 16u}) {
+      SCOPED_TRACE(threads);
+      const Tables many = Build(corpus, compress, threads);
+      for (const auto& [name, bytes] : one) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(test_support::BytesEqual(bytes, many.at(name)));
+      }
+    }
+  }
+}
+
 // The golden build, on workers: byte for byte the stored tables.
 TEST(ParallelBuildTest, TheGoldenBuildOnWorkersMatchesTheGoldenFiles) {
   std::vector<std::string> documents;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -355,12 +356,23 @@ TEST(PieceReaderTest, TheLargestDocumentFillsThePieceCount) {
 // ---- UTF-8 documents
 
 // What OpenDocument() hands out for `document`, read to its end in reads of `chunk` bytes.
+// Runs the tasks of a call from the last to the first, on the caller's thread: the windows of a
+// document checked and converted several at a time, in no particular order.
+class BackwardTasks final : public ParallelTasks {
+ public:
+  void Run(std::size_t count, const std::function<void(std::size_t)>& task) override {
+    for (std::size_t k = count; k > 0; --k) task(k - 1);
+  }
+};
+
 Bytes ReadOpened(const Bytes& document, std::size_t read_size, const platform::CodePage* utf8_to,
-                 std::size_t chunk = 4'096) {
+                 std::size_t chunk = 4'096, ParallelTasks* parallel = nullptr) {
   test_support::MemFileSystem files;
   files.PutFile("/doc", document);
   files.set_read_size(read_size);
-  auto file = OpenDocument(files, "/doc", utf8_to);
+  std::optional<ConversionWorkspace> workspace;
+  if (parallel != nullptr) workspace.emplace(*parallel);
+  auto file = OpenDocument(files, "/doc", utf8_to, workspace ? &*workspace : nullptr);
   EXPECT_THAT(file, IsOk());
   Bytes out;
   if (!file.ok()) return out;
@@ -401,6 +413,10 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
       {"a stray continuation byte", Hex("61 80 62"), Hex("61 80 62")},
       {"an overlong form", Hex("C0AF EAB080"), Hex("C0AF EAB080")},
       {"a surrogate", Hex("EDA080 EAB080"), Hex("EDA080 EAB080")},
+      {"an overlong three-byte form", Hex("E08080 EAB080"), Hex("E08080 EAB080")},
+      {"a lead byte before a byte that continues nothing", Hex("EA41 80"), Hex("EA41 80")},
+      {"the first and last characters of three bytes", Hex("E0A080 EFBFBF EAB080 C2A0"),
+       Hex("3F 3F B0A1 3F")},
       {"past U+10FFFF", Hex("F4908080"), Hex("F4908080")},
       {"a byte-order mark before CP949", Hex("EFBBBF B0A1"), Hex("EFBBBF B0A1")},
       {"invalid after a long ASCII run", Concat({Bytes(300, 'a'), Hex("EAB080 FF")}),
@@ -412,6 +428,8 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
       SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(read_size));
       EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, &cp949), c.read));
       EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, &cp949, 1), c.read));
+      BackwardTasks backward;
+      EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, &cp949, 4'096, &backward), c.read));
       // The option off: the bytes as they are.
       EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, nullptr), c.document));
     }
@@ -441,6 +459,8 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
     for (const std::size_t read_size : {std::size_t{4'099}, std::size_t{1} << 20}) {
       SCOPED_TRACE("shift " + std::to_string(shift) + ", reads of " + std::to_string(read_size));
       ASSERT_TRUE(BytesEqual(ReadOpened(document, read_size, &cp949, 65'537), expected));
+      BackwardTasks backward;
+      ASSERT_TRUE(BytesEqual(ReadOpened(document, read_size, &cp949, 65'537, &backward), expected));
       const Pieces pieces = ReadPieces(document, kReadWindowBytes, read_size, &cp949);
       EXPECT_EQ(pieces.length, expected.size());
       ASSERT_EQ(pieces.sizes.size(), chunks.size());
@@ -466,6 +486,22 @@ TEST(ConvertUtf8Test, WindowEdgesInsideACharacterConvertWhole) {
   const base::Result<std::size_t> counted_raw = CountPieces(files, "/doc");
   ASSERT_THAT(counted_raw, IsOk());
   EXPECT_EQ(*counted_raw, unconverted);
+}
+
+// A document of more windows than are checked and converted at a time reads the same, windows
+// done in any order; a byte that is no UTF-8 in its last window leaves it as it is.
+TEST(ConvertUtf8Test, ManyWindowsAtATimeReadAsOneAtATime) {
+  const auto cp949_page = test_support::MakeCp949CodePage();
+  const Bytes korean = Concat({ToBytes("\xEF\xBB\xBF"), Repeat("가나다 😀 한글\n", 150'000)});
+  const Bytes broken = Concat({korean, Hex("FF")});
+  BackwardTasks backward;
+  for (const Bytes* document : {&korean, &broken}) {
+    SCOPED_TRACE(document == &korean ? "UTF-8" : "not UTF-8");
+    const Bytes one_at_a_time = ReadOpened(*document, std::size_t{1} << 20, cp949_page.get());
+    EXPECT_EQ(one_at_a_time.size() < document->size(), document == &korean);
+    EXPECT_TRUE(BytesEqual(ReadOpened(*document, 100'003, cp949_page.get(), 65'537, &backward),
+                           one_at_a_time));
+  }
 }
 
 // The first read that tells UTF-8 from other documents fails as a read of the document fails.

@@ -115,6 +115,44 @@ TEST(WindowsCodePageTest, RefusesCodePagesThatAreUnknownOrDoNotKeepAscii) {
   }
 }
 
+// The document table gives what WideCharToMultiByte gives, on every BMP character and on every
+// invalid sequence; a code page that does not fit one (UTF-8) has none.
+TEST(WindowsCodePageTest, DocumentTableConvertsAsTheSystemDoes) {
+  std::string every;
+  for (char32_t code = 0; code < 0x10000; ++code) {
+    if (code >= 0xD800 && code <= 0xDFFF) continue;
+    if (code < 0x80) {
+      every += static_cast<char>(code);
+    } else if (code < 0x800) {
+      every += static_cast<char>(0xC0 | (code >> 6));
+      every += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      every += static_cast<char>(0xE0 | (code >> 12));
+      every += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      every += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    if (code % 1000 == 0) every += "\xF0\x9F\x98\x80\xEC\xA0\xC0\x80";
+  }
+  for (unsigned code_page : {kKorean, 1252u}) {
+    SCOPED_TRACE(code_page);
+    const WindowsCodePage cp(code_page);
+    const CodePageTable* table = cp.DocumentTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(cp.DocumentTable(), table);
+    std::string through_table;
+    table->ToAnsi(every, through_table);
+    EXPECT_EQ(through_table, cp.ToAnsi(every));
+  }
+  const WindowsCodePage korean(kKorean);
+  for (const auto& c : kCp949ToAnsiCases) {
+    SCOPED_TRACE(c.name);
+    std::string through_table;
+    korean.DocumentTable()->ToAnsi(c.from, through_table);
+    EXPECT_EQ(through_table, c.to);
+  }
+  EXPECT_EQ(WindowsCodePage(CP_UTF8).DocumentTable(), nullptr);
+}
+
 // The system's code page: under Wine the locale's (LC_ALL=ko_KR.UTF-8 gives 949).
 TEST(WindowsCodePageTest, TheSystemsCodePage) {
   const WindowsCodePage cp;
