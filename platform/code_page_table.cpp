@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/utf8_sequence.h"
+
 namespace platform {
 namespace {
 
@@ -37,36 +39,6 @@ constexpr std::string_view kProbe =
     "a\u0300A\u0301\u01B0\u0303\u05D0\u05B7\u05E9\u05C1\u0E01\u0E31"
     "\U00010000\U0001F600\U00020000\U00020089\U0002A6D6\U000F0000\U0010FFFF"
     "\xFF\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\x80z\xEC\xA0";
-
-// The length of the bytes that one "?" stands for at `at`, where no well-formed sequence of a
-// BMP character starts: a whole character beyond U+FFFF, else the longest start that could still
-// have begun a character, at least one byte.
-std::size_t InvalidLength(std::string_view utf8, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 1;
-  }
-  std::size_t i = 1;
-  for (; i < length && at + i < utf8.size(); ++i) {
-    const unsigned char c = byte(at + i);
-    if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF)) break;
-  }
-  return i;
-}
 
 }  // namespace
 
@@ -145,7 +117,7 @@ void CodePageTable::ToAnsi(std::string_view utf8, std::string& ansi) const {
     }
     // A character beyond U+FFFF or an invalid sequence: one "?".
     out[w++] = kQuestion;
-    i += InvalidLength(utf8, i);
+    i += Utf8SkipLength(utf8.substr(i));
   }
   ansi.resize(old_size + w);
 }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/utf8_sequence.h"
+
 namespace platform::posix {
 namespace {
 
@@ -19,38 +21,6 @@ bool IsAscii(std::string_view text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
-}
-
-// The length of the bytes to replace by one "?" at the start of `rest`, where iconv stopped on a
-// UTF-8 sequence: a whole character when the sequence is well formed (the code page cannot hold
-// it), else its longest start that could still have begun a character, at least one byte.
-std::size_t Utf8SkipLength(std::string_view rest) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(rest[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 1;
-  }
-  std::size_t i = 1;
-  for (; i < length && i < rest.size(); ++i) {
-    const unsigned char c = byte(i);
-    const unsigned char lo = i == 1 ? low : 0x80;
-    const unsigned char hi = i == 1 ? high : 0xBF;
-    if (c < lo || c > hi) break;
-  }
-  return i;
 }
 
 // Input is handed to iconv in pieces. When iconv meets a character that it cannot convert in a
