@@ -174,10 +174,21 @@ std::string WithControlsEscaped(const std::string& json) {
   return out;
 }
 
-// The key of a record's field: its name, or for a name the record has already, the name and the
-// field's id ("NAME#3"), and a number after that while the key is still taken ("NAME#3#2"), so
-// that no value of the record is lost.
-std::string FreeKey(const nlohmann::ordered_json& fields, const std::string& name, int field_id) {
+// A text as the JSON writer writes it: invalid UTF-8 replaced by U+FFFD.
+std::string AsWritten(const std::string& text) {
+  using nlohmann::ordered_json;
+  const std::string quoted =
+      ordered_json(text).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  return ordered_json::parse(quoted).get<std::string>();
+}
+
+// The key of a record's field: its name as written, or for a name the record has already (two
+// names may differ only in bytes that are not UTF-8), the name and the field's id ("NAME#3"), and
+// a number after that while the key is still taken ("NAME#3#2"), so that no value of the record
+// is lost.
+std::string FreeKey(const nlohmann::ordered_json& fields, const std::string& raw_name,
+                    int field_id) {
+  const std::string name = AsWritten(raw_name);
   if (!fields.contains(name)) return name;
   const std::string numbered = name + "#" + std::to_string(field_id);
   std::string key = numbered;

@@ -95,12 +95,14 @@ TEST(DumpTest, APartsTableWhoseCountWasNeverPatched) {
 }
 
 // Field names are read from the file: a repeated one, one that looks like the key a repeated one
-// gets, and control characters in names and texts must neither lose a value nor reach the terminal.
+// gets, two that differ only in bytes that are not UTF-8 (both written as "C\uFFFD"), and control
+// characters in names and texts must neither lose a value nor reach the terminal.
 TEST(DumpTest, JsonKeysAreUniqueAndEveryControlCharacterIsEscaped) {
   const tables::FieldDescriptor schema[] = {
-      {1, "A#5", tables::FieldType::kInt32}, {2, "A", tables::FieldType::kInt32},
-      {5, "A", tables::FieldType::kInt32},   {6, "A#5#2", tables::FieldType::kInt32},
-      {7, "A", tables::FieldType::kInt32},   {8, "B\xC2\x9B\x7F", tables::FieldType::kText},
+      {1, "A#5", tables::FieldType::kInt32},   {2, "A", tables::FieldType::kInt32},
+      {5, "A", tables::FieldType::kInt32},     {6, "A#5#2", tables::FieldType::kInt32},
+      {7, "A", tables::FieldType::kInt32},     {8, "B\xC2\x9B\x7F", tables::FieldType::kText},
+      {9, "C\xFF", tables::FieldType::kInt32}, {10, "C\xFE", tables::FieldType::kInt32},
   };
   Bytes table;
   tables::PutTableHeader(table, "T\xC2\x85", schema, 1);
@@ -110,6 +112,8 @@ TEST(DumpTest, JsonKeysAreUniqueAndEveryControlCharacterIsEscaped) {
     tables::PutInt32Field(table, schema[i].id, 10 + i);
   }
   tables::PutTextField(table, 8, "x\xC2\x9B[2J\x7F\x1B\xC2\x80\xC2\x9F\xC2\xA0y", code_page);
+  tables::PutInt32Field(table, 9, 20);
+  tables::PutInt32Field(table, 10, 21);
 
   const auto json = DumpTable(table, "dir/\xC2\x9Bname", DumpFormat::kJson, code_page);
   ASSERT_THAT(json, IsOk()) << json.status().message();
@@ -126,13 +130,15 @@ TEST(DumpTest, JsonKeysAreUniqueAndEveryControlCharacterIsEscaped) {
   EXPECT_EQ(doc["file"], "dir/\xC2\x9Bname");
   EXPECT_EQ(doc["table"], "T\xC2\x85");
   const auto& fields = doc["records"][0]["fields"];
-  EXPECT_EQ(fields.size(), 6u) << fields.dump();
+  EXPECT_EQ(fields.size(), 8u) << fields.dump();
   EXPECT_EQ(fields["A#5"], 10);
   EXPECT_EQ(fields["A"], 11);
   EXPECT_EQ(fields["A#5#2"], 12);
   EXPECT_EQ(fields["A#5#2#6"], 13);
   EXPECT_EQ(fields["A#7"], 14);
   EXPECT_EQ(fields["B\xC2\x9B\x7F"], "x\xC2\x9B[2J\x7F\x1B\xC2\x80\xC2\x9F\xC2\xA0y");
+  EXPECT_EQ(fields["C\xEF\xBF\xBD"], 20);
+  EXPECT_EQ(fields["C\xEF\xBF\xBD#10"], 21);
 
   // The text dump escapes them too.
   const auto text = DumpTable(table, "dir/\xC2\x9Bname", DumpFormat::kText, code_page);
