@@ -96,14 +96,15 @@ class ApplicationSetupTest : public QObject {
       }
     }
 #if defined(Q_OS_WIN)
-    // There the kind is the system's own word, in the user's language ("파일 폴더").
+    // There the file dialog is the system's own, which names the kind and writes the dates in the
+    // user's language itself ("파일 폴더"); the dates of Qt's model are not the ones shown.
     QCOMPARE(folder.size(), 1);
     QVERIFY2(folder[0].contains("폴더"), qPrintable(folder[0]));
 #else
     QCOMPARE(folder, QStringList{"폴더"});
-#endif
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
     QCOMPARE(date, korean.toString(QFileInfo(file).lastModified(), QLocale::ShortFormat));
+#endif
   }
 
   void standardDialogsSpeakKorean() {
