@@ -188,7 +188,7 @@ std::string AsWritten(const std::string& text) {
 // is lost.
 std::string FreeKey(const nlohmann::ordered_json& fields, const std::string& raw_name,
                     int field_id) {
-  const std::string name = AsWritten(raw_name);
+  std::string name = AsWritten(raw_name);
   if (!fields.contains(name)) return name;
   const std::string numbered = name + "#" + std::to_string(field_id);
   std::string key = numbered;
