@@ -245,6 +245,7 @@ std::string IconvCodePage::ToAnsi(std::string_view utf8) const {
     }
     return out;
   }
+  const base::MutexLock lock(to_ansi_mutex_);
   return Convert(to_ansi_, utf8, question_, Utf8SkipLength);
 }
 
@@ -258,6 +259,7 @@ std::string IconvCodePage::FromAnsi(std::string_view ansi) const {
     return out;
   }
   // An undecodable byte becomes one "?" and decoding goes on at the next byte.
+  const base::MutexLock lock(from_ansi_mutex_);
   return Convert(from_ansi_, ansi, "?", [](std::string_view) { return std::size_t{1}; });
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/mutex.h"
 #include "platform/code_page.h"
 
 namespace platform::posix {
@@ -18,8 +19,9 @@ namespace platform::posix {
 inline constexpr char kCodePageVariable[] = "MARVOK_CODEPAGE";
 
 // Owns one iconv handle per direction, opened once. The handles are reset before each conversion,
-// so the object is reusable, but it is not safe to share between threads; its DocumentTable() is
-// (the table is made through a handle of its own).
+// and a conversion holds its handle alone, so threads may share the object: the window converts a
+// title on its thread while a build converts on its own. The table of DocumentTable() is made
+// through a handle of its own.
 class IconvCodePage final : public CodePage {
  public:
   // The encoding named by MARVOK_CODEPAGE when set and not empty, else CP949.
@@ -54,6 +56,9 @@ class IconvCodePage final : public CodePage {
   std::string fault_reason_;
   iconv_t to_ansi_;
   iconv_t from_ansi_;
+  // Held while a handle converts: an iconv handle keeps its state between calls.
+  mutable base::Mutex to_ansi_mutex_;
+  mutable base::Mutex from_ansi_mutex_;
   std::string question_ = "?";  // "?" as the code page writes it
   // True when the code page writes the 128 ASCII characters as themselves, so pure ASCII text
   // needs no conversion.

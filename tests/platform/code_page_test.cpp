@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/posix/iconv_code_page.h"
 #include "tests/support/code_page_cases.h"
@@ -196,6 +199,32 @@ TEST(IconvCodePageTest, LongTextsConvertAcrossPieces) {
   cut += '\xB0';
   expected += '?';
   EXPECT_EQ(cp.FromAnsi(cut), expected);
+}
+
+// The window converts titles on its thread while a build converts on its own, through one object:
+// each conversion comes out whole, as if alone.
+TEST(IconvCodePageTest, ThreadsShareOneCodePage) {
+  const IconvCodePage cp("CP949");
+  std::string utf8;
+  std::string ansi;
+  std::string back;  // the UTF-8 of `ansi`
+  for (int i = 0; i < 200; ++i) {
+    utf8 += i % 7 == 3 ? "😀" : "가";
+    ansi += i % 7 == 3 ? "?" : "\xB0\xA1";
+    back += i % 7 == 3 ? "?" : "가";
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 300; ++i) {
+        if (cp.ToAnsi(utf8) != ansi) ++wrong;
+        if (cp.FromAnsi(ansi) != back) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
