@@ -1,12 +1,33 @@
 #pragma once
 
-// Where one "?" ends in UTF-8 that a code page's conversion cannot take: the rule that every
-// converter of the program shares, so that they all give the same bytes.
+// UTF-8 as the program's converters write and read it: a code point's bytes, and where one "?"
+// ends in UTF-8 that a code page's conversion cannot take (the rule that every converter shares,
+// so that they all give the same bytes).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace platform {
+
+// Appends the UTF-8 of `code`. REQUIRES: a code point (at most U+10FFFF).
+inline void PutUtf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
 
 // The length of the bytes that one "?" stands for at the start of `rest`: a whole character when
 // the sequence there is well formed (a character the code page cannot hold), else its longest

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/utf8_sequence.h"
 #include "platform/windows_path.h"
 
 namespace platform {
@@ -18,24 +19,6 @@ bool IsHexDigit(char c) {
 unsigned HexValue(char c) {
   if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
   return static_cast<unsigned>(FoldCase(c) - 'a' + 10);
-}
-
-void PutUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // Builds UTF-8 from UTF-16 code units (escapes) and raw bytes, pairing surrogates; a surrogate

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/posix/iconv_code_page.h"
+#include "platform/utf8_sequence.h"
 #include "tests/support/code_page_cases.h"
 
 namespace platform::posix {
@@ -18,16 +19,7 @@ std::string EveryBmpCharacter(bool mixed) {
   std::string text;
   for (char32_t code = 0; code < 0x10000; ++code) {
     if (code >= 0xD800 && code <= 0xDFFF) continue;
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    PutUtf8(text, code);
     if (mixed && code % 3 == 0) text += code % 2 == 0 ? "a" : "\x80";
     if (mixed && code % 1000 == 0) text += "\xF0\x9F\x98\x80\xEC\xA0\xC0";
   }

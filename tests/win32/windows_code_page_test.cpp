@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/utf8_sequence.h"
 #include "tests/support/code_page_cases.h"
 
 namespace platform::win32 {
@@ -121,16 +122,7 @@ TEST(WindowsCodePageTest, DocumentTableConvertsAsTheSystemDoes) {
   std::string every;
   for (char32_t code = 0; code < 0x10000; ++code) {
     if (code >= 0xD800 && code <= 0xDFFF) continue;
-    if (code < 0x80) {
-      every += static_cast<char>(code);
-    } else if (code < 0x800) {
-      every += static_cast<char>(0xC0 | (code >> 6));
-      every += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      every += static_cast<char>(0xE0 | (code >> 12));
-      every += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      every += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    platform::PutUtf8(every, code);
     if (code % 1000 == 0) every += "\xF0\x9F\x98\x80\xEC\xA0\xC0\x80";
   }
   for (unsigned code_page : {kKorean, 1252u}) {
