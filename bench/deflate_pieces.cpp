@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", file.status().message().c_str());
       return 1;
     }
-    tables::PieceReader reader(**file, argv[i]);
+    tables::PieceReader reader(**file);
     tables::Bytes piece;
     while (true) {
       auto size = reader.Next(&piece);

@@ -206,7 +206,7 @@ void BM_DeflateAlone(benchmark::State& state) {
   {
     auto file = tables::OpenDocument(files, Work().document);
     if (!file.ok()) std::abort();
-    tables::PieceReader reader(**file, Work().document);
+    tables::PieceReader reader(**file);
     Bytes piece;
     while (true) {
       auto size = reader.Next(&piece);

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const bool raw : {false, true}) {
     RandomReads file(document, seed);
-    tables::PieceReader reader(file, "document", window);
+    tables::PieceReader reader(file, window);
     Bytes piece;
     Bytes converted;
     for (std::size_t k = 0;; ++k) {

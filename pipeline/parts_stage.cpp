@@ -227,8 +227,7 @@ Status PartsStage::CheckPieceCount(const std::string& path, const platform::Read
 
 Status PartsStage::CutDocument(std::size_t i, platform::ReadableFile& opened, std::int32_t& pieces,
                                Status& why) {
-  const std::string& path = batch_[i].path;
-  tables::PieceReader reader(opened, path);
+  tables::PieceReader reader(opened);
   DocumentState& d = documents_[i];
   Status ended;
   while (!d.failed) {

@@ -361,8 +361,8 @@ Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSyste
       std::make_unique<ConvertingFile>(std::move(*file), *utf8_to, workspace));
 }
 
-PieceReader::PieceReader(platform::ReadableFile& file, std::string path, std::size_t window)
-    : file_(file), path_(std::move(path)), window_(window) {
+PieceReader::PieceReader(platform::ReadableFile& file, std::size_t window)
+    : file_(file), window_(window) {
   assert(window >= 2 * kMaxPieceBytes);
 }
 
@@ -457,7 +457,7 @@ Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& 
   Result<std::unique_ptr<platform::ReadableFile>> file =
       OpenDocument(files, path, utf8_to, workspace);
   if (!file.ok()) return file.status();
-  PieceReader reader(**file, path);
+  PieceReader reader(**file);
   std::size_t count = 0;
   while (count <= static_cast<std::size_t>(kMaxPieces)) {
     const Result<std::size_t> piece = reader.Next(nullptr);

@@ -95,8 +95,7 @@ base::Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(
 class PieceReader {
  public:
   // REQUIRES: window >= 2 * kMaxPieceBytes.
-  PieceReader(platform::ReadableFile& file, std::string path,
-              std::size_t window = kReadWindowBytes);
+  explicit PieceReader(platform::ReadableFile& file, std::size_t window = kReadWindowBytes);
 
   // The next piece: returns its count of cut bytes (0 when no piece is left) and, when `converted`
   // is given, replaces it with the piece's bytes, CR LF and a lone LF turned into one CR and an LF
@@ -117,7 +116,6 @@ class PieceReader {
   base::Result<std::size_t> Cut(std::size_t& at);
 
   platform::ReadableFile& file_;
-  std::string path_;
   Bytes window_;
   std::size_t pos_ = 0;      // window index of the next piece's start
   std::size_t fill_ = 0;     // window bytes in use, the trailing 0x00 included once read

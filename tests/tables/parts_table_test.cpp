@@ -76,7 +76,7 @@ TEST(PartsTableTest, SeveralPiecesMatchTheGoldenFile) {
     fake.files.PutFile(path, test_support::ReadTestData(std::string("build_document_set/") + name));
     auto file = OpenDocument(fake.files, path);
     ASSERT_THAT(file, IsOk());
-    PieceReader reader(**file, path);
+    PieceReader reader(**file);
     Document document{doc_id, {}};
     Bytes piece;
     while (true) {

@@ -140,7 +140,7 @@ Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
   auto file = OpenDocument(files, "/doc", utf8_to);
   EXPECT_THAT(file, IsOk());
   if (!file.ok()) return out;
-  PieceReader reader(**file, "/doc", window);
+  PieceReader reader(**file, window);
   Bytes converted;
   while (true) {
     auto size = reader.Next(&converted);
@@ -277,7 +277,7 @@ TEST(OpenDocumentTest, RefusesWhatCannotBeADocument) {
 
   auto file = OpenDocument(faulty_files, "/unreadable.txt");
   ASSERT_THAT(file, IsOk());
-  PieceReader reader(**file, "/unreadable.txt");
+  PieceReader reader(**file);
   EXPECT_THAT(reader.Next(nullptr), StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
 }
 
@@ -297,7 +297,7 @@ TEST(OpenDocumentTest, AFifoOrADeviceNeverHangsTheOpen) {
   auto file = OpenDocument(files, text);
   ASSERT_THAT(file, IsOk());
   EXPECT_EQ((*file)->length(), 30'001u);
-  PieceReader reader(**file, text);
+  PieceReader reader(**file);
   std::size_t total = 0;
   while (true) {
     auto piece = reader.Next(nullptr);
@@ -333,7 +333,7 @@ TEST(PieceReaderTest, TheLargestDocumentFillsThePieceCount) {
   for (const std::uint64_t length : {full - 1, full, full + 1}) {
     SCOPED_TRACE(length);
     GeneratedFile file(length);
-    PieceReader reader(file, "/generated");
+    PieceReader reader(file);
     std::size_t count = 0;
     std::size_t last = 0;
     while (true) {
