@@ -45,6 +45,16 @@ std::size_t LastLfBelow(const std::uint8_t* data, std::size_t lowest, std::size_
   return last;
 }
 
+// The size of the piece that starts at data[start], `ahead` bytes being there after its first:
+// up to its last byte when that is an LF, else up to the last LF at least kMinCutOffset bytes in,
+// else all of them.
+std::size_t PieceSize(const std::uint8_t* data, std::size_t start, std::size_t ahead) {
+  const std::size_t cap = start + ahead;
+  std::size_t end = cap;
+  if (data[cap] != kLf) end = LastLfBelow(data, start + kMinCutOffset, cap);
+  return end - start + 1;
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The length of the UTF-8 sequence that `lead` starts, or 0 when no well-formed sequence starts
@@ -340,6 +350,37 @@ Result<bool> IsConvertibleUtf8(platform::ReadableFile& file, ConversionWorkspace
   return above_ascii;
 }
 
+// The capacity that a buffer kept from one document to the next takes for `bytes`: in steps of
+// 256 KiB, so that documents a little longer one after another do not move it each time.
+std::size_t RoomFor(std::size_t bytes) {
+  constexpr std::size_t kStep = std::size_t{256} * 1024;
+  return (bytes + kStep - 1) / kStep * kStep;
+}
+
+// Writes `raw` with its line ends converted (ConvertLineEnds()) at `to`, which has room for all
+// of `raw`; returns the count of bytes written. memchr finds the LFs, memcpy moves the runs
+// between them.
+std::size_t ConvertLineEndsTo(std::span<const std::uint8_t> raw, std::uint8_t* const out) {
+  if (raw.empty()) return 0;
+  const std::uint8_t* in = raw.data();
+  std::uint8_t* to = out;
+  const std::uint8_t* const stop = in + raw.size();
+  if (*in == kLf) ++in;
+  while (in < stop) {
+    const auto* lf =
+        static_cast<const std::uint8_t*>(std::memchr(in, kLf, static_cast<std::size_t>(stop - in)));
+    const std::uint8_t* const copy_end = lf != nullptr ? lf : stop;
+    const auto run = static_cast<std::size_t>(copy_end - in);
+    if (run > 0) std::memcpy(to, in, run);
+    to += run;
+    if (lf == nullptr) break;
+    // The LF is never at the piece start here, so the byte before it is in the piece.
+    if (*(lf - 1) != kCr) *to++ = kCr;
+    in = lf + 1;
+  }
+  return static_cast<std::size_t>(to - out);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
@@ -399,13 +440,9 @@ Result<std::size_t> PieceReader::Cut(std::size_t& at) {
   // The look-ahead reaches the trailing zero at document offset L, never beyond it.
   std::size_t ahead = kMaxPieceBytes - 1;
   if (ended_) ahead = static_cast<std::size_t>(std::min<std::uint64_t>(ahead, read_ - start_));
-  const std::size_t cap = pos_ + ahead;
-  std::size_t end = cap;
-  if (window_[cap] != kLf) end = LastLfBelow(window_.data(), pos_ + kMinCutOffset, cap);
-
-  const std::size_t size = end - pos_ + 1;
+  const std::size_t size = PieceSize(window_.data(), pos_, ahead);
   at = pos_;
-  pos_ = end + 1;
+  pos_ += size;
   start_ += size;
   return size;
 }
@@ -431,25 +468,69 @@ Result<std::size_t> PieceReader::NextRaw(Bytes& raw) {
 
 void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out) {
   out.resize(raw.size());
-  if (raw.empty()) return;
-  const std::uint8_t* in = raw.data();
-  const std::size_t size = raw.size();
-  std::uint8_t* to = out.data();
-  const std::uint8_t* const stop = in + size;
-  if (*in == kLf) ++in;
-  while (in < stop) {
-    const auto* lf =
-        static_cast<const std::uint8_t*>(std::memchr(in, kLf, static_cast<std::size_t>(stop - in)));
-    const std::uint8_t* const copy_end = lf != nullptr ? lf : stop;
-    const auto run = static_cast<std::size_t>(copy_end - in);
-    if (run > 0) std::memcpy(to, in, run);
-    to += run;
-    if (lf == nullptr) break;
-    // The LF is never at the piece start here, so the byte before it is in the piece.
-    if (*(lf - 1) != kCr) *to++ = kCr;
-    in = lf + 1;
+  out.resize(ConvertLineEndsTo(raw, out.data()));
+}
+
+Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& path,
+                               const platform::CodePage* utf8_to, WholeDocumentScratch& scratch,
+                               WholeDocument& whole) {
+  Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
+  if (!file.ok()) return file.status();
+  whole.file_length = (*file)->length();
+  if (whole.file_length > kWholeDocumentBytes) return false;
+
+  // One byte more than a whole document may hold shows that the file has grown past that.
+  Bytes& text = scratch.text;
+  text.reserve(RoomFor(static_cast<std::size_t>(whole.file_length) + 1));
+  text.resize(static_cast<std::size_t>(whole.file_length) + 1);
+  std::size_t held = 0;
+  while (true) {
+    if (held == text.size()) {
+      if (held > kWholeDocumentBytes) return false;
+      text.resize(std::min(2 * held, kWholeDocumentBytes + 1));
+    }
+    const Result<std::size_t> n = (*file)->Read(std::span(text).subspan(held));
+    if (!n.ok()) return n.status();
+    if (*n == 0) break;
+    held += *n;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  text.resize(held);
+
+  if (utf8_to != nullptr) {
+    Utf8Scan scan;
+    if (scan.Add(text) && scan.Complete() && scan.AboveAscii()) {
+      std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
+      if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
+      std::string& converted = scratch.converted;
+      converted.clear();
+      if (const platform::CodePageTable* table = utf8_to->DocumentTable(); table != nullptr) {
+        table->ToAnsi(utf8, converted);
+      } else {
+        converted = utf8_to->ToAnsi(utf8);
+      }
+      text.assign(converted.begin(), converted.end());
+    }
+  }
+
+  // The cut, as PieceReader makes it, over the bytes and one trailing 0x00.
+  const std::size_t length = text.size();
+  whole.cut_bytes = length;
+  text.push_back(0);
+  whole.bytes.reserve(RoomFor(text.size()));
+  whole.bytes.resize(text.size());
+  whole.pieces.clear();
+  std::size_t written = 0;
+  for (std::size_t start = 0; start < length;) {
+    const std::size_t size =
+        PieceSize(text.data(), start, std::min(kMaxPieceBytes - 1, length - start));
+    const std::size_t converted =
+        ConvertLineEndsTo(std::span(text).subspan(start, size), whole.bytes.data() + written);
+    whole.pieces.push_back({written, converted, size});
+    written += converted;
+    start += size;
+  }
+  whole.bytes.resize(written);
+  return true;
 }
 
 Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,
