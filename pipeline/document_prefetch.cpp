@@ -53,8 +53,9 @@ std::unique_ptr<tables::WholeDocument> DocumentPrefetch::TakeSpare() {
 void DocumentPrefetch::GiveBack(tables::WholeDocument* whole) {
   std::unique_ptr<tables::WholeDocument> given(whole);
   const base::MutexLock lock(mutex_);
-  // As many as are read ahead at a time, and as many again in the parts stage's hands.
-  if (spares_.size() < 2 * kDocumentsAhead) spares_.push_back(std::move(given));
+  // As many as the threads read into and a few in the parts stage's hands: more would only keep
+  // their memory.
+  if (spares_.size() < wanted_ + 4) spares_.push_back(std::move(given));
 }
 
 void DocumentPrefetch::Read(std::size_t i, tables::WholeDocumentScratch& scratch,

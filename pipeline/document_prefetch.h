@@ -35,8 +35,8 @@ class DocumentPrefetch {
 
   // The documents read ahead and not yet taken: at most this many, holding at most about this
   // many bytes.
-  static constexpr std::size_t kDocumentsAhead = 16;
-  static constexpr std::size_t kBytesAhead = std::size_t{4} << 20;
+  static constexpr std::size_t kDocumentsAhead = 6;
+  static constexpr std::size_t kBytesAhead = std::size_t{2} << 20;
 
   // Reads the documents of `batch` as ReadWholeDocument(files, path, utf8_to) does, on up to
   // `threads` threads, started at the first Take(). The file system and the code page must allow

@@ -141,13 +141,14 @@ class PartsStage {
   tables::ConversionWorkspace* workspace() {
     return state_.compression_threads > 1 ? &workspace_ : nullptr;
   }
-  // The threads that read documents ahead: all of the stage's but this one, up to
-  // kPrefetchThreads. With one thread, each document is read whole on this thread as its turn
-  // comes.
+  // The threads that read documents ahead: as many as the stage's threads, up to
+  // kPrefetchThreads, beside the compression workers, since on few cores the reading, checking
+  // and converting of UTF-8 documents take about as long as their compression. With one thread,
+  // each document is read whole on this thread as its turn comes.
   std::size_t PrefetchThreads() const {
     const std::size_t threads = state_.compression_threads;
     if (threads <= 1) return 0;
-    return std::min(kPrefetchThreads, threads - 1);
+    return std::min(kPrefetchThreads, threads);
   }
   // With ConvertUtf8, the code page that UTF-8 documents are cut, sized and registered in.
   const platform::CodePage* utf8_to() const {

@@ -56,12 +56,16 @@ std::unique_ptr<const CodePageTable> CodePageTable::Make(const CharacterConverte
 }
 
 void CodePageTable::ToAnsi(std::string_view utf8, std::string& ansi) const {
-  // No character and no "?" takes more bytes than its UTF-8, so the output fits in as many bytes
-  // as the input: each step writes at most two bytes at `w`, and w + 1 stays below the input's
-  // position after the step.
   const std::size_t old_size = ansi.size();
   ansi.resize(old_size + utf8.size());
-  char* const out = ansi.data() + old_size;
+  ansi.resize(old_size + ToAnsi(utf8, ansi.data() + old_size));
+}
+
+std::size_t CodePageTable::ToAnsi(std::string_view utf8, char* const out) const {
+  // No character and no "?" takes more bytes than its UTF-8, so the output fits in as many bytes
+  // as the input: each step writes at most two bytes at `w`, and w + 1 stays below the input's
+  // position after the step. So `out` may be the input itself: each step reads its bytes before
+  // it writes, and writes none that a later step reads.
   const auto* const in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
   const std::uint16_t* const entries = entries_.data();
@@ -107,10 +111,11 @@ void CodePageTable::ToAnsi(std::string_view utf8, std::string& ansi) const {
       continue;
     }
     // A character beyond U+FFFF or an invalid sequence: one "?".
+    const std::size_t skip = Utf8SkipLength(utf8.substr(i));
     out[w++] = kQuestion;
-    i += Utf8SkipLength(utf8.substr(i));
+    i += skip;
   }
-  ansi.resize(old_size + w);
+  return w;
 }
 
 }  // namespace platform

@@ -33,6 +33,9 @@ class CodePageTable {
 
   // Appends `utf8` converted to `ansi`.
   void ToAnsi(std::string_view utf8, std::string& ansi) const;
+  // Writes `utf8` converted at `ansi`, which has room for utf8.size() bytes and may be where
+  // `utf8` is, converting it in place; returns the count of bytes written.
+  std::size_t ToAnsi(std::string_view utf8, char* ansi) const;
 
  private:
   CodePageTable() : entries_(kEntries) {}

@@ -357,9 +357,9 @@ std::size_t RoomFor(std::size_t bytes) {
   return (bytes + kStep - 1) / kStep * kStep;
 }
 
-// Writes `raw` with its line ends converted (ConvertLineEnds()) at `to`, which has room for all
-// of `raw`; returns the count of bytes written. memchr finds the LFs, memcpy moves the runs
-// between them.
+// Writes `raw` with its line ends converted (ConvertLineEnds()) at `out`, which has room for all
+// of `raw` and may be `raw` itself; returns the count of bytes written. memchr finds the LFs,
+// memmove moves the runs between them.
 std::size_t ConvertLineEndsTo(std::span<const std::uint8_t> raw, std::uint8_t* const out) {
   if (raw.empty()) return 0;
   const std::uint8_t* in = raw.data();
@@ -371,11 +371,14 @@ std::size_t ConvertLineEndsTo(std::span<const std::uint8_t> raw, std::uint8_t* c
         static_cast<const std::uint8_t*>(std::memchr(in, kLf, static_cast<std::size_t>(stop - in)));
     const std::uint8_t* const copy_end = lf != nullptr ? lf : stop;
     const auto run = static_cast<std::size_t>(copy_end - in);
-    if (run > 0) std::memcpy(to, in, run);
+    // The byte before the LF is the run's last, or else an LF: the one before it, or one dropped
+    // at the piece start. It is read in the run before the run moves: written in place, the bytes
+    // before `in` are no longer those read.
+    const bool after_cr = run > 0 && in[run - 1] == kCr;
+    if (run > 0) std::memmove(to, in, run);
     to += run;
     if (lf == nullptr) break;
-    // The LF is never at the piece start here, so the byte before it is in the piece.
-    if (*(lf - 1) != kCr) *to++ = kCr;
+    if (!after_cr) *to++ = kCr;
     in = lf + 1;
   }
   return static_cast<std::size_t>(to - out);
@@ -479,8 +482,9 @@ Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& p
   whole.file_length = (*file)->length();
   if (whole.file_length > kWholeDocumentBytes) return false;
 
-  // One byte more than a whole document may hold shows that the file has grown past that.
-  Bytes& text = scratch.text;
+  // The document is read, converted and cut in whole.bytes. One byte more than a whole document
+  // may hold shows that the file has grown past that.
+  Bytes& text = whole.bytes;
   text.reserve(RoomFor(static_cast<std::size_t>(whole.file_length) + 1));
   text.resize(static_cast<std::size_t>(whole.file_length) + 1);
   std::size_t held = 0;
@@ -501,35 +505,33 @@ Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& p
     if (scan.Add(text) && scan.Complete() && scan.AboveAscii()) {
       std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
       if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
-      std::string& converted = scratch.converted;
-      converted.clear();
       if (const platform::CodePageTable* table = utf8_to->DocumentTable(); table != nullptr) {
-        table->ToAnsi(utf8, converted);
+        text.resize(table->ToAnsi(utf8, reinterpret_cast<char*>(text.data())));
       } else {
-        converted = utf8_to->ToAnsi(utf8);
+        scratch.converted = utf8_to->ToAnsi(utf8);
+        text.assign(scratch.converted.begin(), scratch.converted.end());
       }
-      text.assign(converted.begin(), converted.end());
     }
   }
 
-  // The cut, as PieceReader makes it, over the bytes and one trailing 0x00.
+  // The cut, as PieceReader makes it, over the bytes and one trailing 0x00. Each piece's bytes,
+  // line ends converted, are written in place: never after where the piece starts, and never
+  // past its end.
   const std::size_t length = text.size();
   whole.cut_bytes = length;
   text.push_back(0);
-  whole.bytes.reserve(RoomFor(text.size()));
-  whole.bytes.resize(text.size());
   whole.pieces.clear();
   std::size_t written = 0;
   for (std::size_t start = 0; start < length;) {
     const std::size_t size =
         PieceSize(text.data(), start, std::min(kMaxPieceBytes - 1, length - start));
     const std::size_t converted =
-        ConvertLineEndsTo(std::span(text).subspan(start, size), whole.bytes.data() + written);
+        ConvertLineEndsTo(std::span(text).subspan(start, size), text.data() + written);
     whole.pieces.push_back({written, converted, size});
     written += converted;
     start += size;
   }
-  whole.bytes.resize(written);
+  text.resize(written);
   return true;
 }
 

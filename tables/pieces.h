@@ -144,9 +144,9 @@ struct WholeDocument {
   std::vector<Piece> pieces;
 };
 
-// What ReadWholeDocument() reads and converts a document in, kept from one document to the next.
+// What ReadWholeDocument() converts a document in through a code page without a table, kept from
+// one document to the next.
 struct WholeDocumentScratch {
-  Bytes text;
   std::string converted;
 };
 
