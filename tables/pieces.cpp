@@ -474,19 +474,19 @@ void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out) {
   out.resize(ConvertLineEndsTo(raw, out.data()));
 }
 
-Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& path,
-                               const platform::CodePage* utf8_to, WholeDocumentScratch& scratch,
-                               WholeDocument& whole) {
+namespace {
+
+// Reads the file at `path` whole into `text`: false when it is longer than kWholeDocumentBytes or
+// grows beyond that while it is read. One byte more than a whole document may hold shows that the
+// file has grown past that.
+Result<bool> ReadWhole(platform::FileSystem& files, const std::string& path, Bytes& text,
+                       std::uint64_t& file_length) {
   Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
   if (!file.ok()) return file.status();
-  whole.file_length = (*file)->length();
-  if (whole.file_length > kWholeDocumentBytes) return false;
-
-  // The document is read, converted and cut in whole.bytes. One byte more than a whole document
-  // may hold shows that the file has grown past that.
-  Bytes& text = whole.bytes;
-  text.reserve(RoomFor(static_cast<std::size_t>(whole.file_length) + 1));
-  text.resize(static_cast<std::size_t>(whole.file_length) + 1);
+  file_length = (*file)->length();
+  if (file_length > kWholeDocumentBytes) return false;
+  text.reserve(RoomFor(static_cast<std::size_t>(file_length) + 1));
+  text.resize(static_cast<std::size_t>(file_length) + 1);
   std::size_t held = 0;
   while (true) {
     if (held == text.size()) {
@@ -499,19 +499,47 @@ Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& p
     held += *n;
   }
   text.resize(held);
+  return true;
+}
 
-  if (utf8_to != nullptr) {
-    Utf8Scan scan;
-    if (scan.Add(text) && scan.Complete() && scan.AboveAscii()) {
-      std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
-      if (utf8.starts_with(kUtf8Bom)) utf8.remove_prefix(kUtf8Bom.size());
-      if (const platform::CodePageTable* table = utf8_to->DocumentTable(); table != nullptr) {
-        text.resize(table->ToAnsi(utf8, reinterpret_cast<char*>(text.data())));
-      } else {
-        scratch.converted = utf8_to->ToAnsi(utf8);
-        text.assign(scratch.converted.begin(), scratch.converted.end());
-      }
+// Converts `text`, a document read whole, as OpenDocument() converts it: when it is UTF-8 with a
+// byte above 0x7F, in the code page, its byte-order mark dropped. With a table, the check and the
+// conversion are one pass, in place; false when that pass changed the bytes of a document that
+// then turned out not to be UTF-8, which is to be read again.
+bool ConvertWhole(const platform::CodePage& code_page, WholeDocumentScratch& scratch, Bytes& text) {
+  std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
+  const bool bom = utf8.starts_with(kUtf8Bom);
+  if (bom) utf8.remove_prefix(kUtf8Bom.size());
+  if (const platform::CodePageTable* table = code_page.DocumentTable(); table != nullptr) {
+    // ASCII converts to itself, so a document of ASCII alone comes out as it went in.
+    const platform::CodePageTable::Conversion converted =
+        table->ToAnsiIfWellFormed(utf8, reinterpret_cast<char*>(text.data()));
+    if (converted.well_formed) {
+      text.resize(converted.size);
+      return true;
     }
+    return !bom && !converted.above_ascii;
+  }
+  Utf8Scan scan;
+  if (scan.Add(text) && scan.Complete() && scan.AboveAscii()) {
+    scratch.converted = code_page.ToAnsi(utf8);
+    text.assign(scratch.converted.begin(), scratch.converted.end());
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& path,
+                               const platform::CodePage* utf8_to, WholeDocumentScratch& scratch,
+                               WholeDocument& whole) {
+  // The document is read, converted and cut in whole.bytes.
+  Bytes& text = whole.bytes;
+  Result<bool> read = ReadWhole(files, path, text, whole.file_length);
+  if (!read.ok() || !*read) return read;
+  if (utf8_to != nullptr && !ConvertWhole(*utf8_to, scratch, text)) {
+    read = ReadWhole(files, path, text, whole.file_length);
+    if (!read.ok() || !*read) return read;
   }
 
   // The cut, as PieceReader makes it, over the bytes and one trailing 0x00. Each piece's bytes,

@@ -463,8 +463,11 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
       EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, &cp949, 4'096, &backward), c.read));
       // The option off: the bytes as they are.
       EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, nullptr), c.document));
-      // Read whole, the document is converted alike (ReadPieces() compares the two).
+      // Read whole, the document is converted alike (ReadPieces() compares the two), with the
+      // code page's table and through a code page without one.
       ReadPieces(c.document, kReadWindowBytes, read_size, &cp949);
+      const test_support::Utf8CodePage no_table;
+      ReadPieces(c.document, kReadWindowBytes, read_size, &no_table);
     }
   }
 }
