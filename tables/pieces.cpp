@@ -476,6 +476,22 @@ void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out) {
 
 namespace {
 
+// The bytes above 0x7F that are checked for UTF-8 before the rest of a document read whole.
+constexpr std::size_t kUtf8ProbeBytes = 1024;
+
+// The index of the first byte above 0x7F in `bytes`, or its size when there is none: eight bytes
+// at a time.
+std::size_t FirstAboveAscii(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  while (i < bytes.size() && bytes[i] < 0x80) ++i;
+  return i;
+}
+
 // Reads the file at `path` whole into `text`: false when it is longer than kWholeDocumentBytes or
 // grows beyond that while it is read. One byte more than a whole document may hold shows that the
 // file has grown past that.
@@ -507,19 +523,33 @@ Result<bool> ReadWhole(platform::FileSystem& files, const std::string& path, Byt
 // conversion are one pass, in place; false when that pass changed the bytes of a document that
 // then turned out not to be UTF-8, which is to be read again.
 bool ConvertWhole(const platform::CodePage& code_page, WholeDocumentScratch& scratch, Bytes& text) {
+  // ASCII converts to itself: a document of ASCII alone stays as it is, and the conversion starts
+  // at the first byte above 0x7F.
+  const std::size_t first = FirstAboveAscii(text);
+  if (first == text.size()) return true;
+  // A document that is not UTF-8 mostly shows it within its first characters above ASCII, which
+  // are checked before the code page's table is asked for: it is made when the first document
+  // needs it.
+  const std::span<const std::uint8_t> head =
+      std::span(text).subspan(first, std::min(kUtf8ProbeBytes, text.size() - first));
+  Utf8Scan probe;
+  if (!probe.Add(head) || (first + head.size() == text.size() && !probe.Complete())) return true;
+
   std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
   const bool bom = utf8.starts_with(kUtf8Bom);
-  if (bom) utf8.remove_prefix(kUtf8Bom.size());
   if (const platform::CodePageTable* table = code_page.DocumentTable(); table != nullptr) {
-    // ASCII converts to itself, so a document of ASCII alone comes out as it went in.
+    // Without a byte-order mark, the bytes before `first` stay where they are.
+    const std::size_t from = bom ? kUtf8Bom.size() : first;
+    const std::size_t to = bom ? 0 : first;
     const platform::CodePageTable::Conversion converted =
-        table->ToAnsiIfWellFormed(utf8, reinterpret_cast<char*>(text.data()));
+        table->ToAnsiIfWellFormed(utf8.substr(from), reinterpret_cast<char*>(text.data()) + to);
     if (converted.well_formed) {
-      text.resize(converted.size);
+      text.resize(to + converted.size);
       return true;
     }
     return !bom && !converted.above_ascii;
   }
+  if (bom) utf8.remove_prefix(kUtf8Bom.size());
   Utf8Scan scan;
   if (scan.Add(text) && scan.Complete() && scan.AboveAscii()) {
     scratch.converted = code_page.ToAnsi(utf8);

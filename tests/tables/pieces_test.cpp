@@ -452,6 +452,12 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
       {"a byte-order mark before CP949", Hex("EFBBBF B0A1"), Hex("EFBBBF B0A1")},
       {"invalid after a long ASCII run", Concat({Bytes(300, 'a'), Hex("EAB080 FF")}),
        Concat({Bytes(300, 'a'), Hex("EAB080 FF")})},
+      {"invalid far after the first character above ASCII",
+       Concat({ToBytes("a"), Repeat("가", 600), Hex("FF")}),
+       Concat({ToBytes("a"), Repeat("가", 600), Hex("FF")})},
+      {"a byte-order mark, then invalid far on",
+       Concat({ToBytes("\xEF\xBB\xBF"), Repeat("가", 600), Hex("FF")}),
+       Concat({ToBytes("\xEF\xBB\xBF"), Repeat("가", 600), Hex("FF")})},
   };
   for (const Case& c : cases) {
     for (const std::size_t read_size :
