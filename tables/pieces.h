@@ -1,8 +1,9 @@
 #pragma once
 
-// Document pieces: a document read in windows and cut on the fly at line ends into pieces of at
-// most 10,240 bytes, line ends turned into single CR bytes. No piece is ever written to a file of
-// its own: the pieces go, compressed or not, straight into the parts table.
+// Document pieces: a document read in windows and cut on the fly (or, when short, read whole and
+// cut in memory) at line ends into pieces of at most 10,240 bytes, line ends turned into single CR
+// bytes. No piece is ever written to a file of its own: the pieces go, compressed or not,
+// straight into the parts table.
 //
 // Two sizes of a document: its source bytes are those of its file (what the list shows and the
 // progress counts); its cut bytes are the bytes the cutter reads, before line ends become CR,
