@@ -12,6 +12,8 @@
 #   compressed build on N cores (taskset) / libdeflate on 1 thread    at most 1.25 / N,
 #     for N = 2, 4, 8 and all cores
 #   800 documents / 200 documents, compressed and uncompressed        at most 4.2
+#   the window's build of the Korean corpus / the batch build of it,   at most 1.1
+#     compressed and not, progress shown (bench/window_build, when the window is built)
 #   batch build of one 2 KB document / cp of that file                at most 4
 #   peak memory, the corpora and one 335,534,080-byte document without LF: at most 32 MiB
 #   with BASELINE_BUILD: the tables of both corpora, compressed and not, byte for byte those of
@@ -31,8 +33,12 @@ if [[ ! -x "$build/app/marvok" || ! -x "$build/bench/deflate_pieces" ]]; then
     -DMARVOK_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build" --target marvok deflate_pieces >/dev/null
 fi
+# The window's benchmark, where the build has the window.
+[[ -x "$build/bench/window_build" ]] ||
+  cmake --build "$build" --target window_build >/dev/null 2>&1 || true
 marvok=$build/app/marvok
 deflate=$build/bench/deflate_pieces
+window_build=$build/bench/window_build
 if [[ -n "$baseline" && ! -x "$baseline/app/marvok" ]]; then
   echo "no $baseline/app/marvok: build the baseline first" >&2
   exit 1
@@ -214,6 +220,20 @@ for corpus in perf korean; do
   if [[ -n "$baseline" ]]; then
     row "$corpus: uncompressed, this build / the baseline build" "${t[plain]}" "${t[base_plain]}" 1
     row "$corpus: compressed, $cores cores, this build / the baseline" "${t[all]}" "${t[base_all]}" 1
+  fi
+  if [[ $corpus == korean && -x "$window_build" ]]; then
+    for flag in "" --compress; do
+      what="$corpus: the window's build / the batch build${flag:+, compressed}"
+      if times=$(cd "$dir" && QT_QPA_PLATFORM=offscreen \
+        "$window_build" $flag --rounds "$rounds" docs/doc*.txt 2>"$work/err.log"); then
+        read -r window batch <<<"$times"
+        row "$what" "$window" "$batch" 1.1
+      else
+        cat "$work/err.log" >&2
+        rows+=("$(printf '%-58s  the benchmark failed  MISSED' "$what")")
+        fail=1
+      fi
+    done
   fi
   row "$corpus: compressed, 800 documents / 200" "${t[all800]}" "${t[all]}" 4.2
   row "$corpus: uncompressed, 800 documents / 200" "${t[plain800]}" "${t[plain]}" 4.2

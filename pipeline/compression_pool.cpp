@@ -41,13 +41,14 @@ CompressionPool::~CompressionPool() {
 void CompressionPool::Compress(PieceSlot& slot) {
   if (slot.end_of_document) return;
   if (slot.convert) tables::ConvertLineEnds(slot.raw, slot.converted);
-  if (compress_) slot.compressed_length = compressor_.Compress(slot.converted, slot.compressed);
+  if (compress_) slot.compressed_length = compressor_.Compress(slot.bytes(), slot.compressed);
 }
 
 void CompressionPool::Work() {
   while (true) {
     std::uint64_t first = 0;
     std::uint64_t count = 0;
+    bool wake_another = false;
     {
       base::MutexLock lock(mutex_);
       ++idle_workers_;
@@ -59,7 +60,11 @@ void CompressionPool::Work() {
       count = std::clamp<std::uint64_t>(waiting / max_workers_, 1, kMaxBatch);
       first = taken_;
       taken_ += count;
+      // What is left wakes one more worker, which does the same: the reading thread, whose time
+      // sets the pace, wakes a worker only when none is awake (Submit()).
+      wake_another = idle_workers_ > 0 && submitted_ - taken_ >= kWakeForPieces;
     }
+    if (wake_another) work_ready_.notify_one();
     // The slots are this worker's alone until they are marked done. What the compressor throws
     // is the caller's to see: a thread that lets it out ends the process.
     for (std::uint64_t i = first; i < first + count; ++i) {
@@ -88,7 +93,7 @@ bool CompressionPool::DeliverOldest(bool wait) {
     if (wait) {
       reader_waiting_ = true;
       // Pieces that no worker has taken may wait for a wake-up (Submit()): now is the time.
-      if (taken_ < submitted_ && idle_workers_ > 0) work_ready_.notify_all();
+      if (taken_ < submitted_ && idle_workers_ > 0) work_ready_.notify_one();
       while (!done_[at]) piece_done_.wait(lock);
       reader_waiting_ = false;
     } else if (!done_[at]) {
@@ -97,13 +102,18 @@ bool CompressionPool::DeliverOldest(bool wait) {
     done_[at] = false;
   }
   if (slots_[at].thrown) std::rethrow_exception(std::exchange(slots_[at].thrown, nullptr));
-  const Status s = sink_(slots_[at]);
-  if (!s.ok()) failed_ = s;
+  Hand(slots_[at]);
   {
     const base::MutexLock lock(mutex_);
     ++delivered_;
   }
   return true;
+}
+
+void CompressionPool::Hand(PieceSlot& slot) {
+  const Status s = sink_(slot);
+  if (!s.ok()) failed_ = s;
+  slot.whole.reset();  // the last piece of a whole document lets it go
 }
 
 Result<PieceSlot*> CompressionPool::NextSlot() {
@@ -118,6 +128,7 @@ Result<PieceSlot*> CompressionPool::NextSlot() {
   PieceSlot& slot = slots_[SlotOf(submitted_)];
   slot.end_of_document = false;
   slot.convert = false;
+  slot.whole.reset();
   return &slot;
 }
 
@@ -126,8 +137,7 @@ Status CompressionPool::Submit() {
   PieceSlot& slot = slots_[SlotOf(submitted_)];
   if (max_workers_ == 0 || on_caller_) {
     Compress(slot);
-    const Status s = sink_(slot);
-    if (!s.ok()) failed_ = s;
+    Hand(slot);
     return failed_;
   }
   bool idle = false;
@@ -135,11 +145,12 @@ Status CompressionPool::Submit() {
   {
     const base::MutexLock lock(mutex_);
     ++submitted_;
-    // A waiting worker is woken for a few pieces at once, not for each: a wake-up costs a call to
-    // the system and a switch of threads, more than a piece's compression on many cores. The
-    // pieces below that wait for a busy worker, or until this thread waits for one of them.
+    // A waiting worker is woken for a few pieces at once, not for each, and only when no worker
+    // is awake: a wake-up costs this thread a call to the system, more than a piece's
+    // compression on many cores. An awake worker takes the pieces when it is done, and wakes
+    // others when they pile up (Work()).
     idle = idle_workers_ > 0;
-    wake_worker = idle && submitted_ - taken_ >= kWakeForPieces;
+    wake_worker = idle_workers_ == workers_.size() && submitted_ - taken_ >= kWakeForPieces;
   }
   if (wake_worker) {
     work_ready_.notify_one();

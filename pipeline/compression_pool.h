@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "base/thread_annotations.h"
 #include "platform/compressor.h"
 #include "tables/coding.h"
+#include "tables/pieces.h"
 
 namespace pipeline {
 
@@ -29,12 +32,21 @@ struct PieceSlot {
   // With `convert`, the pool turns `raw` (the piece's cut bytes) into `converted` first.
   bool convert = false;
   tables::Bytes raw;
-  tables::Bytes converted;   // the piece's bytes, line ends converted
+  tables::Bytes converted;  // the piece's bytes, line ends converted
+  // A piece of a document read whole is not copied: its bytes, line ends converted, lie in that
+  // document, which `whole` keeps until the sink has had the piece.
+  std::shared_ptr<const tables::WholeDocument> whole;
+  std::span<const std::uint8_t> in_whole;
   tables::Bytes compressed;  // the compressor's output, with compression on
   base::Result<std::int32_t> compressed_length = 0;
   // What a worker's conversion or compression threw (std::bad_alloc, say): thrown again on the
   // caller's thread when the slot's turn comes, instead of reaching the sink.
   std::exception_ptr thrown;
+
+  // The piece's bytes, line ends converted, to compress or to write.
+  std::span<const std::uint8_t> bytes() const {
+    return whole != nullptr ? in_whole : std::span<const std::uint8_t>(converted);
+  }
 };
 
 class CompressionPool {
@@ -52,7 +64,8 @@ class CompressionPool {
   // The most pieces a worker takes at once: fewer wake-ups, and the reading thread is never
   // kept waiting by one worker holding many.
   static constexpr std::size_t kMaxBatch = 8;
-  // The pieces waiting that wake a waiting worker (Submit()).
+  // The pieces waiting that wake a waiting worker: in Submit() when every worker waits, in Work()
+  // when more pile up than the worker takes.
   static constexpr std::size_t kWakeForPieces = 4;
 
   // With `compress`, every piece goes through `compressor`: on `workers` threads, or on the
@@ -81,6 +94,8 @@ class CompressionPool {
   // The slot of the n-th piece: the window of slots turns round.
   std::size_t SlotOf(std::uint64_t n) const { return static_cast<std::size_t>(n % slots_.size()); }
   void Compress(PieceSlot& slot);
+  // Hands the slot to the sink, keeping a failure in failed_.
+  void Hand(PieceSlot& slot);
   // Starts one more worker; when none can be started and none runs, the pieces handed in are
   // compressed on this thread from now on.
   void StartWorker() MARVOK_EXCLUDES(mutex_);

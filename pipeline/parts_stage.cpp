@@ -18,6 +18,7 @@
 #include "pipeline/document_failure.h"
 #include "pipeline/document_ids.h"
 #include "pipeline/document_list_view.h"
+#include "pipeline/document_prefetch.h"
 #include "pipeline/task_pool.h"
 #include "tables/pieces.h"
 
@@ -30,6 +31,9 @@ using platform::Services;
 // The most threads that check and convert UTF-8 documents, the reading thread among them: at
 // about 0.7 GB/s each, eight outrun the reading thread, and more only wait on each other.
 constexpr std::size_t kConversionThreads = 8;
+// The most threads that read documents ahead: a short UTF-8 document is read, checked, converted
+// and cut at about 0.5 GB/s on each.
+constexpr std::size_t kPrefetchThreads = 6;
 
 // One run of the parts stage. The reading loop runs on the caller's thread and hands the pieces
 // to the pool; the pool hands them back, in batch order and on the same thread, to Deliver(),
@@ -79,9 +83,15 @@ class PartsStage {
   // Reads, cuts and hands in document `i`. Ok to go on with the next document, or the status
   // that ends the stage.
   Status ReadDocument(std::size_t i);
+  // After the pieces of document `i`, `pieces` of them, were handed in, or `why` it failed
+  // while it was cut: its end mark, or what its failure does.
+  Status EndDocument(std::size_t i, std::int32_t pieces, const Status& why);
+  // Hands in the pieces of document `i` read whole; `pieces` counts them.
+  Status HandInWhole(std::size_t i, const std::shared_ptr<const tables::WholeDocument>& whole,
+                     std::int32_t& pieces);
   // Ok when the opened document can be cut; the problem otherwise.
   Status CheckPieceCount(const std::string& path, const platform::ReadableFile& opened,
-                         const platform::CodePage* utf8_to, DocumentProblem& problem);
+                         DocumentProblem& problem);
   // Hands in the pieces of document `i`; `pieces` counts them. `why` receives a failure of the
   // document itself; the status returned ends the stage.
   Status CutDocument(std::size_t i, platform::ReadableFile& opened, std::int32_t& pieces,
@@ -120,6 +130,9 @@ class PartsStage {
   std::size_t failed_documents_ = 0;
   const std::size_t workers_;
   std::optional<tables::PartsTableBuilder> builder_;
+  // Reads the short documents ahead, on threads of their own when the stage has threads.
+  std::optional<DocumentPrefetch> prefetch_;
+  // Declared after the prefetch, whose documents its slots hold.
   std::optional<CompressionPool> pool_;
   // Checks and converts UTF-8 documents ahead of the cut, with this thread; its threads start
   // with the first document that needs them.
@@ -127,6 +140,19 @@ class PartsStage {
   tables::ConversionWorkspace workspace_;
   tables::ConversionWorkspace* workspace() {
     return state_.compression_threads > 1 ? &workspace_ : nullptr;
+  }
+  // The threads that read documents ahead: as many as the stage's threads, up to
+  // kPrefetchThreads, beside the compression workers, since on few cores the reading, checking
+  // and converting of UTF-8 documents take about as long as their compression. With one thread,
+  // each document is read whole on this thread as its turn comes.
+  std::size_t PrefetchThreads() const {
+    const std::size_t threads = state_.compression_threads;
+    if (threads <= 1) return 0;
+    return std::min(kPrefetchThreads, threads);
+  }
+  // With ConvertUtf8, the code page that UTF-8 documents are cut, sized and registered in.
+  const platform::CodePage* utf8_to() const {
+    return state_.convert_utf8 ? &services_.code_page : nullptr;
   }
 };
 
@@ -149,6 +175,7 @@ Status PartsStage::Run(const std::string& parts_path, const std::string& shown_p
     return EndStage(TableFailed());
   }
   progress_.Start(batch_, services_.files);
+  prefetch_.emplace(batch_, services_.files, utf8_to(), PrefetchThreads());
 
   pool_.emplace(services_.compressor, state_.compress, workers_,
                 [this](PieceSlot& slot) { return Deliver(slot); });
@@ -165,21 +192,35 @@ Status PartsStage::Run(const std::string& parts_path, const std::string& shown_p
 Status PartsStage::ReadDocument(std::size_t i) {
   const std::string& path = batch_[i].path;
   Show(build_messages::Processing(path));
+  std::int32_t pieces = 0;
+
+  // A short document comes read whole, converted and cut, from the documents read ahead.
+  const DocumentPrefetch::WholeDocumentResult whole = prefetch_->Take(i);
+  if (!whole.ok()) return Refuse(i, ProblemOfReading(whole.status()), whole.status());
+  if (*whole != nullptr) {
+    Show(build_messages::kSplitting);
+    Status handed = HandInWhole(i, *whole, pieces);
+    if (!handed.ok()) return handed;
+    return EndDocument(i, pieces, Status::Ok());
+  }
 
   // A UTF-8 document is cut, sized and registered in the code page.
-  const platform::CodePage* utf8_to = state_.convert_utf8 ? &services_.code_page : nullptr;
   base::Result<std::unique_ptr<platform::ReadableFile>> opened =
-      tables::OpenDocument(services_.files, path, utf8_to, workspace());
+      tables::OpenDocument(services_.files, path, utf8_to(), workspace());
   if (!opened.ok()) return Refuse(i, ProblemOfReading(opened.status()), opened.status());
   DocumentProblem problem = DocumentProblem::kUnreadable;
-  const Status refused = CheckPieceCount(path, **opened, utf8_to, problem);
+  const Status refused = CheckPieceCount(path, **opened, problem);
   if (!refused.ok()) return Refuse(i, problem, refused);
 
   Show(build_messages::kSplitting);
-  std::int32_t pieces = 0;
   Status why;
   Status cut = CutDocument(i, **opened, pieces, why);
   if (!cut.ok()) return cut;
+  return EndDocument(i, pieces, why);
+}
+
+Status PartsStage::EndDocument(std::size_t i, std::int32_t pieces, const Status& why) {
+  const std::string& path = batch_[i].path;
   DocumentState& d = documents_[i];
   if (!why.ok()) {
     if (EndsTheStage(ProblemOfReading(why))) {
@@ -209,12 +250,34 @@ Status PartsStage::ReadDocument(std::size_t i) {
   return pool_->Submit();
 }
 
+Status PartsStage::HandInWhole(std::size_t i,
+                               const std::shared_ptr<const tables::WholeDocument>& whole,
+                               std::int32_t& pieces) {
+  DocumentState& d = documents_[i];
+  for (const tables::WholeDocument::Piece& piece : whole->pieces) {
+    if (d.failed) break;
+    if (Stopped()) return Status::Failed("빌드를 멈추었습니다");
+    base::Result<PieceSlot*> slot = pool_->NextSlot();
+    if (!slot.ok()) return slot.status();
+    (*slot)->document = i;
+    (*slot)->part_id = pieces++;
+    (*slot)->cut_bytes = piece.cut_bytes;
+    (*slot)->whole = whole;
+    (*slot)->in_whole = std::span(whole->bytes).subspan(piece.offset, piece.size);
+    if (state_.compress) Show(build_messages::kCompressing);
+    Status submitted = pool_->Submit();
+    if (!submitted.ok()) return submitted;
+  }
+  d.length = std::max(whole->cut_bytes, whole->file_length);
+  return Status::Ok();
+}
+
 Status PartsStage::CheckPieceCount(const std::string& path, const platform::ReadableFile& opened,
-                                   const platform::CodePage* utf8_to, DocumentProblem& problem) {
+                                   DocumentProblem& problem) {
   // Only a document this long can need too many pieces; it is counted before any is written.
   if (tables::FitsThePieceCount(opened.length())) return Status::Ok();
   const base::Result<std::size_t> count =
-      tables::CountPieces(services_.files, path, utf8_to, workspace());
+      tables::CountPieces(services_.files, path, utf8_to(), workspace());
   if (!count.ok()) {
     problem = ProblemOfReading(count.status());
     return count.status();
@@ -316,7 +379,7 @@ Status PartsStage::Deliver(PieceSlot& slot) {
 
 Status PartsStage::DeliverPiece(PieceSlot& slot, DocumentState& d) {
   const std::size_t i = slot.document;
-  std::span<const std::uint8_t> data = slot.converted;
+  std::span<const std::uint8_t> data = slot.bytes();
   // Without compression a piece registers its cut bytes, not those with CR line ends.
   auto size = static_cast<std::int64_t>(slot.cut_bytes);
   if (state_.compress) {

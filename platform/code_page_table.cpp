@@ -56,22 +56,38 @@ std::unique_ptr<const CodePageTable> CodePageTable::Make(const CharacterConverte
 }
 
 void CodePageTable::ToAnsi(std::string_view utf8, std::string& ansi) const {
-  // No character and no "?" takes more bytes than its UTF-8, so the output fits in as many bytes
-  // as the input: each step writes at most two bytes at `w`, and w + 1 stays below the input's
-  // position after the step.
   const std::size_t old_size = ansi.size();
   ansi.resize(old_size + utf8.size());
-  char* const out = ansi.data() + old_size;
+  ansi.resize(old_size + ToAnsi(utf8, ansi.data() + old_size));
+}
+
+std::size_t CodePageTable::ToAnsi(std::string_view utf8, char* const out) const {
+  return Convert<false>(utf8, out).size;
+}
+
+CodePageTable::Conversion CodePageTable::ToAnsiIfWellFormed(std::string_view utf8,
+                                                            char* const out) const {
+  return Convert<true>(utf8, out);
+}
+
+template <bool kWellFormedOnly>
+CodePageTable::Conversion CodePageTable::Convert(std::string_view utf8, char* const out) const {
+  // No character and no "?" takes more bytes than its UTF-8, so the output fits in as many bytes
+  // as the input: each step writes at most two bytes at `w`, and w + 1 stays below the input's
+  // position after the step. So `out` may be the input itself: each step reads its bytes before
+  // it writes, and writes none that a later step reads.
   const auto* const in = reinterpret_cast<const unsigned char*>(utf8.data());
   const std::size_t size = utf8.size();
   const std::uint16_t* const entries = entries_.data();
   std::size_t i = 0;
   std::size_t w = 0;
+  bool above_ascii = false;
   const auto put = [&](std::uint16_t entry) {
     const bool two = entry > 0xFF;
     out[w] = static_cast<char>(two ? entry >> 8 : entry);
     out[w + 1] = static_cast<char>(entry & 0xFF);
     w += two ? 2 : 1;
+    above_ascii = true;
   };
   while (i < size) {
     const std::uint32_t b0 = in[i];
@@ -106,11 +122,15 @@ void CodePageTable::ToAnsi(std::string_view utf8, std::string& ansi) const {
       i += 2;
       continue;
     }
-    // A character beyond U+FFFF or an invalid sequence: one "?".
+    // A character beyond U+FFFF or an invalid sequence: one "?". Of these, only a character of
+    // four bytes is well formed.
+    const std::size_t skip = Utf8SkipLength(utf8.substr(i));
+    if (kWellFormedOnly && (b0 < 0xF0 || skip < 4)) return {false, above_ascii, w};
     out[w++] = kQuestion;
-    i += Utf8SkipLength(utf8.substr(i));
+    above_ascii = true;
+    i += skip;
   }
-  ansi.resize(old_size + w);
+  return {true, above_ascii, w};
 }
 
 }  // namespace platform

@@ -33,9 +33,27 @@ class CodePageTable {
 
   // Appends `utf8` converted to `ansi`.
   void ToAnsi(std::string_view utf8, std::string& ansi) const;
+  // Writes `utf8` converted at `ansi`, which has room for utf8.size() bytes and may be where
+  // `utf8` is, converting it in place; returns the count of bytes written.
+  std::size_t ToAnsi(std::string_view utf8, char* ansi) const;
+
+  // What ToAnsiIfWellFormed() made.
+  struct Conversion {
+    // All of `utf8` was well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF,
+    // no sequence cut at its end); else the conversion stopped at the first sequence that was not.
+    bool well_formed = true;
+    // A character above U+007F was converted: in place, the bytes written differ from those read.
+    bool above_ascii = false;
+    std::size_t size = 0;  // the bytes written
+  };
+  // The check that a text is UTF-8 and its conversion, in one pass: as ToAnsi(utf8, ansi), but
+  // stopping at the first sequence that is not well formed.
+  Conversion ToAnsiIfWellFormed(std::string_view utf8, char* ansi) const;
 
  private:
   CodePageTable() : entries_(kEntries) {}
+  template <bool kWellFormedOnly>
+  Conversion Convert(std::string_view utf8, char* ansi) const;
 
   static constexpr std::size_t kEntries = 0x10000;
   // One per code point: below 0x100 the one byte; from 0x100 two bytes, the first in the high

@@ -45,6 +45,16 @@ std::size_t LastLfBelow(const std::uint8_t* data, std::size_t lowest, std::size_
   return last;
 }
 
+// The size of the piece that starts at data[start], `ahead` bytes being there after its first:
+// up to its last byte when that is an LF, else up to the last LF at least kMinCutOffset bytes in,
+// else all of them.
+std::size_t PieceSize(const std::uint8_t* data, std::size_t start, std::size_t ahead) {
+  const std::size_t cap = start + ahead;
+  std::size_t end = cap;
+  if (data[cap] != kLf) end = LastLfBelow(data, start + kMinCutOffset, cap);
+  return end - start + 1;
+}
+
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // The length of the UTF-8 sequence that `lead` starts, or 0 when no well-formed sequence starts
@@ -340,6 +350,40 @@ Result<bool> IsConvertibleUtf8(platform::ReadableFile& file, ConversionWorkspace
   return above_ascii;
 }
 
+// The capacity that a buffer kept from one document to the next takes for `bytes`: in steps of
+// 256 KiB, so that documents a little longer one after another do not move it each time.
+std::size_t RoomFor(std::size_t bytes) {
+  constexpr std::size_t kStep = std::size_t{256} * 1024;
+  return (bytes + kStep - 1) / kStep * kStep;
+}
+
+// Writes `raw` with its line ends converted (ConvertLineEnds()) at `out`, which has room for all
+// of `raw` and may be `raw` itself; returns the count of bytes written. memchr finds the LFs,
+// memmove moves the runs between them.
+std::size_t ConvertLineEndsTo(std::span<const std::uint8_t> raw, std::uint8_t* const out) {
+  if (raw.empty()) return 0;
+  const std::uint8_t* in = raw.data();
+  std::uint8_t* to = out;
+  const std::uint8_t* const stop = in + raw.size();
+  if (*in == kLf) ++in;
+  while (in < stop) {
+    const auto* lf =
+        static_cast<const std::uint8_t*>(std::memchr(in, kLf, static_cast<std::size_t>(stop - in)));
+    const std::uint8_t* const copy_end = lf != nullptr ? lf : stop;
+    const auto run = static_cast<std::size_t>(copy_end - in);
+    // The byte before the LF is the run's last, or else an LF: the one before it, or one dropped
+    // at the piece start. It is read in the run before the run moves: written in place, the bytes
+    // before `in` are no longer those read.
+    const bool after_cr = run > 0 && in[run - 1] == kCr;
+    if (run > 0) std::memmove(to, in, run);
+    to += run;
+    if (lf == nullptr) break;
+    if (!after_cr) *to++ = kCr;
+    in = lf + 1;
+  }
+  return static_cast<std::size_t>(to - out);
+}
+
 }  // namespace
 
 Result<std::unique_ptr<platform::ReadableFile>> OpenDocument(platform::FileSystem& files,
@@ -399,13 +443,9 @@ Result<std::size_t> PieceReader::Cut(std::size_t& at) {
   // The look-ahead reaches the trailing zero at document offset L, never beyond it.
   std::size_t ahead = kMaxPieceBytes - 1;
   if (ended_) ahead = static_cast<std::size_t>(std::min<std::uint64_t>(ahead, read_ - start_));
-  const std::size_t cap = pos_ + ahead;
-  std::size_t end = cap;
-  if (window_[cap] != kLf) end = LastLfBelow(window_.data(), pos_ + kMinCutOffset, cap);
-
-  const std::size_t size = end - pos_ + 1;
+  const std::size_t size = PieceSize(window_.data(), pos_, ahead);
   at = pos_;
-  pos_ = end + 1;
+  pos_ += size;
   start_ += size;
   return size;
 }
@@ -431,25 +471,126 @@ Result<std::size_t> PieceReader::NextRaw(Bytes& raw) {
 
 void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out) {
   out.resize(raw.size());
-  if (raw.empty()) return;
-  const std::uint8_t* in = raw.data();
-  const std::size_t size = raw.size();
-  std::uint8_t* to = out.data();
-  const std::uint8_t* const stop = in + size;
-  if (*in == kLf) ++in;
-  while (in < stop) {
-    const auto* lf =
-        static_cast<const std::uint8_t*>(std::memchr(in, kLf, static_cast<std::size_t>(stop - in)));
-    const std::uint8_t* const copy_end = lf != nullptr ? lf : stop;
-    const auto run = static_cast<std::size_t>(copy_end - in);
-    if (run > 0) std::memcpy(to, in, run);
-    to += run;
-    if (lf == nullptr) break;
-    // The LF is never at the piece start here, so the byte before it is in the piece.
-    if (*(lf - 1) != kCr) *to++ = kCr;
-    in = lf + 1;
+  out.resize(ConvertLineEndsTo(raw, out.data()));
+}
+
+namespace {
+
+// The bytes above 0x7F that are checked for UTF-8 before the rest of a document read whole.
+constexpr std::size_t kUtf8ProbeBytes = 1024;
+
+// The index of the first byte above 0x7F in `bytes`, or its size when there is none: eight bytes
+// at a time.
+std::size_t FirstAboveAscii(std::span<const std::uint8_t> bytes) {
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) != 0) break;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  while (i < bytes.size() && bytes[i] < 0x80) ++i;
+  return i;
+}
+
+// Reads the file at `path` whole into `text`: false when it is longer than kWholeDocumentBytes or
+// grows beyond that while it is read. One byte more than a whole document may hold shows that the
+// file has grown past that.
+Result<bool> ReadWhole(platform::FileSystem& files, const std::string& path, Bytes& text,
+                       std::uint64_t& file_length) {
+  Result<std::unique_ptr<platform::ReadableFile>> file = files.OpenForReading(path);
+  if (!file.ok()) return file.status();
+  file_length = (*file)->length();
+  if (file_length > kWholeDocumentBytes) return false;
+  text.reserve(RoomFor(static_cast<std::size_t>(file_length) + 1));
+  text.resize(static_cast<std::size_t>(file_length) + 1);
+  std::size_t held = 0;
+  while (true) {
+    if (held == text.size()) {
+      if (held > kWholeDocumentBytes) return false;
+      text.resize(std::min(2 * held, kWholeDocumentBytes + 1));
+    }
+    const Result<std::size_t> n = (*file)->Read(std::span(text).subspan(held));
+    if (!n.ok()) return n.status();
+    if (*n == 0) break;
+    held += *n;
+  }
+  text.resize(held);
+  return true;
+}
+
+// Converts `text`, a document read whole, as OpenDocument() converts it: when it is UTF-8 with a
+// byte above 0x7F, in the code page, its byte-order mark dropped. With a table, the check and the
+// conversion are one pass, in place; false when that pass changed the bytes of a document that
+// then turned out not to be UTF-8, which is to be read again.
+bool ConvertWhole(const platform::CodePage& code_page, WholeDocumentScratch& scratch, Bytes& text) {
+  // ASCII converts to itself: a document of ASCII alone stays as it is, and the conversion starts
+  // at the first byte above 0x7F.
+  const std::size_t first = FirstAboveAscii(text);
+  if (first == text.size()) return true;
+  // A document that is not UTF-8 mostly shows it within its first characters above ASCII, which
+  // are checked before the code page's table is asked for: it is made when the first document
+  // needs it.
+  const std::span<const std::uint8_t> head =
+      std::span(text).subspan(first, std::min(kUtf8ProbeBytes, text.size() - first));
+  Utf8Scan probe;
+  if (!probe.Add(head) || (first + head.size() == text.size() && !probe.Complete())) return true;
+
+  std::string_view utf8(reinterpret_cast<const char*>(text.data()), text.size());
+  const bool bom = utf8.starts_with(kUtf8Bom);
+  if (const platform::CodePageTable* table = code_page.DocumentTable(); table != nullptr) {
+    // Without a byte-order mark, the bytes before `first` stay where they are.
+    const std::size_t from = bom ? kUtf8Bom.size() : first;
+    const std::size_t to = bom ? 0 : first;
+    const platform::CodePageTable::Conversion converted =
+        table->ToAnsiIfWellFormed(utf8.substr(from), reinterpret_cast<char*>(text.data()) + to);
+    if (converted.well_formed) {
+      text.resize(to + converted.size);
+      return true;
+    }
+    return !bom && !converted.above_ascii;
+  }
+  if (bom) utf8.remove_prefix(kUtf8Bom.size());
+  Utf8Scan scan;
+  if (scan.Add(text) && scan.Complete() && scan.AboveAscii()) {
+    scratch.converted = code_page.ToAnsi(utf8);
+    text.assign(scratch.converted.begin(), scratch.converted.end());
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& path,
+                               const platform::CodePage* utf8_to, WholeDocumentScratch& scratch,
+                               WholeDocument& whole) {
+  // The document is read, converted and cut in whole.bytes.
+  Bytes& text = whole.bytes;
+  Result<bool> read = ReadWhole(files, path, text, whole.file_length);
+  if (!read.ok() || !*read) return read;
+  if (utf8_to != nullptr && !ConvertWhole(*utf8_to, scratch, text)) {
+    read = ReadWhole(files, path, text, whole.file_length);
+    if (!read.ok() || !*read) return read;
+  }
+
+  // The cut, as PieceReader makes it, over the bytes and one trailing 0x00. Each piece's bytes,
+  // line ends converted, are written in place: never after where the piece starts, and never
+  // past its end.
+  const std::size_t length = text.size();
+  whole.cut_bytes = length;
+  text.push_back(0);
+  whole.pieces.clear();
+  std::size_t written = 0;
+  for (std::size_t start = 0; start < length;) {
+    const std::size_t size =
+        PieceSize(text.data(), start, std::min(kMaxPieceBytes - 1, length - start));
+    const std::size_t converted =
+        ConvertLineEndsTo(std::span(text).subspan(start, size), text.data() + written);
+    whole.pieces.push_back({written, converted, size});
+    written += converted;
+    start += size;
+  }
+  text.resize(written);
+  return true;
 }
 
 Result<std::size_t> CountPieces(platform::FileSystem& files, const std::string& path,

@@ -1,8 +1,9 @@
 #pragma once
 
-// Document pieces: a document read in windows and cut on the fly at line ends into pieces of at
-// most 10,240 bytes, line ends turned into single CR bytes. No piece is ever written to a file of
-// its own: the pieces go, compressed or not, straight into the parts table.
+// Document pieces: a document read in windows and cut on the fly (or, when short, read whole and
+// cut in memory) at line ends into pieces of at most 10,240 bytes, line ends turned into single CR
+// bytes. No piece is ever written to a file of its own: the pieces go, compressed or not,
+// straight into the parts table.
 //
 // Two sizes of a document: its source bytes are those of its file (what the list shows and the
 // progress counts); its cut bytes are the bytes the cutter reads, before line ends become CR,
@@ -125,8 +126,38 @@ class PieceReader {
 };
 
 // Replaces `out` with the piece `raw` converted: CR LF and a lone LF become one CR, an LF in the
-// first position disappears. memchr finds the LFs, memcpy moves the runs between them.
+// first position disappears.
 void ConvertLineEnds(std::span<const std::uint8_t> raw, Bytes& out);
+
+// A document of at most this many bytes is read whole, in one go, and cut in memory.
+inline constexpr std::size_t kWholeDocumentBytes = std::size_t{1} << 20;
+
+// A document read whole and cut: its pieces, line ends converted, one after another in `bytes`.
+struct WholeDocument {
+  struct Piece {
+    std::size_t offset = 0;     // in `bytes`
+    std::size_t size = 0;       // in `bytes`, line ends converted
+    std::size_t cut_bytes = 0;  // as cut
+  };
+  std::uint64_t file_length = 0;  // its source bytes
+  std::uint64_t cut_bytes = 0;    // L
+  Bytes bytes;
+  std::vector<Piece> pieces;
+};
+
+// What ReadWholeDocument() converts a document in through a code page without a table, kept from
+// one document to the next.
+struct WholeDocumentScratch {
+  std::string converted;
+};
+
+// Reads the document at `path` whole into `whole`, converted as OpenDocument() converts it and
+// cut as PieceReader cuts it: the same pieces, with the same bytes. False when its file is longer
+// than kWholeDocumentBytes, or grows beyond that while it is read: it is read in windows instead.
+// Errors as for OpenDocument(). `whole`'s buffers keep their capacity.
+base::Result<bool> ReadWholeDocument(platform::FileSystem& files, const std::string& path,
+                                     const platform::CodePage* utf8_to,
+                                     WholeDocumentScratch& scratch, WholeDocument& whole);
 
 // The piece count of the document at `path` (opened as OpenDocument() opens it), read once without
 // converting line ends; stops counting beyond kMaxPieces. Errors as for OpenDocument() and

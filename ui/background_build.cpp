@@ -45,6 +45,10 @@ class BackgroundBuild::Forwarder final : public platform::Messages,
   }
 
   void ShowStatus(const std::string& text) override {
+    // A text the status line shows already is not posted again: the build says "압축합니다.."
+    // for every piece, and each post wakes the window's thread.
+    if (text == last_status_) return;
+    last_status_ = text;
     build_.Post([this, text] { build_.window_.status.ShowStatus(text); });
   }
 
@@ -102,6 +106,7 @@ class BackgroundBuild::Forwarder final : public platform::Messages,
 
  private:
   BackgroundBuild& build_;
+  std::string last_status_;  // of the worker's thread
 };
 
 BackgroundBuild::BackgroundBuild(pipeline::DocumentBatch batch, pipeline::AppState state,

@@ -94,8 +94,16 @@ std::string QtMessages::InputBox(const std::string& prompt, const std::string& t
 void QtStatusLine::ShowStatus(const std::string& text) {
   if (!panel_ || !bar_) return;
   panel_->setText(Q(text));
-  // The build keeps the event loop waiting: paint now so that progress shows.
-  bar_->repaint();
+  // Work on the window's thread keeps the event loop waiting: the bar is painted at once, so that
+  // its progress shows, but at most every kRepaintInterval; a build on its worker says something
+  // every few hundred microseconds, and painting each would take the cores from it. Otherwise
+  // the event loop paints the text soon.
+  if (!painted_.isValid() || painted_.hasExpired(kRepaintInterval.count())) {
+    bar_->repaint();
+    painted_.start();
+  } else {
+    bar_->update();
+  }
 }
 
 std::optional<window_model::FileOpenAnswer> QtFileOpenDialog::GetOpenFileNames(

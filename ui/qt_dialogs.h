@@ -4,12 +4,14 @@
 // boxes and input boxes (platform::Messages), the status bar's first panel (platform::StatusLine)
 // and the file-open dialog (FileOpenDialog, ui/file_open_dialog.h).
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStatusBar>
 #include <QWidget>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -60,8 +62,11 @@ class QtStatusLine : public platform::StatusLine {
   void ShowStatus(const std::string& text) override;
 
  private:
+  static constexpr std::chrono::milliseconds kRepaintInterval{50};
+
   QPointer<QStatusBar> bar_;
   QPointer<QLabel> panel_;
+  QElapsedTimer painted_;  // since the bar was last painted at once
 };
 
 // Qt's own file dialog (where the desktop offers none of its own) writes the files' dates in the

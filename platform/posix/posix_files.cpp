@@ -1,5 +1,6 @@
 #include "platform/posix/posix_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,7 +45,7 @@ class PosixWritableFile final : public WritableFile {
       if (!s.ok()) return s;
     }
     if (bytes.size() >= buffer_.capacity()) {
-      return Keep(WriteFully(fd_, bytes.data(), bytes.size()));
+      return Appended(WriteFully(fd_, bytes.data(), bytes.size()), bytes.size());
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     return base::Status::Ok();
@@ -79,8 +80,25 @@ class PosixWritableFile final : public WritableFile {
  private:
   base::Status Flush() {
     const int error = WriteFully(fd_, buffer_.data(), buffer_.size());
+    const std::size_t flushed = buffer_.size();
     buffer_.clear();
-    return Keep(error);
+    return Appended(error, flushed);
+  }
+  // After `bytes` were appended to the file (`error` the write's). Every kWritebackBytes of them,
+  // the system is asked to start writing them to the disk, without waiting: Sync() then waits
+  // for the last few only, not for the whole file, and the build goes on meanwhile.
+  base::Status Appended(int error, std::size_t bytes) {
+    if (error != 0 || !status_.ok()) return Keep(error);
+    appended_ += bytes;
+#if defined(__linux__)
+    if (appended_ - writeback_from_ >= kWritebackBytes) {
+      // Only a hint: a failure to write shows in Sync().
+      ::sync_file_range(fd_, static_cast<off_t>(writeback_from_),
+                        static_cast<off_t>(appended_ - writeback_from_), SYNC_FILE_RANGE_WRITE);
+      writeback_from_ = appended_;
+    }
+#endif
+    return status_;
   }
   // The first write error sticks: later writes and Close() report it.
   base::Status Keep(int error) {
@@ -88,10 +106,14 @@ class PosixWritableFile final : public WritableFile {
     return status_;
   }
 
+  static constexpr std::uint64_t kWritebackBytes = std::uint64_t{8} << 20;
+
   int fd_;
   std::string path_;
   std::vector<std::uint8_t> buffer_;
   base::Status status_;
+  std::uint64_t appended_ = 0;        // bytes written at the end of the file
+  std::uint64_t writeback_from_ = 0;  // the first of them whose writing was not started
 };
 
 class PosixRandomAccessFile final : public RandomAccessFile {

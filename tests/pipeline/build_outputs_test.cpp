@@ -418,23 +418,42 @@ TEST_F(BuildOutputsTest, TheTemporaryTablesAreMarkedForSignalsWhileTheBuildRuns)
   EXPECT_TRUE(fake_.files.signal_removals().empty());
 }
 
-// A stop asked for in the middle of a document ends the build before its next piece.
+// A stop asked for in the middle of a document ends the build before its next piece, whether the
+// document was read whole (800 KB) or in windows (2.5 MB).
 TEST_F(BuildOutputsTest, AStopBetweenPiecesEndsTheBuildAndLeavesNothing) {
-  state_.compress = true;
-  fake_.files.PutFile("/docs/a.txt", Lines(800'000));  // several read windows, ~80 pieces
-  BuildControl control;
-  // The stop comes with the second read window, once pieces are compressed (the first read, that
-  // looks for UTF-8, compresses nothing).
-  fake_.files.OnRead("/docs/a.txt", [&] {
-    if (!fake_.compressor.calls().empty()) control.Cancel();
-  });
-  EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, fake_.services(), &control),
-              StatusIs(StatusCode::kFailed));
-  EXPECT_TRUE(Outputs().empty()) << Outputs()[0];
-  EXPECT_TRUE(fake_.messages.boxes().empty());
-  EXPECT_GT(fake_.compressor.calls().size(), 0u);
-  EXPECT_LT(fake_.compressor.calls().size(), 50u);
-  EXPECT_TRUE(fake_.files.signal_removals().empty());
+  // Asks for the stop as it compresses the tenth piece.
+  class StoppingCompressor : public platform::Compressor {
+   public:
+    StoppingCompressor(platform::Compressor& inner, BuildControl& control)
+        : inner_(inner), control_(control) {}
+    base::Result<std::int32_t> Compress(std::span<const std::uint8_t> input,
+                                        std::vector<std::uint8_t>& output) override {
+      if (++calls_ == 10) control_.Cancel();
+      return inner_.Compress(input, output);
+    }
+
+   private:
+    platform::Compressor& inner_;
+    BuildControl& control_;
+    int calls_ = 0;
+  };
+  for (const std::size_t bytes : {std::size_t{800'000}, std::size_t{2'500'000}}) {
+    SCOPED_TRACE(bytes);
+    test_support::FakeServices fake;
+    fake.files.PutFile("/docs/a.txt", Lines(bytes));  // 80 pieces or more
+    fake.files.PutFile("/docs/b.txt", "B\n");
+    state_.compress = true;
+    BuildControl control;
+    StoppingCompressor stopping(fake.compressor, control);
+    platform::Services services =
+        platform::ReplaceServices(fake.services(), {.compressor = &stopping});
+    EXPECT_THAT(BuildDatabase(batch_, state_, parts_ids_, services, &control),
+                StatusIs(StatusCode::kFailed));
+    EXPECT_TRUE(fake.files.OutputPaths().empty()) << fake.files.OutputPaths()[0];
+    EXPECT_TRUE(fake.messages.boxes().empty());
+    EXPECT_EQ(fake.compressor.calls().size(), 10u);
+    EXPECT_TRUE(fake.files.signal_removals().empty());
+  }
 }
 
 // The window's builds go to the process's own folder inside the private temporary directory.

@@ -30,6 +30,10 @@ std::string TableToAnsi(const CodePageTable& table, std::string_view utf8) {
   std::string out = "kept";
   table.ToAnsi(utf8, out);
   EXPECT_EQ(out.substr(0, 4), "kept");  // appended
+  // In place, over the text itself: the same bytes.
+  std::string in_place(utf8);
+  in_place.resize(table.ToAnsi(in_place, in_place.data()));
+  EXPECT_EQ(in_place, out.substr(4));
   return out.substr(4);
 }
 

@@ -90,6 +90,7 @@ class MemWritableFile : public platform::WritableFile {
   MemWritableFile(MemFileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
 
   Status Write(std::span<const std::uint8_t> bytes) override {
+    const std::lock_guard lock(files_.mutex_);
     if (closed_) return Status::IoError(base::IoStep::kWrite, path_, "file closed");
     auto it = files_.files_.find(path_);
     if (it == files_.files_.end())
@@ -98,11 +99,13 @@ class MemWritableFile : public platform::WritableFile {
   }
 
   Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    const std::lock_guard lock(files_.mutex_);
     if (closed_) return Status::IoError(base::IoStep::kWrite, path_, "file closed");
     return files_.WriteInto(path_, offset, bytes);
   }
 
   Status Sync() override {
+    const std::lock_guard lock(files_.mutex_);
     if (closed_) return Status::IoError(base::IoStep::kSync, path_, "file closed");
     files_.log_.push_back("sync " + path_);
     return Status::Ok();
@@ -125,6 +128,7 @@ class MemRandomAccessFile : public platform::RandomAccessFile {
       : files_(files), path_(std::move(path)) {}
 
   Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
+    const std::lock_guard lock(files_.mutex_);
     auto it = files_.files_.find(path_);
     if (it == files_.files_.end())
       return Status::IoError(base::IoStep::kRead, path_, "file is gone");
@@ -137,6 +141,7 @@ class MemRandomAccessFile : public platform::RandomAccessFile {
   }
 
   Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    const std::lock_guard lock(files_.mutex_);
     return files_.WriteInto(path_, offset, bytes);
   }
 
@@ -156,10 +161,17 @@ class MemReadableFile : public platform::ReadableFile {
   std::uint64_t length() const override { return length_; }
 
   Result<std::size_t> Read(std::span<std::uint8_t> bytes) override {
-    if (auto hook = files_.read_hooks_.find(path_); hook != files_.read_hooks_.end()) {
-      hook->second();
+    std::function<void()>* hook = nullptr;
+    std::size_t read_size = 0;
+    {
+      const std::lock_guard lock(files_.mutex_);
+      if (auto found = files_.read_hooks_.find(path_); found != files_.read_hooks_.end()) {
+        hook = &found->second;
+      }
+      read_size = files_.read_size_;
     }
-    const std::size_t n = std::min({bytes.size(), bytes_.size() - at_, files_.read_size_});
+    if (hook != nullptr) (*hook)();
+    const std::size_t n = std::min({bytes.size(), bytes_.size() - at_, read_size});
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), n, bytes.begin());
     at_ += n;
     return n;
@@ -177,7 +189,10 @@ class MemDirectoryLock : public platform::DirectoryLock {
  public:
   MemDirectoryLock(MemFileSystem& files, std::string path)
       : files_(files), path_(std::move(path)) {}
-  ~MemDirectoryLock() override { files_.locked_.erase(path_); }
+  ~MemDirectoryLock() override {
+    const std::lock_guard lock(files_.mutex_);
+    files_.locked_.erase(path_);
+  }
   MemDirectoryLock(const MemDirectoryLock&) = delete;
   MemDirectoryLock& operator=(const MemDirectoryLock&) = delete;
 
@@ -193,6 +208,7 @@ class MemFolder : public platform::Folder {
   const std::string& path() const override { return path_; }
 
   Status WriteNewFile(const std::string& name, std::span<const std::uint8_t> bytes) override {
+    const std::lock_guard lock(files_.mutex_);
     const std::string path = files_.JoinPath(path_, name);
     files_.log_.push_back("create " + path);
     if (files_.Exists(path))
@@ -212,22 +228,29 @@ MemFileSystem::MemFileSystem() {
 }
 
 void MemFileSystem::PutFile(const std::string& path, Bytes bytes) {
+  const std::lock_guard lock(mutex_);
   files_[path] = std::move(bytes);
 }
 
 void MemFileSystem::PutFile(const std::string& path, std::string_view text) {
+  const std::lock_guard lock(mutex_);
   files_[path] = ToBytes(text);
 }
 
 std::optional<Bytes> MemFileSystem::GetFile(const std::string& path) const {
+  const std::lock_guard lock(mutex_);
   auto it = files_.find(path);
   if (it == files_.end()) return std::nullopt;
   return it->second;
 }
 
-bool MemFileSystem::HasFile(const std::string& path) const { return files_.contains(path); }
+bool MemFileSystem::HasFile(const std::string& path) const {
+  const std::lock_guard lock(mutex_);
+  return files_.contains(path);
+}
 
 std::map<std::string, Bytes> MemFileSystem::Outputs() const {
+  const std::lock_guard lock(mutex_);
   std::map<std::string, Bytes> outputs;
   for (const auto& [path, bytes] : files_) {
     if (!path.starts_with("/docs/")) outputs.emplace(path, bytes);
@@ -236,18 +259,21 @@ std::map<std::string, Bytes> MemFileSystem::Outputs() const {
 }
 
 std::vector<std::string> MemFileSystem::OutputPaths() const {
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> paths;
   for (const auto& [path, bytes] : Outputs()) paths.push_back(path);
   return paths;
 }
 
 void MemFileSystem::AddDirectory(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   directories_.insert(p);
 }
 
 std::vector<std::string> MemFileSystem::FilePaths() const {
+  const std::lock_guard lock(mutex_);
   std::vector<std::string> paths;
   for (const auto& [path, bytes] : files_) paths.push_back(path);
   return paths;
@@ -255,6 +281,7 @@ std::vector<std::string> MemFileSystem::FilePaths() const {
 
 Status MemFileSystem::WriteInto(const std::string& path, std::uint64_t offset,
                                 std::span<const std::uint8_t> bytes) {
+  const std::lock_guard lock(mutex_);
   Bytes& data = files_[path];
   const auto at = static_cast<std::size_t>(offset);
   if (data.size() < at + bytes.size()) data.resize(at + bytes.size());
@@ -262,19 +289,25 @@ Status MemFileSystem::WriteInto(const std::string& path, std::uint64_t offset,
   return Status::Ok();
 }
 
-bool MemFileSystem::IsFile(const std::string& path) { return files_.contains(path); }
+bool MemFileSystem::IsFile(const std::string& path) {
+  const std::lock_guard lock(mutex_);
+  return files_.contains(path);
+}
 
 bool MemFileSystem::IsDirectory(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return directories_.contains(p);
 }
 
 bool MemFileSystem::Exists(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   return files_.contains(path) || IsDirectory(path);
 }
 
 Result<std::vector<std::string>> MemFileSystem::ListDirectory(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   if (!IsDirectory(path))
     return Status::Io(base::StatusCode::kNotFound, base::IoStep::kList, path,
                       base::IoProblem::kSystem, "No such file or directory");
@@ -293,6 +326,7 @@ Result<std::vector<std::string>> MemFileSystem::ListDirectory(const std::string&
 }
 
 Result<std::string> MemFileSystem::CanonicalPath(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   if (!Exists(path))
     return Status::Io(base::StatusCode::kNotFound, base::IoStep::kResolve, path,
                       base::IoProblem::kSystem, "No such file or directory");
@@ -300,6 +334,7 @@ Result<std::string> MemFileSystem::CanonicalPath(const std::string& path) {
 }
 
 Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   auto it = files_.find(path);
   if (it == files_.end())
     return Status::Io(base::StatusCode::kNotFound, base::IoStep::kLength, path,
@@ -311,6 +346,7 @@ Result<std::uint64_t> MemFileSystem::Length(const std::string& path) {
 }
 
 Result<Bytes> MemFileSystem::ReadAll(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("read " + path);
   auto it = files_.find(path);
   if (it == files_.end())
@@ -321,6 +357,7 @@ Result<Bytes> MemFileSystem::ReadAll(const std::string& path) {
 
 Result<std::unique_ptr<platform::ReadableFile>> MemFileSystem::OpenForReading(
     const std::string& path) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("open for reading " + path);
   auto it = files_.find(path);
   if (it == files_.end())
@@ -336,6 +373,7 @@ Result<std::unique_ptr<platform::ReadableFile>> MemFileSystem::OpenForReading(
 
 Result<std::unique_ptr<platform::DirectoryLock>> MemFileSystem::LockDirectory(
     const std::string& path) {
+  const std::lock_guard lock(mutex_);
   if (!IsDirectory(path)) return Status::IoError(base::IoStep::kLock, path, "No such directory");
   if (!locked_.insert(path).second) {
     return Status::Io(base::StatusCode::kFailed, base::IoStep::kLock, path,
@@ -345,6 +383,7 @@ Result<std::unique_ptr<platform::DirectoryLock>> MemFileSystem::LockDirectory(
 }
 
 void MemFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
+  const std::lock_guard lock(mutex_);
   if (remove) {
     signal_removals_.insert(path);
   } else {
@@ -353,6 +392,7 @@ void MemFileSystem::RemoveOnSignal(const std::string& path, bool remove) {
 }
 
 Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("create " + path);
   files_[path] = Bytes{};
   return std::unique_ptr<platform::WritableFile>(new MemWritableFile(*this, path));
@@ -360,6 +400,7 @@ Result<std::unique_ptr<platform::WritableFile>> MemFileSystem::Create(const std:
 
 Result<std::unique_ptr<platform::RandomAccessFile>> MemFileSystem::OpenForUpdate(
     const std::string& path) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("open " + path);
   if (!files_.contains(path))
     return Status::Io(base::StatusCode::kNotFound, base::IoStep::kOpen, path,
@@ -368,12 +409,14 @@ Result<std::unique_ptr<platform::RandomAccessFile>> MemFileSystem::OpenForUpdate
 }
 
 Status MemFileSystem::Delete(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("delete " + path);
   files_.erase(path);
   return Status::Ok();
 }
 
 Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("rename " + from + " -> " + to);
   auto it = files_.find(from);
   if (it == files_.end()) {
@@ -386,6 +429,7 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 Status MemFileSystem::SyncDirectory(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("sync folder " + path);
   if (!IsDirectory(path))
     return Status::IoError(base::IoStep::kFlushFolder, path, "No such directory");
@@ -393,6 +437,7 @@ Status MemFileSystem::SyncDirectory(const std::string& path) {
 }
 
 bool MemFileSystem::SameFile(const std::string& a, const std::string& b) {
+  const std::lock_guard lock(mutex_);
   if (!Exists(a) || !Exists(b)) return false;
   return a == b || same_files_.contains({a, b}) || same_files_.contains({b, a});
 }
@@ -400,6 +445,7 @@ bool MemFileSystem::SameFile(const std::string& a, const std::string& b) {
 Result<std::string> MemFileSystem::CurrentDirectory() { return current_directory_; }
 
 Result<std::unique_ptr<platform::Folder>> MemFileSystem::OpenFolder(const std::string& path) {
+  const std::lock_guard lock(mutex_);
   log_.push_back("open folder " + path);
   if (files_.contains(path))
     return Status::IoError(base::IoStep::kCreateFolder, path, "File exists");

@@ -47,7 +47,9 @@ Bytes Hex(std::string_view hex);
 // An in-memory file system: a map from path to bytes, and a set of directories. Files written
 // through Create() are visible at once. A directory lists the files and directories directly in
 // it; only directories added with AddDirectory() exist. Faults are planted in a FaultyFileSystem
-// over it (tests/support/fault_injection.h).
+// over it (tests/support/fault_injection.h). Its calls may come from several threads, as a build
+// reads documents ahead on threads of its own; the helpers that return references are for the
+// test's thread while no build runs.
 class MemFileSystem : public platform::FileSystem {
  public:
   MemFileSystem();
@@ -133,6 +135,9 @@ class MemFileSystem : public platform::FileSystem {
   // Writes at `offset` of the file.
   base::Status WriteInto(const std::string& path, std::uint64_t offset,
                          std::span<const std::uint8_t> bytes);
+
+  // Guards what the file system holds; recursive, as some calls make others.
+  mutable std::recursive_mutex mutex_;
 
   std::map<std::string, Bytes> files_;
   std::set<std::string> directories_;

@@ -130,6 +130,34 @@ struct Pieces {
   std::uint64_t length = 0;
 };
 
+// A document read whole (ReadWholeDocument()) is cut into the pieces that a PieceReader hands
+// out, with the same bytes.
+void ExpectTheWholeReadAgrees(const Bytes& document, std::size_t read_size,
+                              const platform::CodePage* utf8_to, const Pieces& pieces) {
+  test_support::MemFileSystem files;
+  files.PutFile("/doc", document);
+  files.set_read_size(read_size);
+  WholeDocumentScratch scratch;
+  WholeDocument whole;
+  const base::Result<bool> read = ReadWholeDocument(files, "/doc", utf8_to, scratch, whole);
+  ASSERT_THAT(read, IsOk());
+  ASSERT_TRUE(*read);
+  EXPECT_EQ(whole.file_length, document.size());
+  EXPECT_EQ(whole.cut_bytes, pieces.length);
+  ASSERT_EQ(whole.pieces.size(), pieces.sizes.size());
+  for (std::size_t k = 0; k < whole.pieces.size(); ++k) {
+    SCOPED_TRACE("read whole, piece " + std::to_string(k));
+    const WholeDocument::Piece& piece = whole.pieces[k];
+    EXPECT_EQ(piece.cut_bytes, pieces.sizes[k]);
+    ASSERT_TRUE(BytesEqual(
+        pieces.bytes[k],
+        Bytes(whole.bytes.begin() + static_cast<std::ptrdiff_t>(piece.offset),
+              whole.bytes.begin() + static_cast<std::ptrdiff_t>(piece.offset + piece.size))));
+  }
+}
+
+// The pieces of `document` from a PieceReader, checked against the document read whole when it
+// is short enough for that.
 Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
                   std::size_t read_size = std::size_t{1} << 20,
                   const platform::CodePage* utf8_to = nullptr) {
@@ -150,6 +178,9 @@ Pieces ReadPieces(const Bytes& document, std::size_t window = kReadWindowBytes,
     out.bytes.push_back(converted);
   }
   out.length = reader.document_bytes();
+  if (document.size() <= kWholeDocumentBytes) {
+    ExpectTheWholeReadAgrees(document, read_size, utf8_to, out);
+  }
   return out;
 }
 
@@ -421,6 +452,12 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
       {"a byte-order mark before CP949", Hex("EFBBBF B0A1"), Hex("EFBBBF B0A1")},
       {"invalid after a long ASCII run", Concat({Bytes(300, 'a'), Hex("EAB080 FF")}),
        Concat({Bytes(300, 'a'), Hex("EAB080 FF")})},
+      {"invalid far after the first character above ASCII",
+       Concat({ToBytes("a"), Repeat("가", 600), Hex("FF")}),
+       Concat({ToBytes("a"), Repeat("가", 600), Hex("FF")})},
+      {"a byte-order mark, then invalid far on",
+       Concat({ToBytes("\xEF\xBB\xBF"), Repeat("가", 600), Hex("FF")}),
+       Concat({ToBytes("\xEF\xBB\xBF"), Repeat("가", 600), Hex("FF")})},
   };
   for (const Case& c : cases) {
     for (const std::size_t read_size :
@@ -432,6 +469,11 @@ TEST(ConvertUtf8Test, OnlyUtf8AboveAsciiIsConverted) {
       EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, &cp949, 4'096, &backward), c.read));
       // The option off: the bytes as they are.
       EXPECT_TRUE(BytesEqual(ReadOpened(c.document, read_size, nullptr), c.document));
+      // Read whole, the document is converted alike (ReadPieces() compares the two), with the
+      // code page's table and through a code page without one.
+      ReadPieces(c.document, kReadWindowBytes, read_size, &cp949);
+      const test_support::Utf8CodePage no_table;
+      ReadPieces(c.document, kReadWindowBytes, read_size, &no_table);
     }
   }
 }
@@ -502,6 +544,46 @@ TEST(ConvertUtf8Test, ManyWindowsAtATimeReadAsOneAtATime) {
     EXPECT_TRUE(BytesEqual(ReadOpened(*document, 100'003, cp949_page.get(), 65'537, &backward),
                            one_at_a_time));
   }
+}
+
+// A document is read whole only when it is short: one longer, or one that grows past the limit
+// while it is read, is left to be read in windows; a missing or unreadable one fails as when it is
+// opened for windows.
+TEST(ReadWholeDocumentTest, LongDocumentsAreLeftToTheWindows) {
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    std::optional<std::uint64_t> reported_length;  // the length the open reports, when not its own
+    bool whole;
+  };
+  const Case cases[] = {
+      {"as long as a whole document may be", kWholeDocumentBytes, std::nullopt, true},
+      {"a byte longer", kWholeDocumentBytes + 1, std::nullopt, false},
+      {"grown past the limit since it was opened", 3 * kWholeDocumentBytes, 1'000, false},
+      {"grown, within the limit", 5'000, 1'000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::MemFileSystem files;
+    files.PutFile("/doc", Document(c.bytes));
+    if (c.reported_length) files.ReportLength("/doc", *c.reported_length);
+    files.set_read_size(100'000);
+    WholeDocumentScratch scratch;
+    WholeDocument whole;
+    const base::Result<bool> read = ReadWholeDocument(files, "/doc", nullptr, scratch, whole);
+    ASSERT_THAT(read, IsOk());
+    EXPECT_EQ(*read, c.whole);
+  }
+  test_support::MemFileSystem files;
+  files.PutFile("/unreadable.txt", "가");
+  test_support::FaultyFileSystem faulty_files(files);
+  faulty_files.FailOn(test_support::FileCall::kRead, "/unreadable.txt");
+  WholeDocumentScratch scratch;
+  WholeDocument whole;
+  EXPECT_THAT(ReadWholeDocument(faulty_files, "/unreadable.txt", nullptr, scratch, whole),
+              StatusIs(StatusCode::kIoError, HasSubstr("/unreadable.txt")));
+  EXPECT_THAT(ReadWholeDocument(faulty_files, "/missing.txt", nullptr, scratch, whole),
+              StatusIs(StatusCode::kNotFound, HasSubstr("/missing.txt")));
 }
 
 // The first read that tells UTF-8 from other documents fails as a read of the document fails.
