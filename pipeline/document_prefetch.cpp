@@ -53,9 +53,10 @@ std::unique_ptr<tables::WholeDocument> DocumentPrefetch::TakeSpare() {
 void DocumentPrefetch::GiveBack(tables::WholeDocument* whole) {
   std::unique_ptr<tables::WholeDocument> given(whole);
   const base::MutexLock lock(mutex_);
-  // As many as the threads read into and a few in the parts stage's hands: more would only keep
-  // their memory.
-  if (spares_.size() < wanted_ + 4) spares_.push_back(std::move(given));
+  // As many as are ever in use at once: those read ahead, those the threads read into and a few
+  // in the parts stage's hands. A document freed here would be made again, its memory new to
+  // the process and zeroed, a little later.
+  if (spares_.size() < kDocumentsAhead + wanted_ + 4) spares_.push_back(std::move(given));
 }
 
 void DocumentPrefetch::Read(std::size_t i, tables::WholeDocumentScratch& scratch,
