@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,24 +73,79 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+struct Arguments {
+  bool compress = false;
+  int rounds = 5;
+  std::vector<std::string> documents;  // absolute paths
+};
+
+std::optional<Arguments> ParseArguments(int argc, char** argv) {
+  Arguments arguments;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--compress") {
+      arguments.compress = true;
+    } else if (word == "--rounds" && i + 1 < argc) {
+      arguments.rounds = std::max(1, std::atoi(argv[++i]));
+    } else {
+      arguments.documents.push_back(std::filesystem::absolute(argv[i]).string());
+    }
+  }
+  if (arguments.documents.empty()) return std::nullopt;
+  return arguments;
+}
+
+// One build in the window, in seconds until its tables are in place; none when it failed, which
+// has been told. Returns once the build has ended.
+std::optional<double> TimeWindowBuild(ui::MainWindow& window, TablesInPlace& in_place,
+                                      const KeptMessages& messages) {
+  QEventLoop loop;
+  in_place.loop = &loop;
+  in_place.at = {};
+  // A build that fails ends before its tables are in place.
+  QObject::connect(&window, &ui::MainWindow::BuildFinished, &loop, &QEventLoop::quit);
+  const Clock::time_point start = Clock::now();
+  if (const base::Status started = window.RunAutoSyncPreparation(); !started.ok()) {
+    std::cerr << started.message() << "\n";
+    return std::nullopt;
+  }
+  loop.exec();
+  in_place.loop = nullptr;
+  // The rest of the build (the install command) ends before the next round.
+  while (window.Building()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  if (in_place.at == Clock::time_point{}) {
+    std::cerr << "the window's build failed"
+              << (messages.texts.empty() ? std::string() : ": " + messages.texts.back()) << "\n";
+    return std::nullopt;
+  }
+  return std::chrono::duration<double>(in_place.at - start).count();
+}
+
+// One batch build of `batch` into `dir`, in seconds; none when it failed, which has been told.
+std::optional<double> TimeBatchBuild(const pipeline::DocumentBatch& batch, bool compress,
+                                     std::size_t threads, const std::filesystem::path& dir,
+                                     platform::Services& services) {
+  pipeline::AppState state;
+  state.mode = pipeline::RunMode::kListFile;
+  state.compress = compress;
+  state.compression_threads = threads;
+  state.output_dir = dir.string();
+  tables::PartsIdCounter parts_ids;
+  const Clock::time_point start = Clock::now();
+  const base::Status built = pipeline::BuildDatabase(batch, state, parts_ids, services);
+  if (!built.ok()) {
+    std::cerr << built.message() << "\n";
+    return std::nullopt;
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  bool compress = false;
-  int rounds = 5;
-  std::vector<std::string> documents;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (word == "--compress") {
-      compress = true;
-    } else if (word == "--rounds" && i + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++i]));
-    } else {
-      documents.push_back(std::filesystem::absolute(argv[i]).string());
-    }
-  }
-  if (documents.empty()) {
+  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
+  if (!arguments) {
     std::cerr << "usage: window_build [--compress] [--rounds N] DOCUMENT...\n";
     return 2;
   }
@@ -110,7 +166,7 @@ int main(int argc, char** argv) {
 
   pipeline::AppState window_state;
   window_state.show_splash = false;
-  window_state.compress = compress;
+  window_state.compress = arguments->compress;
   window_state.compression_threads = *threads;
   TablesInPlace in_place;
   KeptNotices notices;
@@ -121,7 +177,7 @@ int main(int argc, char** argv) {
   ui::MainWindow window(window_state, services, hooks);
   window.InitUserInterface();
   window.show();
-  if (const base::Status added = window.AddDocumentFiles(documents); !added.ok()) {
+  if (const base::Status added = window.AddDocumentFiles(arguments->documents); !added.ok()) {
     std::cerr << added.message() << "\n";
     return 1;
   }
@@ -130,53 +186,23 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / ("marvok-window-build-" + std::to_string(getpid()));
   std::filesystem::create_directories(batch_dir);
   pipeline::DocumentBatch batch;
-  for (const std::string& path : documents) batch.push_back({path, path, ""});
+  for (const std::string& path : arguments->documents) batch.push_back({path, path, ""});
 
   std::vector<double> window_times;
   std::vector<double> batch_times;
-  for (int round = 0; round < rounds; ++round) {
-    {
-      QEventLoop loop;
-      in_place.loop = &loop;
-      in_place.at = {};
-      // A build that fails ends before its tables are in place.
-      QObject::connect(&window, &ui::MainWindow::BuildFinished, &loop, &QEventLoop::quit);
-      const Clock::time_point start = Clock::now();
-      if (const base::Status started = window.RunAutoSyncPreparation(); !started.ok()) {
-        std::cerr << started.message() << "\n";
-        return 1;
-      }
-      loop.exec();
-      in_place.loop = nullptr;
-      if (in_place.at == Clock::time_point{}) {
-        std::cerr << "the window's build failed"
-                  << (messages.texts.empty() ? std::string() : ": " + messages.texts.back())
-                  << "\n";
-        return 1;
-      }
-      window_times.push_back(std::chrono::duration<double>(in_place.at - start).count());
-      // The rest of the build (the install command) ends before the next round.
-      while (window.Building()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  for (int round = 0; round < arguments->rounds; ++round) {
+    const std::optional<double> in_window = TimeWindowBuild(window, in_place, messages);
+    const std::optional<double> in_batch =
+        in_window ? TimeBatchBuild(batch, arguments->compress, *threads, batch_dir, services)
+                  : std::nullopt;
+    if (!in_window || !in_batch) {
+      std::filesystem::remove_all(batch_dir);
+      return 1;
     }
-    {
-      pipeline::AppState state;
-      state.mode = pipeline::RunMode::kListFile;
-      state.compress = compress;
-      state.compression_threads = *threads;
-      state.output_dir = batch_dir.string();
-      tables::PartsIdCounter parts_ids;
-      const Clock::time_point start = Clock::now();
-      const base::Status built = pipeline::BuildDatabase(batch, state, parts_ids, services);
-      batch_times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-      if (!built.ok()) {
-        std::cerr << built.message() << "\n";
-        return 1;
-      }
-    }
+    window_times.push_back(*in_window);
+    batch_times.push_back(*in_batch);
   }
   std::filesystem::remove_all(batch_dir);
-  const double window_time = Median(window_times);
-  const double batch_time = Median(batch_times);
-  std::cout << window_time << " " << batch_time << "\n";
+  std::cout << Median(window_times) << " " << Median(batch_times) << "\n";
   return 0;
 }

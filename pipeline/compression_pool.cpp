@@ -16,10 +16,7 @@ CompressionPool::CompressionPool(platform::Compressor& compressor, bool compress
     : compressor_(compressor),
       compress_(compress),
       sink_(std::move(sink)),
-      start_thread_(std::move(start_thread)) {
-  if (!start_thread_) {
-    start_thread_ = [](std::function<void()> run) { return std::thread(std::move(run)); };
-  }
+      start_thread_(OrSystemThreads(std::move(start_thread))) {
   if (!compress_) workers = 0;
   const std::size_t slots = workers == 0 ? 1 : std::min(kMaxSlots, workers * kSlotsPerWorker);
   slots_.resize(slots);

@@ -17,6 +17,7 @@
 #include "base/mutex.h"
 #include "base/status.h"
 #include "base/thread_annotations.h"
+#include "pipeline/thread_start.h"
 #include "platform/compressor.h"
 #include "tables/coding.h"
 #include "tables/pieces.h"
@@ -54,9 +55,8 @@ class CompressionPool {
   // Receives each slot in order, on the thread that calls NextSlot(), Submit() and Drain(). A
   // failure it returns ends the pool: later calls return it.
   using Sink = std::function<base::Status(PieceSlot&)>;
-  // Starts a worker running its argument; throws std::system_error when the system gives no
-  // thread, as std::thread's constructor does. Tests hand in one that fails.
-  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+  // std::thread, or in tests a starter that fails (pipeline/thread_start.h).
+  using ThreadStarter = pipeline::ThreadStarter;
 
   // The most pieces in flight per worker, and at most in all (about 1.3 MiB of cut bytes).
   static constexpr std::size_t kSlotsPerWorker = 16;

@@ -1,6 +1,5 @@
 #include "pipeline/document_prefetch.h"
 
-#include <system_error>
 #include <utility>
 
 namespace pipeline {
@@ -12,12 +11,8 @@ DocumentPrefetch::DocumentPrefetch(const DocumentBatch& batch, platform::FileSys
       files_(files),
       utf8_to_(utf8_to),
       wanted_(threads),
-      start_thread_(std::move(start_thread)),
-      ahead_(batch.size()) {
-  if (!start_thread_) {
-    start_thread_ = [](std::function<void()> run) { return std::thread(std::move(run)); };
-  }
-}
+      start_thread_(OrSystemThreads(std::move(start_thread))),
+      ahead_(batch.size()) {}
 
 DocumentPrefetch::~DocumentPrefetch() {
   {
@@ -30,12 +25,9 @@ DocumentPrefetch::~DocumentPrefetch() {
 
 void DocumentPrefetch::StartThreads() {
   started_ = true;
-  threads_.reserve(wanted_);
-  try {
-    while (threads_.size() < wanted_) threads_.push_back(start_thread_([this] { Work(); }));
-  } catch (const std::system_error&) {
-    // Out of threads (EAGAIN): those running read ahead, and Take() reads the rest.
-  }
+  // Without threads, Take() reads every document itself.
+  pipeline::StartThreads(
+      start_thread_, wanted_, [this] { Work(); }, threads_);
 }
 
 std::unique_ptr<tables::WholeDocument> DocumentPrefetch::TakeSpare() {

@@ -18,6 +18,7 @@
 #include "base/status.h"
 #include "base/thread_annotations.h"
 #include "pipeline/document_batch.h"
+#include "pipeline/thread_start.h"
 #include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "tables/pieces.h"
@@ -29,9 +30,8 @@ class DocumentPrefetch {
   // A document read whole, or null when it is to be read in windows. It goes back to the prefetch
   // when the last copy is dropped, its buffers kept for a later document.
   using WholeDocumentResult = base::Result<std::shared_ptr<const tables::WholeDocument>>;
-  // Starts a thread running its argument; throws std::system_error when the system gives no
-  // thread, as std::thread's constructor does. Tests hand in one that fails.
-  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+  // std::thread, or in tests a starter that fails (pipeline/thread_start.h).
+  using ThreadStarter = pipeline::ThreadStarter;
 
   // The documents read ahead and not yet taken: at most this many, holding at most about this
   // many bytes.

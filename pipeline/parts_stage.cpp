@@ -96,6 +96,11 @@ class PartsStage {
   // document itself; the status returned ends the stage.
   Status CutDocument(std::size_t i, platform::ReadableFile& opened, std::int32_t& pieces,
                      Status& why);
+  // The slot for a document's next piece; a stop asked for, or a failure of the pool, instead.
+  base::Result<PieceSlot*> SlotForPiece();
+  // Hands in `slot`, filled with a piece's bytes, as the next piece of document `i`, of
+  // `cut_bytes` cut bytes; `pieces` counts it.
+  Status SubmitPiece(PieceSlot& slot, std::size_t i, std::int32_t& pieces, std::size_t cut_bytes);
   // A document that failed before any piece of it was handed in: the stage ends, or it alone
   // fails.
   Status Refuse(std::size_t i, DocumentProblem problem, const Status& why);
@@ -256,16 +261,11 @@ Status PartsStage::HandInWhole(std::size_t i,
   DocumentState& d = documents_[i];
   for (const tables::WholeDocument::Piece& piece : whole->pieces) {
     if (d.failed) break;
-    if (Stopped()) return Status::Failed("빌드를 멈추었습니다");
-    base::Result<PieceSlot*> slot = pool_->NextSlot();
+    base::Result<PieceSlot*> slot = SlotForPiece();
     if (!slot.ok()) return slot.status();
-    (*slot)->document = i;
-    (*slot)->part_id = pieces++;
-    (*slot)->cut_bytes = piece.cut_bytes;
     (*slot)->whole = whole;
     (*slot)->in_whole = std::span(whole->bytes).subspan(piece.offset, piece.size);
-    if (state_.compress) Show(build_messages::kCompressing);
-    Status submitted = pool_->Submit();
+    Status submitted = SubmitPiece(**slot, i, pieces, piece.cut_bytes);
     if (!submitted.ok()) return submitted;
   }
   d.length = std::max(whole->cut_bytes, whole->file_length);
@@ -294,11 +294,7 @@ Status PartsStage::CutDocument(std::size_t i, platform::ReadableFile& opened, st
   DocumentState& d = documents_[i];
   Status ended;
   while (!d.failed) {
-    if (Stopped()) {
-      ended = Status::Failed("빌드를 멈추었습니다");
-      break;
-    }
-    base::Result<PieceSlot*> slot = pool_->NextSlot();
+    base::Result<PieceSlot*> slot = SlotForPiece();
     if (!slot.ok()) {
       ended = slot.status();
       break;
@@ -316,17 +312,27 @@ Status PartsStage::CutDocument(std::size_t i, platform::ReadableFile& opened, st
                                  "개를 넘었습니다");
       break;
     }
-    (*slot)->document = i;
     (*slot)->convert = workers_ > 0;
-    (*slot)->part_id = pieces++;
-    (*slot)->cut_bytes = *piece;
-    if (state_.compress) Show(build_messages::kCompressing);
-    ended = pool_->Submit();
+    ended = SubmitPiece(**slot, i, pieces, *piece);
     if (!ended.ok()) break;
   }
   // The progress counts at least the file's bytes, which a converted document's fall short of.
   if (ended.ok()) d.length = std::max<std::uint64_t>(reader.document_bytes(), opened.length());
   return ended;
+}
+
+base::Result<PieceSlot*> PartsStage::SlotForPiece() {
+  if (Stopped()) return Status::Failed("빌드를 멈추었습니다");
+  return pool_->NextSlot();
+}
+
+Status PartsStage::SubmitPiece(PieceSlot& slot, std::size_t i, std::int32_t& pieces,
+                               std::size_t cut_bytes) {
+  slot.document = i;
+  slot.part_id = pieces++;
+  slot.cut_bytes = cut_bytes;
+  if (state_.compress) Show(build_messages::kCompressing);
+  return pool_->Submit();
 }
 
 Status PartsStage::Refuse(std::size_t i, DocumentProblem problem, const Status& why) {

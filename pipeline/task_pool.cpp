@@ -1,16 +1,11 @@
 #include "pipeline/task_pool.h"
 
-#include <system_error>
 #include <utility>
 
 namespace pipeline {
 
 TaskPool::TaskPool(std::size_t threads, ThreadStarter start_thread)
-    : wanted_(threads), start_thread_(std::move(start_thread)) {
-  if (!start_thread_) {
-    start_thread_ = [](std::function<void()> run) { return std::thread(std::move(run)); };
-  }
-}
+    : wanted_(threads), start_thread_(OrSystemThreads(std::move(start_thread))) {}
 
 TaskPool::~TaskPool() {
   {
@@ -23,12 +18,9 @@ TaskPool::~TaskPool() {
 
 void TaskPool::StartThreads() {
   started_ = true;
-  threads_.reserve(wanted_);
-  try {
-    while (threads_.size() < wanted_) threads_.push_back(start_thread_([this] { Work(); }));
-  } catch (const std::system_error&) {
-    // Out of threads (EAGAIN): those running do the work, with the caller's.
-  }
+  // Without threads, the caller runs every task itself.
+  pipeline::StartThreads(
+      start_thread_, wanted_, [this] { Work(); }, threads_);
 }
 
 void TaskPool::Run(std::size_t count, const std::function<void(std::size_t)>& task) {

@@ -12,15 +12,15 @@
 
 #include "base/mutex.h"
 #include "base/thread_annotations.h"
+#include "pipeline/thread_start.h"
 #include "tables/pieces.h"
 
 namespace pipeline {
 
 class TaskPool final : public tables::ParallelTasks {
  public:
-  // Starts a thread running its argument; throws std::system_error when the system gives no
-  // thread, as std::thread's constructor does. Tests hand in one that fails.
-  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+  // std::thread, or in tests a starter that fails (pipeline/thread_start.h).
+  using ThreadStarter = pipeline::ThreadStarter;
 
   // Up to `threads` threads beside the caller's, started at the first Run() that has more than
   // one task; those the system does not give are done without, down to none, when the caller
